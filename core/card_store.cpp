@@ -1,0 +1,17 @@
+#include "card_store.h"
+
+#include <cstring>
+
+#include "text_convert.h"
+
+CardStore g_cardStore;
+
+bool StoreCardText(char* slot, const char* text) {
+    const std::string_view whole(text, std::strlen(text));
+    const std::size_t length = Utf8PrefixLength(whole, kMaxTextLength);
+    std::memcpy(slot, text, length);
+    slot[length] = '\0';
+    return length == whole.size();
+}
+
+void ClearCardStore() { std::memset(&g_cardStore, 0, sizeof g_cardStore); }

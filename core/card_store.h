@@ -1,0 +1,20 @@
+// The cards of one program: a question table, an answer table and the count of
+// complete cards. Card i is the pair of slots i.
+#pragma once
+
+#include "quiz_limits.h"
+
+struct CardStore {
+    char questions[kMaxCards][kTextBytes];
+    char answers[kMaxCards][kTextBytes];
+    int count;
+};
+
+extern CardStore g_cardStore;
+
+// Copies a UTF-8 text into a slot of kTextBytes. A longer text is cut at a character
+// boundary; returns false when it had to be cut.
+bool StoreCardText(char* slot, const char* text);
+
+// Empties the store (a new create command starts from nothing).
+void ClearCardStore();

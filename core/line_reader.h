@@ -1,0 +1,11 @@
+// Splits quiz text into lines.
+#pragma once
+
+#include <cstddef>
+
+// Reads the line that starts at `source` into `destination` (at least 256 bytes), without
+// its terminator and NUL-terminated. A line ends at LF or CR LF, at a NUL byte, or after
+// 255 bytes. `consumed` receives how far to step to the next line. Returns 0 when a line
+// was read and 1 at the end of the text (then `destination` is left as it was).
+// The text must end with two NUL bytes.
+int ReadLine(const char* source, char* destination, std::size_t& consumed);

@@ -1,0 +1,71 @@
+#include "text_convert.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "code_page.h"
+#include "quiz_limits.h"
+
+int g_convertAnsi = 1;
+char16_t g_displayText[kDisplayUnits];
+
+namespace {
+
+// Reused between calls: loading converts thousands of lines and should not allocate
+// for each of them.
+std::string& ConversionScratch() {
+    static std::string scratch;
+    return scratch;
+}
+
+}  // namespace
+
+std::size_t Utf8PrefixLength(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) {
+        return text.size();
+    }
+    std::size_t length = limit;
+    // Step back over continuation bytes (10xxxxxx) to the start of the cut character.
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    return length;
+}
+
+void CopyLineToUtf8(const char* line, char* destination) {
+    const std::size_t length = std::strcspn(line, "\r\n");
+    const std::size_t copied = std::min(length, kLineBufferBytes - 1);
+    std::memmove(destination, line, copied);
+    destination[copied] = '\0';
+    if (g_convertAnsi != 1) {
+        return;
+    }
+    std::string& utf8 = ConversionScratch();
+    platform::ConvertAnsiToUtf8(std::string_view(destination, copied), utf8);
+    const std::size_t converted = Utf8PrefixLength(utf8, kLineBufferBytes - 1);
+    std::memcpy(destination, utf8.data(), converted);
+    destination[converted] = '\0';
+}
+
+int AnsiToUtf8(const char* text, char* destination, int& size) {
+    std::string utf8;
+    platform::ConvertAnsiToUtf8(text, utf8);
+    size = static_cast<int>(utf8.size() + 1);
+    if (destination != nullptr) {
+        std::memcpy(destination, utf8.c_str(), utf8.size() + 1);
+    }
+    return 1;
+}
+
+void Utf8ToDisplay(const char* text) {
+    static std::u16string utf16;
+    platform::ConvertUtf8ToUtf16(text, utf16);
+    std::size_t units = std::min(utf16.size(), kDisplayUnits - 1);
+    if (units < utf16.size() && units > 0 && utf16[units - 1] >= 0xD800 &&
+        utf16[units - 1] <= 0xDBFF) {
+        --units;  // keep a surrogate pair whole or leave it out
+    }
+    std::fill(std::begin(g_displayText), std::end(g_displayText), u'\0');
+    std::copy_n(utf16.begin(), units, g_displayText);
+}

@@ -1,0 +1,30 @@
+// Text conversions of the quiz core: stored card texts are UTF-8, plain quiz files and
+// passwords use the legacy ANSI code page, and the viewer's window shows UTF-16.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// 1 while stored lines are converted from the ANSI code page to UTF-8. Every decoded
+// quiz header sets it for its own file.
+extern int g_convertAnsi;
+
+inline constexpr std::size_t kDisplayUnits = 256;
+// The UTF-16 text of the last Utf8ToDisplay call, NUL-terminated.
+extern char16_t g_displayText[kDisplayUnits];
+
+// Copies `line` into `destination` (kLineBufferBytes) up to its first NUL, LF or CR and,
+// while g_convertAnsi is 1, replaces the copy by its UTF-8 conversion.
+void CopyLineToUtf8(const char* line, char* destination);
+
+// Converts a NUL-terminated ANSI text to UTF-8. `size` receives the number of UTF-8 bytes
+// with the terminating NUL; with a destination, that many bytes are written there.
+int AnsiToUtf8(const char* text, char* destination, int& size);
+
+// Converts UTF-8 into g_displayText. A text of more than 255 UTF-16 units is cut there,
+// never between the two halves of a surrogate pair.
+void Utf8ToDisplay(const char* text);
+
+// The longest prefix of `text` of at most `limit` bytes that does not end inside a UTF-8
+// character.
+std::size_t Utf8PrefixLength(std::string_view text, std::size_t limit);

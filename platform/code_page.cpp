@@ -1,0 +1,284 @@
+#include "code_page.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kUtf8Replacement = "\xEF\xBF\xBD";
+constexpr std::string_view kUtf16LeReplacement = std::string_view("\xFD\xFF", 2);
+constexpr std::string_view kAnsiReplacement = "?";
+
+std::string Upper(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return result;
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// One iconv descriptor, opened once and reset before every conversion.
+class IconvHandle {
+public:
+    IconvHandle(const std::string& to, const std::string& from)
+        : handle_(iconv_open(to.c_str(), from.c_str())) {}
+    ~IconvHandle() {
+        if (valid()) {
+            iconv_close(handle_);
+        }
+    }
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
+
+    bool valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts `in` into `out` (replacing it). An invalid or truncated sequence becomes
+    // `replacement` and the converter moves on by one input unit of `unitBytes`.
+    void Convert(std::string_view in, std::string& out, std::string_view replacement,
+                 std::size_t unitBytes = 1) {
+        out.resize(in.size() * 4 + 16);
+        std::size_t produced = 0;
+        if (!valid()) {
+            out.clear();
+            return;
+        }
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+        char* inPtr = const_cast<char*>(in.data());
+        std::size_t inLeft = in.size();
+        bool flushing = false;
+        for (;;) {
+            char* outPtr = out.data() + produced;
+            std::size_t outLeft = out.size() - produced;
+            std::size_t rc = flushing ? iconv(handle_, nullptr, nullptr, &outPtr, &outLeft)
+                                      : iconv(handle_, &inPtr, &inLeft, &outPtr, &outLeft);
+            int error = errno;
+            produced = out.size() - outLeft;
+            if (rc != static_cast<std::size_t>(-1)) {
+                if (flushing) {
+                    break;
+                }
+                flushing = true;
+                continue;
+            }
+            if (error == E2BIG) {
+                out.resize(out.size() * 2 + 16);
+                continue;
+            }
+            if (flushing || inLeft == 0) {
+                break;
+            }
+            // EILSEQ or EINVAL: one bad byte becomes one replacement character.
+            if (out.size() - produced < replacement.size()) {
+                out.resize(out.size() * 2 + 16);
+            }
+            std::memcpy(out.data() + produced, replacement.data(), replacement.size());
+            produced += replacement.size();
+            const std::size_t skip = std::min(unitBytes, inLeft);
+            inPtr += skip;
+            inLeft -= skip;
+            iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+        }
+        out.resize(produced);
+    }
+
+private:
+    iconv_t handle_;
+};
+
+// The decoder from the ANSI code page to UTF-8 sits on the quiz loading path, so a
+// single-byte code page is decoded through a table built once from iconv.
+class AnsiDecoder {
+public:
+    explicit AnsiDecoder(const std::string& codePage) : iconv_("UTF-8", codePage) {
+        if (codePage == "CP1255" || codePage == "CP1258") {
+            return;  // these compose base letters with following marks: no byte table
+        }
+        std::string converted;
+        for (int byte = 0x80; byte <= 0xFF; ++byte) {
+            const char single = static_cast<char>(byte);
+            iconv_.Convert(std::string_view(&single, 1), converted, kUtf8Replacement);
+            if (!IsSingleCharacter(converted)) {
+                return;
+            }
+            Entry& entry = table_[byte];
+            entry.length = static_cast<unsigned char>(converted.size());
+            std::memcpy(entry.bytes.data(), converted.data(), converted.size());
+        }
+        for (int byte = 0; byte < 0x80; ++byte) {
+            table_[byte] = Entry{1, {static_cast<char>(byte)}};
+        }
+        singleByte_ = true;
+    }
+
+    void Decode(std::string_view ansi, std::string& out) {
+        if (singleByte_) {
+            out.resize(ansi.size() * 3);
+            char* write = out.data();
+            for (unsigned char byte : ansi) {
+                if (byte < 0x80) {
+                    *write++ = static_cast<char>(byte);
+                } else {
+                    const Entry& entry = table_[byte];
+                    std::memcpy(write, entry.bytes.data(), 3);
+                    write += entry.length;
+                }
+            }
+            out.resize(static_cast<std::size_t>(write - out.data()));
+            return;
+        }
+        const bool ascii = std::all_of(ansi.begin(), ansi.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii) {
+            out.assign(ansi);
+            return;
+        }
+        iconv_.Convert(ansi, out, kUtf8Replacement);
+    }
+
+private:
+    struct Entry {
+        unsigned char length = 0;
+        std::array<char, 3> bytes{};
+    };
+
+    // A lead byte of a double-byte code page decodes to a replacement character alone.
+    static bool IsSingleCharacter(const std::string& utf8) {
+        return !utf8.empty() && utf8.size() <= 3 && utf8 != kUtf8Replacement;
+    }
+
+    IconvHandle iconv_;
+    bool singleByte_ = false;
+    std::array<Entry, 256> table_{};
+};
+
+struct Converters {
+    explicit Converters(std::string page)
+        : codePage(std::move(page)),
+          ansiToUtf8(codePage),
+          utf8ToUtf16("UTF-16LE", "UTF-8"),
+          utf16ToAnsi(codePage, "UTF-16LE") {}
+    std::string codePage;
+    AnsiDecoder ansiToUtf8;
+    IconvHandle utf8ToUtf16;
+    IconvHandle utf16ToAnsi;
+};
+
+std::optional<Converters>& ConvertersSlot() {
+    static std::optional<Converters> converters;
+    return converters;
+}
+
+Converters& CurrentConverters() {
+    auto& slot = ConvertersSlot();
+    if (!slot) {
+        slot.emplace(CodePageFromEnvironment());
+    }
+    return *slot;
+}
+
+}  // namespace
+
+std::string IconvNameForCodePage(std::string_view setting) {
+    std::string name = Upper(setting);
+    for (std::string_view prefix : {"WINDOWS-", "WINDOWS", "CP", "MS"}) {
+        if (name.starts_with(prefix) && AllDigits(std::string_view(name).substr(prefix.size()))) {
+            return "CP" + name.substr(prefix.size());
+        }
+    }
+    if (AllDigits(name)) {
+        return "CP" + name;
+    }
+    return name.empty() ? "CP1252" : name;
+}
+
+std::string CodePageForLocale(std::string_view localeName) {
+    std::string_view name = localeName.substr(0, localeName.find_first_of(".@"));
+    const std::string_view language = name.substr(0, name.find('_'));
+    const std::string_view territory =
+        name.find('_') == std::string_view::npos ? "" : name.substr(name.find('_') + 1);
+
+    struct LanguagePage {
+        std::string_view language;
+        std::string_view codePage;
+    };
+    static constexpr LanguagePage kPages[] = {
+        {"ja", "CP932"},  {"ko", "CP949"},  {"ru", "CP1251"}, {"uk", "CP1251"},
+        {"bg", "CP1251"}, {"be", "CP1251"}, {"mk", "CP1251"}, {"sr", "CP1251"},
+        {"kk", "CP1251"}, {"ky", "CP1251"}, {"mn", "CP1251"}, {"tt", "CP1251"},
+        {"pl", "CP1250"}, {"cs", "CP1250"}, {"hu", "CP1250"}, {"sk", "CP1250"},
+        {"sl", "CP1250"}, {"hr", "CP1250"}, {"ro", "CP1250"}, {"sq", "CP1250"},
+        {"bs", "CP1250"}, {"el", "CP1253"}, {"tr", "CP1254"}, {"az", "CP1254"},
+        {"uz", "CP1254"}, {"he", "CP1255"}, {"iw", "CP1255"}, {"yi", "CP1255"},
+        {"ar", "CP1256"}, {"fa", "CP1256"}, {"ur", "CP1256"}, {"lt", "CP1257"},
+        {"lv", "CP1257"}, {"et", "CP1257"}, {"vi", "CP1258"}, {"th", "CP874"},
+    };
+    if (language == "zh") {
+        return (territory == "TW" || territory == "HK" || territory == "MO") ? "CP950" : "CP936";
+    }
+    if (language == "sr" && (localeName.find("@latin") != std::string_view::npos)) {
+        return "CP1250";
+    }
+    for (const LanguagePage& page : kPages) {
+        if (page.language == language) {
+            return std::string(page.codePage);
+        }
+    }
+    return "CP1252";
+}
+
+std::string CodePageFromEnvironment() {
+    if (const char* setting = std::getenv("SQA_CODEPAGE"); setting && *setting) {
+        return IconvNameForCodePage(setting);
+    }
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        if (const char* value = std::getenv(variable); value && *value) {
+            return CodePageForLocale(value);
+        }
+    }
+    return "CP1252";
+}
+
+const std::string& AnsiCodePage() { return CurrentConverters().codePage; }
+
+void SetAnsiCodePage(std::string_view setting) {
+    ConvertersSlot().reset();
+    ConvertersSlot().emplace(IconvNameForCodePage(setting));
+}
+
+void ConvertAnsiToUtf8(std::string_view ansi, std::string& out) {
+    CurrentConverters().ansiToUtf8.Decode(ansi, out);
+}
+
+void ConvertUtf8ToUtf16(std::string_view utf8, std::u16string& out) {
+    std::string bytes;
+    CurrentConverters().utf8ToUtf16.Convert(utf8, bytes, kUtf16LeReplacement);
+    out.resize(bytes.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                       (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    }
+}
+
+void ConvertUtf16ToAnsi(std::u16string_view utf16, std::string& out) {
+    std::string bytes(utf16.size() * 2, '\0');
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        bytes[2 * i] = static_cast<char>(utf16[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(utf16[i] >> 8);
+    }
+    CurrentConverters().utf16ToAnsi.Convert(bytes, out, kAnsiReplacement, 2);
+}
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+// The legacy "ANSI" code page of quiz files and passwords, and the text conversions
+// between it, UTF-8 and UTF-16. Invalid input never fails a conversion: it becomes
+// U+FFFD (or '?' where the target is the legacy code page).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// iconv name of a code page setting such as "CP932", "932", "1252" or "windows-1251".
+std::string IconvNameForCodePage(std::string_view setting);
+
+// The code page that a locale name ("ja_JP.UTF-8", "de_DE", "C") implies, the way the
+// desktop derives its ANSI code page from the user's language.
+std::string CodePageForLocale(std::string_view localeName);
+
+// SQA_CODEPAGE when set, otherwise the code page of the locale in LC_ALL, LC_CTYPE or LANG.
+std::string CodePageFromEnvironment();
+
+// The code page in force; chosen from the environment on first use.
+const std::string& AnsiCodePage();
+
+// Replaces the code page in force (tests, and programs that take it from elsewhere).
+void SetAnsiCodePage(std::string_view setting);
+
+// Each conversion replaces the contents of `out`.
+void ConvertAnsiToUtf8(std::string_view ansi, std::string& out);
+void ConvertUtf8ToUtf16(std::string_view utf8, std::u16string& out);
+void ConvertUtf16ToAnsi(std::u16string_view utf16, std::string& out);
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing the kit needs on Debian 12.
+# Safe to run again: it only installs packages that are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+want_test=0
+[ "${1:-}" = "--test" ] && want_test=1
+
+packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libssl-dev
+          fonts-ipafont-gothic)
+if [ "$want_test" = 1 ]; then
+  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libxml2-utils chromium
+             nodejs npm xvfb xauth)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+# node and npm may come from outside Debian's packages on some machines: keep those.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  filtered=()
+  for p in "${missing[@]}"; do [ "$p" = nodejs ] || [ "$p" = npm ] || filtered+=("$p"); done
+  missing=("${filtered[@]}")
+fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=""
+  [ "$(id -u)" = 0 ] || sudo_cmd="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo_cmd apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$want_test" = 1 ] && [ -f tests/browser/package.json ]; then
+  (cd tests/browser && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; })
+fi

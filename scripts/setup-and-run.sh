@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and opens the viewer on the bundled example quiz.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSQA_BUILD_TESTS=OFF -DSQA_BUILD_BENCH=OFF
+cmake --build build
+if [ -x build/viewer/Mirvo ]; then
+  exec build/viewer/Mirvo examples/animals.sqa
+fi
+echo "Built. The viewer is not part of this build yet."

@@ -1,0 +1,59 @@
+// The viewer's drill: which card comes next, in which order, which side is the prompt.
+// Plain code: it reaches the window only through DrillWindow.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "quiz_limits.h"
+
+inline constexpr int kSectionSize = 10;
+inline constexpr int kHintStep = 4;
+
+// Control ids of the main window that the drill labels.
+inline constexpr int kQaButtonId = 1012;
+inline constexpr int kShuffleButtonId = 1013;
+
+struct DrillState {
+    int cursor = 0;          // cards already passed; position of the next card
+    int order[kMaxCards]{};  // position -> row of the card tables
+    int qaMode = 1;          // 1: question is the prompt ("QA"); 0: answer ("AQ")
+    int shuffleMode = 1;     // 1 "N", 10 "R10", 40 "R40", 0 "RALL"
+    int hintLength = 0;      // UTF-16 units of the hidden side the hint shows
+};
+
+extern DrillState g_drillState;
+
+// What the drill needs of the main window: its four texts, the section index, the
+// transfer to and from the controls, and button labels.
+class DrillWindow {
+public:
+    virtual ~DrillWindow() = default;
+    std::u16string m_line1;
+    std::u16string m_line2;
+    std::u16string m_line3;
+    std::u16string m_status;
+    int m_sectionIndex = 0;
+    // true: controls -> members; false: members -> controls.
+    virtual bool UpdateData(bool saveAndValidate) = 0;
+    virtual void SetButtonText(int controlId, std::u16string_view text) = 0;
+};
+
+// Resets the drill to its state at program start (tests; the program starts there).
+void ResetDrillState();
+
+void StartDrill(DrillWindow& window);
+void ShowCards(DrillWindow& window);
+void StepForward(DrillWindow& window);
+void StepBack(DrillWindow& window);
+void NextSection(DrillWindow& window);
+void PreviousSection(DrillWindow& window);
+void JumpToSection(DrillWindow& window);
+void ShowHint(DrillWindow& window);
+void ToggleQaMode(DrillWindow& window);
+void CycleShuffleMode(DrillWindow& window);
+void ShuffleBlocks(int blockSize);
+
+// The section list's entries: "SEC: 001" ... for count / 10 + 1 sections.
+int SectionEntryCount();
+std::u16string SectionEntryText(int sectionNumber);  // 1-based
