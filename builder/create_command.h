@@ -1,0 +1,28 @@
+// The create command: everything the builder's "create" produces, without a window.
+#pragma once
+
+#include <string>
+
+enum class CreateOutcome {
+    kCreated,   // every output was written
+    kNotFound,  // the folder holds no quiz file: nothing was written
+    kFailed,    // an output could not be written: `message` names it and the reason
+};
+
+struct CreateResult {
+    CreateOutcome outcome = CreateOutcome::kCreated;
+    // What the user is told: "Created." (followed by one sentence when a limit was
+    // reached), "Not found.", or the failure message.
+    std::string message;
+};
+
+// 1 while the password option is on: the merged quiz file then carries the password.
+extern int g_passwordOn;
+
+// The output name: the folder text after its last '/', or all of it when it has none.
+std::string OutputNameFromFolder(const std::string& folderText);
+
+// Runs one create command on the folder text (UTF-8; a relative folder is taken from the
+// directory the program started in). `password` is in the legacy code page and is written
+// only while g_passwordOn is 1. Every call starts from an empty source list and card store.
+CreateResult RunCreateCommand(const std::string& folderText, const std::string& password);
