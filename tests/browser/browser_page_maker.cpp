@@ -1,0 +1,31 @@
+// Loads a plain quiz file with the viewer's loader and writes the builder's browser page
+// from its cards, for the tests that open the page in a browser.
+#include <cstdio>
+
+#include "browser_page.h"
+#include "card_store.h"
+#include "quiz_loader.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: browser_page_maker QUIZ_FILE OUTPUT_FOLDER OUTPUT_NAME\n");
+        return 2;
+    }
+    std::FILE* quiz = std::fopen(argv[1], "rb");
+    if (quiz == nullptr) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    ClearCardStore();
+    if (LoadQuizFile(quiz, [](const char*) { return true; }) != LoadResult::kLoaded) {
+        std::fprintf(stderr, "%s: not loaded\n", argv[1]);
+        return 1;
+    }
+    const WriteStatus status = WriteBrowserPage(argv[2], argv[3]);
+    if (!status.ok) {
+        std::fprintf(stderr, "%s\n", status.message.c_str());
+        return 1;
+    }
+    std::printf("%d cards\n", g_cardStore.count);
+    return 0;
+}
