@@ -1,26 +1,29 @@
 #include "markup_escape.h"
 
-std::string EscapeMarkup(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
+void AppendEscapedMarkup(std::string& out, std::string_view text) {
     for (const char byte : text) {
         switch (byte) {
             case '&':
-                escaped += "&amp;";
+                out += "&amp;";
                 break;
             case '<':
-                escaped += "&lt;";
+                out += "&lt;";
                 break;
             case '>':
-                escaped += "&gt;";
+                out += "&gt;";
                 break;
             case '"':
-                escaped += "&quot;";
+                out += "&quot;";
                 break;
             default:
-                escaped += byte;
-                break;
+                out += byte;
         }
     }
+}
+
+std::string EscapeMarkup(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    AppendEscapedMarkup(escaped, text);
     return escaped;
 }

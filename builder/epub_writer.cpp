@@ -1,0 +1,240 @@
+#include "epub_writer.h"
+
+#include "card_store.h"
+#include "file_output.h"
+#include "markup_escape.h"
+
+namespace {
+
+constexpr std::string_view kPageHead =
+    R"(<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd">
+<html xmlns:idx="www.mobipocket.com" xmlns:mbp="www.mobipocket.com" xmlns:xlink="http://www.w3.org/1999/xlink" lang="en-us" xmlns="http://www.w3.org/1999/xhtml">
+<head>
+<meta http-equiv="content-type" content="text/html; charset=utf-8" />
+<meta http-equiv="content-style-type" content="text/css" />
+</head>
+<body>
+)";
+
+constexpr std::string_view kPageEnd = "</body>\n</html>\n";
+
+constexpr std::string_view kContainerStart = R"(<?xml version="1.0"?>
+<container version="1.0" xmlns="urn:oasis:names:tc:opendocument:xmlns:container">
+<rootfiles>
+<rootfile full-path="OEBPS/)";
+constexpr std::string_view kContainerEnd =
+    R"(.opf" media-type="application/oebps-package+xml"/>
+</rootfiles>
+</container>
+)";
+
+constexpr std::string_view kNcxStart = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE ncx PUBLIC "-//NISO//DTD ncx 2005-1//EN" "http://www.daisy.org/z3986/2005/ncx-2005-1.dtd">
+<ncx xmlns="http://www.daisy.org/z3986/2005/ncx/" version="2005-1">
+<docTitle><text>contents</text></docTitle>
+<navMap>
+<navPoint id="c000" playOrder="000">
+<navLabel><text>contents</text></navLabel>
+)";
+
+constexpr std::string_view kOpfStart = R"(<?xml version="1.0" encoding="utf-8"?>
+<package xmlns="http://www.idpf.org/2007/opf" version="2.0">
+<metadata xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:opf="http://www.idpf.org/2007/opf">
+<dc:language>ja</dc:language>
+)";
+
+// Appends `value` in decimal, padded on the left with `pad` to `width` characters; a
+// wider number is written in full.
+void AppendNumber(std::string& out, int value, int width, char pad) {
+    char digits[16];
+    int length = 0;
+    unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+        digits[length++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        digits[length++] = '-';
+    for (int i = length; i < width; ++i)
+        out += pad;
+    while (length > 0)
+        out += digits[--length];
+}
+
+void AppendZeroPadded(std::string& out, int value, int width) {
+    AppendNumber(out, value, width, '0');
+}
+
+// The card page file name of page `pageNumber`, escaped for an attribute value.
+void AppendCardPageReference(std::string& out, std::string_view outputName, int pageNumber) {
+    AppendEscapedMarkup(out, outputName);
+    out += '_';
+    AppendZeroPadded(out, pageNumber, 4);
+    out += ".html";
+}
+
+int ListedSections(int count) {
+    return count / 10 + 1;
+}
+int FirstPageOfSection(int section) {
+    return 10 * (section - 1) + 1;
+}
+
+}  // namespace
+
+const std::string_view kMimetypeText = "application/epub+zip\n";
+
+const std::string_view kPageTemplateText =
+    R"(<ade:template xmlns="http://www.w3.org/1999/xhtml" xmlns:ade="http://ns.adobe.com/2006/ade" xmlns:fo="http://www.w3.org/1999/XSL/Format">
+<fo:layout-master-set>
+<fo:simple-page-master master-name="single_column">
+<fo:region-body margin-bottom="3pt" margin-top="3pt" margin-left="3pt" margin-right="3pt">
+</fo:region-body>
+</fo:simple-page-master>
+</fo:layout-master-set>
+<fo:simple-page-master master-name="three_column" margin-bottom="0.5em" margin-top="0.5em" margin-left="0.5em" margin-right="0.5em">
+<fo:region-body column-count="3" column-gap="10pt">
+</fo:region-body>
+</fo:simple-page-master>
+<ade:style>
+<ade:styling-rule selector=".title_box" display="adobe-other-region" adobe-region="xsl-region-before">
+</ade:styling-rule>
+</ade:style>
+</ade:template>
+)";
+
+std::string CardPageFileName(std::string_view outputName, int pageNumber) {
+    std::string name(outputName);
+    name += '_';
+    AppendZeroPadded(name, pageNumber, 4);
+    name += ".html";
+    return name;
+}
+
+void AppendContentsPage(std::string& out, std::string_view outputName, int count) {
+    out += kPageHead;
+    out += "<a name=\"contents\">contents</a><br/><br/>\n<ul>\n";
+    for (int section = 1; section <= ListedSections(count); ++section) {
+        out += "<li><a href=\"";
+        AppendCardPageReference(out, outputName, FirstPageOfSection(section));
+        out += "\">Section ";
+        AppendNumber(out, section, 0, ' ');
+        out += "</a></li>\n";
+    }
+    out += "</ul>\n";
+    out += kPageEnd;
+}
+
+void AppendCardPage(std::string& out, int position) {
+    const int pageNumber = position + 1;
+    const bool cardPassed = position > 0;
+    out += kPageHead;
+    out += "<a name=\"number";
+    AppendZeroPadded(out, pageNumber, 4);
+    out += "\">&nbsp;</a><br/>\n<br/>";
+    out += cardPassed ? g_cardStore.questions[position - 1] : " ";
+    out += "<br/><br/>\n";
+    out += cardPassed ? g_cardStore.answers[position - 1] : " ";
+    out += "<br/><br/><br/>\n( Section&nbsp;";
+    AppendNumber(out, position / 10 + 1, 3, ' ');
+    out += ".&nbsp;&nbsp;&nbsp;&nbsp;Number&nbsp;";
+    AppendNumber(out, pageNumber, 4, ' ');
+    out += ". )<br/><br/>\n";
+    // A full store has no slot past its last card: that page shows no next question.
+    if (position < kMaxCards)
+        out += g_cardStore.questions[position];
+    out += "<br/><br/>\n";
+    out += kPageEnd;
+}
+
+void AppendNcx(std::string& out, std::string_view outputName, int count) {
+    out += kNcxStart;
+    out += "<content src=\"";
+    AppendEscapedMarkup(out, outputName);
+    out += ".html\" />\n</navPoint>\n";
+    for (int section = 1; section <= ListedSections(count); ++section) {
+        out += "<navPoint id=\"sec";
+        AppendZeroPadded(out, section, 3);
+        out += "\" playOrder=\"";
+        AppendZeroPadded(out, section, 3);
+        out += "\">\n<navLabel><text>Section ";
+        AppendNumber(out, section, 0, ' ');
+        out += "</text></navLabel>\n<content src=\"";
+        AppendCardPageReference(out, outputName, FirstPageOfSection(section));
+        out += "\" />\n</navPoint>\n";
+    }
+    out += "</navMap>\n</ncx>\n";
+}
+
+void AppendOpf(std::string& out, std::string_view outputName, int count) {
+    out += kOpfStart;
+    out += "<dc:title>";
+    AppendEscapedMarkup(out, outputName);
+    out += "</dc:title>\n</metadata>\n<manifest>\n";
+    out += "<item id=\"toc\" media-type=\"application/x-dtbncx+xml\" href=\"";
+    AppendEscapedMarkup(out, outputName);
+    out += ".ncx\" />\n";
+    out +=
+        "<item id=\"pagetemplate\" href=\"page-template.xpgt\" "
+        "media-type=\"application/vnd.adobe-page-template+xml\" />\n";
+    out += "<item id=\"contents\" media-type=\"application/xhtml+xml\" href=\"";
+    AppendEscapedMarkup(out, outputName);
+    out += ".html\" />\n";
+    for (int page = 1; page <= count + 1; ++page) {
+        out += "<item id=\"number";
+        AppendZeroPadded(out, page, 4);
+        out += "\" media-type=\"application/xhtml+xml\" href=\"";
+        AppendCardPageReference(out, outputName, page);
+        out += "\" />\n";
+    }
+    out += "</manifest>\n<spine toc=\"toc\">\n<itemref idref=\"contents\" />\n";
+    for (int page = 1; page <= count + 1; ++page) {
+        out += "<itemref idref=\"number";
+        AppendZeroPadded(out, page, 4);
+        out += "\" />\n";
+    }
+    out += "</spine>\n<guide>\n<reference type=\"toc\" title=\"contents\" href=\"";
+    AppendEscapedMarkup(out, outputName);
+    out += ".html\" />\n</guide>\n</package>\n";
+}
+
+WriteStatus WriteMimetypeFile(const std::string& epubFolder) {
+    return WriteWholeFile(JoinPath(epubFolder, "mimetype"), kMimetypeText);
+}
+
+WriteStatus WriteContainerFile(const std::string& metaInfFolder, const char* outputName) {
+    std::string text(kContainerStart);
+    AppendEscapedMarkup(text, outputName);
+    text += kContainerEnd;
+    return WriteWholeFile(JoinPath(metaInfFolder, "container.xml"), text);
+}
+
+WriteStatus WriteEpubContent(const std::string& oebpsFolder, const char* outputName) {
+    const std::string_view name(outputName);
+    const int count = g_cardStore.count;
+    std::string text;
+    AppendContentsPage(text, name, count);
+    WriteStatus status = WriteWholeFile(JoinPath(oebpsFolder, std::string(name) + ".html"), text);
+
+    std::string path;
+    for (int position = 0; status.ok && position <= count; ++position) {
+        text.clear();
+        AppendCardPage(text, position);
+        path = JoinPath(oebpsFolder, CardPageFileName(name, position + 1));
+        status = WriteWholeFile(path, text);
+    }
+    if (status.ok) {
+        text.clear();
+        AppendNcx(text, name, count);
+        status = WriteWholeFile(JoinPath(oebpsFolder, std::string(name) + ".ncx"), text);
+    }
+    if (status.ok) {
+        text.clear();
+        AppendOpf(text, name, count);
+        status = WriteWholeFile(JoinPath(oebpsFolder, std::string(name) + ".opf"), text);
+    }
+    if (status.ok)
+        status = WriteWholeFile(JoinPath(oebpsFolder, "page-template.xpgt"), kPageTemplateText);
+    return status;
+}

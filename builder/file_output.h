@@ -1,0 +1,24 @@
+// Writing the builder's output files, with every failure turned into a message that
+// names the file and the reason.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "write_status.h"
+
+// `folder` + '/' + `name`, without doubling a separator that `folder` already ends with.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// Cannot <action> "<path>": <reason of errno>.
+WriteStatus FileFailure(std::string_view action, const std::string& path, int error);
+
+// Creates or truncates the file at `path` and writes `bytes` to it.
+WriteStatus WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// Writes `bytes` to a new file in the folder of `path` and renames it over `path`, so
+// that a write that fails half-way leaves the file already at `path` as it was.
+WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes);
+
+// Makes the folder unless a folder of that name exists already.
+WriteStatus MakeFolder(const std::string& path);

@@ -1,0 +1,9 @@
+// What the user is told after a create that reached a limit of the tables.
+#pragma once
+
+#include <string>
+
+#include "source_merge.h"
+
+// "Created.", followed by one sentence naming every limit reached in the merge.
+std::string CreatedMessage(const MergeLimits& limits);
