@@ -27,7 +27,7 @@ extern DrillState g_drillState;
 // What the drill needs of the main window: its four texts, the section index, the
 // transfer to and from the controls, and button labels.
 class DrillWindow {
-public:
+  public:
     virtual ~DrillWindow() = default;
     std::u16string m_line1;
     std::u16string m_line2;

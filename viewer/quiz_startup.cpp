@@ -89,7 +89,11 @@ std::string ProgramFolder() {
 }
 
 void SetProgramFolderForTesting(std::string folder) {
-    ProgramFolderOverride() = std::move(folder);
+    if (folder.empty()) {
+        ProgramFolderOverride().reset();
+    } else {
+        ProgramFolderOverride() = std::move(folder);
+    }
 }
 
 void SetStartupArguments(std::vector<std::string> arguments) {

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-// The folder of the running program (from /proc/self/exe), without a trailing '/'.
-// Tests may point it elsewhere.
+// The folder of the running program (from /proc/self/exe), without a trailing '/' (but
+// "/" itself); empty when it cannot be found. Tests may point it elsewhere; an empty
+// folder given there goes back to the program's own.
 std::string ProgramFolder();
 void SetProgramFolderForTesting(std::string folder);
 

@@ -1,0 +1,35 @@
+// A program folder of the test's own and stand-ins for the password dialog and the
+// "wrong password." message.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "password_gate.h"
+#include "quiz_startup.h"
+#include "temp_folder.h"
+
+class GateFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(programFolder.path().empty());
+        SetProgramFolderForTesting(programFolder.path());
+        SetPasswordPrompt([this] {
+            ++prompts;
+            return typed;
+        });
+        SetWrongPasswordNotice([this] { ++notices; });
+    }
+    void TearDown() override {
+        SetProgramFolderForTesting("");
+        SetPasswordPrompt(nullptr);
+        SetWrongPasswordNotice(nullptr);
+    }
+    std::string RememberedPath() const { return programFolder / kRememberedPasswordsName; }
+
+    TempFolder programFolder;
+    std::u16string typed;  // what the user types into the dialog; empty when cancelled
+    int prompts = 0;
+    int notices = 0;
+};
