@@ -1,0 +1,224 @@
+// The dialog layer on its own: dialog units, tab order, data exchange, the message map
+// and the default OK / Cancel handling, driven through the real window.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <array>
+#include <memory>
+
+#include "data_exchange.h"
+#include "dialog.h"
+#include "dialog_font.h"
+#include "message_box.h"
+
+using namespace dialog;
+
+namespace {
+
+constexpr int kFirstButton = 100;
+constexpr int kNameEdit = 101;
+constexpr int kNoteEdit = 102;
+constexpr int kSecondButton = 103;
+constexpr int kOptionBox = 104;
+constexpr int kDisabledButton = 105;
+
+constexpr std::array kControls = {
+    ControlTemplate{kFirstButton, ControlKind::kPushButton, "first", 10, 40, 40, 14, kTabStop},
+    ControlTemplate{kIdStatic, ControlKind::kStatic, "name", 10, 8, 30, 10, kGroup},
+    ControlTemplate{kNameEdit, ControlKind::kEdit, "", 45, 6, 80, 13, kBorder | kTabStop},
+    ControlTemplate{kNoteEdit, ControlKind::kEdit, "", 45, 22, 80, 13, kReadOnly | kBorder},
+    ControlTemplate{kSecondButton, ControlKind::kPushButton, "second", 60, 40, 40, 14, kTabStop},
+    ControlTemplate{kOptionBox, ControlKind::kCheckBox, "option", 110, 40, 50, 10, kTabStop},
+    ControlTemplate{kDisabledButton, ControlKind::kPushButton, "off", 10, 60, 30, 14,
+                    kTabStop | kDisabled},
+    ControlTemplate{kIdOk, ControlKind::kDefaultPushButton, "OK", 0, 0, 5, 5, kHidden},
+    ControlTemplate{kIdCancel, ControlKind::kPushButton, "X", 6, 0, 5, 5, kHidden},
+};
+
+constexpr DialogTemplate kTemplate{500, "sample",       170,      80, "MS UI Gothic",
+                                   8,   kNoDialogStyle, kControls};
+
+class SampleDialog : public Dialog {
+  public:
+    SampleDialog() : Dialog(kTemplate) {
+        SetMessageMap({
+            {Notification::kClicked, kFirstButton, [this] { ++firstClicks; }},
+            {Notification::kClicked, kSecondButton, [this] { ++secondClicks; }},
+        });
+    }
+    QString name = QStringLiteral("initial");
+    int option = 1;
+    int firstClicks = 0;
+    int secondClicks = 0;
+
+  protected:
+    void DoDataExchange(DataExchange& dx) override {
+        DDX_Text(dx, kNameEdit, name);
+        DDX_Check(dx, kOptionBox, option);
+    }
+};
+
+}  // namespace
+
+class DialogLayerTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<SampleDialog> m_dialog;
+
+    QWindow* Window() const { return m_dialog->windowHandle(); }
+    void TypeText(const char* text) const {
+        for (; *text != '\0'; ++text) {
+            QTest::keyClick(Window(), *text);
+        }
+    }
+
+  private slots:
+    void init() {
+        m_dialog = std::make_unique<SampleDialog>();
+        m_dialog->Create();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    }
+    void cleanup() { m_dialog.reset(); }
+
+    void unitsRoundToTheNearestPixel_data() {
+        QTest::addColumn<int>("units");
+        QTest::addColumn<int>("horizontal");  // average char width 6
+        QTest::addColumn<int>("vertical");    // char height 13
+        QTest::newRow("zero") << 0 << 0 << 0;
+        QTest::newRow("one unit rounds half up") << 1 << 2 << 2;
+        QTest::newRow("a whole char") << 4 << 6 << 7;
+        QTest::newRow("a whole line") << 8 << 12 << 13;
+        QTest::newRow("window width") << 382 << 573 << 621;
+        QTest::newRow("thirteen") << 13 << 20 << 21;
+    }
+    void unitsRoundToTheNearestPixel() {
+        QFETCH(int, units);
+        QFETCH(int, horizontal);
+        QFETCH(int, vertical);
+        const DialogBaseUnits base{6, 13};
+        QCOMPARE(HorizontalUnitsToPixels(units, base), horizontal);
+        QCOMPARE(VerticalUnitsToPixels(units, base), vertical);
+    }
+
+    void controlsArePlacedFromTheFontMetrics() {
+        const DialogBaseUnits base = BaseUnitsForFont(m_dialog->font());
+        const QFontMetrics metrics(m_dialog->font());
+        QCOMPARE(base.charHeight, metrics.height());
+        QVERIFY(base.averageCharWidth > 0);
+        QCOMPARE(m_dialog->BaseUnits().averageCharWidth, base.averageCharWidth);
+        QCOMPARE(m_dialog->GetDlgItem(kNameEdit)->geometry(),
+                 DialogUnitsToPixels(QRect(45, 6, 80, 13), base));
+        QCOMPARE(m_dialog->size(),
+                 QSize(HorizontalUnitsToPixels(170, base), VerticalUnitsToPixels(80, base)));
+    }
+
+    void fontFallsBackToAJapaneseGothicOrSans() {
+        const QFont font = DialogFont("No Such Face 42", 8);
+        QCOMPARE(font.pointSize(), 8);
+        QVERIFY(font.family() != QStringLiteral("No Such Face 42"));
+        if (QFontDatabase::families().contains(QString::fromUtf8(kJapaneseGothicFallback))) {
+            QCOMPARE(font.family(), QString::fromUtf8(kJapaneseGothicFallback));
+        }
+    }
+
+    void tabVisitsTheTabStopsInTemplateOrder() {
+        const std::array expected = {kFirstButton, kNameEdit, kSecondButton, kOptionBox,
+                                     kFirstButton};
+        QCOMPARE(QApplication::focusWidget(), m_dialog->GetDlgItem(kFirstButton));
+        for (std::size_t i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(Window(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), m_dialog->GetDlgItem(expected[i]));
+        }
+        QTest::keyClick(Window(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), m_dialog->GetDlgItem(kOptionBox));
+    }
+
+    void dataExchangeRunsBothWays() {
+        auto* edit = m_dialog->GetDlgItemAs<QLineEdit>(kNameEdit);
+        auto* box = m_dialog->GetDlgItemAs<QCheckBox>(kOptionBox);
+        QCOMPARE(edit->text(), QStringLiteral("initial"));
+        QVERIFY(box->isChecked());
+        edit->setFocus();
+        QTest::keyClick(Window(), Qt::Key_End);
+        TypeText("!x");
+        QTest::mouseClick(box, Qt::LeftButton);
+        m_dialog->UpdateData(true);
+        QCOMPARE(m_dialog->name, QStringLiteral("initial!x"));
+        QCOMPARE(m_dialog->option, 0);
+        m_dialog->name = QStringLiteral("back");
+        m_dialog->UpdateData(false);
+        QCOMPARE(edit->text(), QStringLiteral("back"));
+    }
+
+    void messageMapAndSpaceAndEnterPressTheFocusedButton() {
+        QTest::keyClick(Window(), Qt::Key_Space);
+        QCOMPARE(m_dialog->firstClicks, 1);
+        QTest::keyClick(Window(), Qt::Key_Return);
+        QCOMPARE(m_dialog->firstClicks, 2);
+        QVERIFY(m_dialog->isVisible());
+        QTest::mouseClick(m_dialog->GetDlgItem(kSecondButton), Qt::LeftButton);
+        QCOMPARE(m_dialog->secondClicks, 1);
+        QTest::mouseClick(m_dialog->GetDlgItem(kDisabledButton), Qt::LeftButton);
+        m_dialog->EnableWindow(kDisabledButton, true);
+        QVERIFY(m_dialog->GetDlgItem(kDisabledButton)->isEnabled());
+    }
+
+    void enterOutsideAButtonRunsTheHiddenDefaultButton() {
+        m_dialog->GetDlgItem(kNameEdit)->setFocus();
+        QTest::keyClick(Window(), Qt::Key_End);
+        TypeText("2");
+        QTest::keyClick(Window(), Qt::Key_Enter);
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(m_dialog->result(), kIdOk);
+        QCOMPARE(m_dialog->name, QStringLiteral("initial2"));
+    }
+
+    void escapeCloseBoxAndHiddenCancelEndWithoutTransfer_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("escape") << 0;
+        QTest::newRow("close box") << 1;
+        QTest::newRow("hidden button 2") << 2;
+    }
+    void escapeCloseBoxAndHiddenCancelEndWithoutTransfer() {
+        QFETCH(int, how);
+        m_dialog->GetDlgItem(kNameEdit)->setFocus();
+        TypeText("zz");
+        if (how == 0) {
+            QTest::keyClick(Window(), Qt::Key_Escape);
+        } else if (how == 1) {
+            m_dialog->close();
+        } else {
+            m_dialog->GetDlgItemAs<QPushButton>(kIdCancel)->click();
+        }
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(m_dialog->result(), kIdCancel);
+        QCOMPARE(m_dialog->name, QStringLiteral("initial"));
+    }
+
+    void messageBoxIsAnsweredThroughTheSeam() {
+        QString seenCaption;
+        QString seenText;
+        SetMessageBoxAnswerer([&](const QString& caption, const QString& text) {
+            seenCaption = caption;
+            seenText = text;
+            return kIdOk;
+        });
+        QCOMPARE(MessageBox(m_dialog.get(), QStringLiteral("Created.")), kIdOk);
+        SetMessageBoxAnswerer(nullptr);
+        QCOMPARE(seenCaption, QCoreApplication::applicationName());
+        QCOMPARE(seenText, QStringLiteral("Created."));
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("DialogLayerTest"));
+    DialogLayerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "dialog_layer_test.moc"
