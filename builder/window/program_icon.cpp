@@ -1,0 +1,13 @@
+#include "program_icon.h"
+
+#include <QString>
+
+#include "zandel_template.h"
+
+QIcon LoadProgramIcon() {
+    QIcon icon;
+    for (const char* size : {"48", "256"}) {
+        icon.addFile(QStringLiteral(":/zandel/icon/%1/%2.png").arg(kProgramIconId).arg(size));
+    }
+    return icon;
+}

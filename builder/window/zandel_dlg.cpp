@@ -1,0 +1,100 @@
+#include "zandel_dlg.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <algorithm>
+#include <utility>
+
+#include "code_page.h"
+#include "data_exchange.h"
+#include "folder_browser.h"
+#include "message_box.h"
+#include "program_icon.h"
+#include "zandel_template.h"
+
+namespace {
+
+// Shows that a long create is under way: a busy cursor over a window that takes no input.
+class BusyWindow {
+  public:
+    explicit BusyWindow(QWidget& window) : m_window(window) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_window.setEnabled(false);
+        // Paint the disabled state and hand the cursor to the display before the work.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ~BusyWindow() {
+        m_window.setEnabled(true);
+        QApplication::restoreOverrideCursor();
+    }
+    BusyWindow(const BusyWindow&) = delete;
+    BusyWindow& operator=(const BusyWindow&) = delete;
+
+  private:
+    QWidget& m_window;
+};
+
+void WipeSecret(std::string& secret) {
+    std::fill(secret.begin(), secret.end(), '\0');
+    secret.clear();
+}
+
+}  // namespace
+
+CZandelDlg::CZandelDlg(std::vector<std::string> arguments, QWidget* parent)
+    : dialog::Dialog(kZandelDialogTemplate, parent),
+      m_hIcon(LoadProgramIcon()),
+      m_arguments(std::move(arguments)) {
+    SetMessageMap({
+        {dialog::Notification::kClicked, kBrowseButtonId, [this] { OnBnClickedBrowse(); }},
+        {dialog::Notification::kClicked, kCreateButtonId, [this] { OnBnClickedCreate(); }},
+        {dialog::Notification::kClicked, kPasswordCheckId, [this] { OnBnClickedPassword(); }},
+    });
+}
+
+void CZandelDlg::DoDataExchange(dialog::DataExchange& dx) {
+    dialog::DDX_Text(dx, kFolderEditId, m_folder);
+    dialog::DDX_Text(dx, kPasswordEditId, m_password);
+    dialog::DDX_Control(dx, kPasswordEditId, m_passwordEdit);
+}
+
+bool CZandelDlg::OnInitDialog() {
+    dialog::Dialog::OnInitDialog();
+    SetIcon(m_hIcon);
+    if (m_arguments.size() == 1) {
+        m_folder = m_arguments.front();
+        UpdateData(false);
+    }
+    return true;
+}
+
+void CZandelDlg::OnBnClickedPassword() {
+    // The check box toggles itself; both start off, so the flag alone keeps them in step.
+    g_passwordOn = g_passwordOn == 0 ? 1 : 0;
+    m_passwordEdit->setEnabled(g_passwordOn != 0);
+}
+
+void CZandelDlg::OnBnClickedBrowse() {
+    m_folder = BrowseFolder(this);
+    // Writing the members back must not put an earlier password over the one typed since.
+    m_password = m_passwordEdit->text().toStdU16String();
+    UpdateData(false);
+}
+
+CreateResult CZandelDlg::CreateOutputs() {
+    UpdateData(true);
+    std::string password;
+    platform::ConvertUtf16ToAnsi(m_password, password);
+    CreateResult result = RunCreateCommand(m_folder, password);
+    WipeSecret(password);
+    return result;
+}
+
+void CZandelDlg::OnBnClickedCreate() {
+    CreateResult result;
+    {
+        BusyWindow busy(*this);
+        result = CreateOutputs();
+    }
+    dialog::MessageBox(this, QString::fromStdString(result.message));
+}

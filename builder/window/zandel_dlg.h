@@ -1,0 +1,34 @@
+// The builder's main window: the source folder, the password option and "create".
+#pragma once
+
+#include <QIcon>
+#include <string>
+#include <vector>
+
+#include "create_command.h"
+#include "dialog.h"
+
+class QLineEdit;
+
+class CZandelDlg : public dialog::Dialog {
+  public:
+    // `arguments`: the command line after the program's name.
+    explicit CZandelDlg(std::vector<std::string> arguments, QWidget* parent = nullptr);
+
+    QIcon m_hIcon;
+    std::string m_folder;       // UTF-8
+    std::u16string m_password;  // converted to the legacy code page only when written
+    QLineEdit* m_passwordEdit = nullptr;
+
+  protected:
+    void DoDataExchange(dialog::DataExchange& dx) override;
+    bool OnInitDialog() override;
+
+  private:
+    void OnBnClickedBrowse();
+    void OnBnClickedCreate();
+    void OnBnClickedPassword();
+    CreateResult CreateOutputs();
+
+    std::vector<std::string> m_arguments;
+};
