@@ -14,4 +14,6 @@ bool StoreCardText(char* slot, const char* text) {
     return length == whole.size();
 }
 
-void ClearCardStore() { std::memset(&g_cardStore, 0, sizeof g_cardStore); }
+void ClearCardStore() {
+    std::memset(&g_cardStore, 0, sizeof g_cardStore);
+}

@@ -4,7 +4,7 @@
 
 #include "quiz_limits.h"
 
-int ReadLine(const char* source, char* destination, std::size_t& consumed) {
+bool LocateLine(const char* source, LineSpan& span) {
     // The library scans are vectorised; the loader calls this once per line of a file
     // of up to 1.5 MB, so a byte-by-byte loop would dominate the loading time.
     const std::size_t available = strnlen(source, kMaxLineBytes);
@@ -24,13 +24,24 @@ int ReadLine(const char* source, char* destination, std::size_t& consumed) {
     }
 
     if (step == 0) {
+        span = {0, 0};
+        return false;
+    }
+    span.length = length;
+    // A line that runs into the end of the text steps one byte further, onto the second
+    // of the two NUL bytes, so that the next call reports the end.
+    span.consumed = source[step] == '\0' ? step + 1 : step;
+    return true;
+}
+
+int ReadLine(const char* source, char* destination, std::size_t& consumed) {
+    LineSpan span;
+    if (!LocateLine(source, span)) {
         consumed = 0;
         return 1;
     }
-    std::memcpy(destination, source, length);
-    destination[length] = '\0';
-    // A line that runs into the end of the text steps one byte further, onto the second
-    // of the two NUL bytes, so that the next call reports the end.
-    consumed = source[step] == '\0' ? step + 1 : step;
+    std::memcpy(destination, source, span.length);
+    destination[span.length] = '\0';
+    consumed = span.consumed;
     return 0;
 }

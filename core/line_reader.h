@@ -9,3 +9,11 @@
 // was read and 1 at the end of the text (then `destination` is left as it was).
 // The text must end with two NUL bytes.
 int ReadLine(const char* source, char* destination, std::size_t& consumed);
+
+// Where the line at `source` lies, by the rules of ReadLine, without copying it.
+struct LineSpan {
+    std::size_t length = 0;    // bytes of the line, terminator excluded
+    std::size_t consumed = 0;  // how far to step to the next line
+};
+// false at the end of the text.
+bool LocateLine(const char* source, LineSpan& span);

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-inline constexpr int kMaxCards = 6001;                // slots in each card table
-inline constexpr std::size_t kTextBytes = 256;        // one card text or title, NUL included
+inline constexpr int kMaxCards = 6001;          // slots in each card table
+inline constexpr std::size_t kTextBytes = 256;  // one card text or title, NUL included
 inline constexpr std::size_t kMaxTextLength = kTextBytes - 1;
 inline constexpr std::size_t kFileBufferBytes = 1536256;  // one card table's size
 // A quiz file must leave room for the two NUL bytes that end the text in the buffer.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "card_store.h"
+#include "code_page.h"
 #include "line_reader.h"
 #include "scrambler.h"
 #include "text_convert.h"
@@ -24,6 +25,38 @@ bool NextLine(std::size_t& position, char* line) {
         return false;
     }
     position += consumed;
+    return true;
+}
+
+// Stores the next line at `position` into `slot` as CopyLineToUtf8 and StoreCardText
+// would make of it, but straight from the file buffer: the loader's time is mostly spent
+// moving bytes. Returns false at the end of the text.
+bool StoreNextLine(std::size_t& position, char* slot, int& shortened) {
+    LineSpan span;
+    const char* source = g_fileBuffer + position;
+    if (!LocateLine(source, span)) {
+        return false;
+    }
+    position += span.consumed;
+    // A line holds no NUL or LF; a lone CR ends the stored text.
+    const void* carriageReturn = std::memchr(source, '\r', span.length);
+    const std::size_t length =
+        carriageReturn ? static_cast<std::size_t>(static_cast<const char*>(carriageReturn) - source)
+                       : span.length;
+    static_assert(kMaxLineBytes <= kMaxTextLength, "a raw line always fits a slot");
+    if (g_convertAnsi != 1) {
+        std::memcpy(slot, source, length);
+        slot[length] = '\0';
+        return true;
+    }
+    char converted[kMaxLineBytes * platform::kMaxUtf8BytesPerAnsiByte];
+    const std::size_t convertedLength =
+        platform::ConvertAnsiToUtf8(std::string_view(source, length), converted);
+    const std::size_t kept =
+        Utf8PrefixLength(std::string_view(converted, convertedLength), kMaxTextLength);
+    std::memcpy(slot, converted, kept);
+    slot[kept] = '\0';
+    shortened += kept == convertedLength ? 0 : 1;
     return true;
 }
 
@@ -90,31 +123,25 @@ LoadResult LoadQuizFile(std::FILE* file, const PasswordGateFunction& gate) {
 }
 
 int LoadCardPairs(std::size_t position, bool questionFirst, int base, PairLoadReport* report) {
-    char (*firstTable)[kTextBytes] = questionFirst ? g_cardStore.questions : g_cardStore.answers;
-    char (*secondTable)[kTextBytes] = questionFirst ? g_cardStore.answers : g_cardStore.questions;
-    char line[kLineBufferBytes];
-    char converted[kLineBufferBytes];
+    char(*firstTable)[kTextBytes] = questionFirst ? g_cardStore.questions : g_cardStore.answers;
+    char(*secondTable)[kTextBytes] = questionFirst ? g_cardStore.answers : g_cardStore.questions;
     int shortened = 0;
     int pairs = 0;
     for (;;) {
         const int slot = base + pairs;
         if (slot >= kMaxCards) {
             if (report != nullptr) {
-                std::size_t probe = position;
-                report->cardLimitReached = NextLine(probe, line);
+                LineSpan span;
+                report->cardLimitReached = LocateLine(g_fileBuffer + position, span);
             }
             break;
         }
-        if (!NextLine(position, line)) {
+        if (!StoreNextLine(position, firstTable[slot], shortened)) {
             break;
         }
-        CopyLineToUtf8(line, converted);
-        shortened += StoreCardText(firstTable[slot], converted) ? 0 : 1;
-        if (!NextLine(position, line)) {
+        if (!StoreNextLine(position, secondTable[slot], shortened)) {
             break;  // a leftover line stays in its slot, uncounted
         }
-        CopyLineToUtf8(line, converted);
-        shortened += StoreCardText(secondTable[slot], converted) ? 0 : 1;
         ++pairs;
     }
     if (report != nullptr) {

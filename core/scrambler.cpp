@@ -14,7 +14,7 @@ struct Pass {
     std::size_t stride;
     std::size_t fixedOffset;  // unused by the length-dependent pass
 };
-constexpr Pass kPasses[4] = {{3, 170}, {5, 0}, {7, 1023}, {11, 37}};
+constexpr Pass kPasses[4] = {{7, 170}, {11, 0}, {13, 1023}, {17, 37}};
 constexpr std::size_t kLengthDependentPass = 1;
 constexpr std::size_t kLengthModulus = 101;
 
@@ -42,36 +42,63 @@ Range QualifyingRange(std::size_t pass, std::size_t length, std::size_t protecte
     return {first, end};
 }
 
+// Swaps the byte at every qualifying position of a pass with the byte `offset` further on.
+// When the offset is no multiple of the stride, the far ends are never qualifying
+// positions themselves, so the swaps touch disjoint pairs and their order does not matter:
+// four at a time, loads before stores, keeps the memory system busy. Otherwise the swaps
+// chain and run one by one in the given direction.
+void RunPass(char* text, Range range, std::size_t stride, std::size_t offset, bool descending) {
+    if (range.first >= range.end) {
+        return;
+    }
+    if (offset % stride != 0) {
+        std::size_t j = range.first;
+        for (; j + 3 * stride < range.end; j += 4 * stride) {
+            char* near0 = text + j;
+            char* near1 = near0 + stride;
+            char* near2 = near1 + stride;
+            char* near3 = near2 + stride;
+            const char a0 = *near0, a1 = *near1, a2 = *near2, a3 = *near3;
+            const char b0 = near0[offset], b1 = near1[offset], b2 = near2[offset],
+                       b3 = near3[offset];
+            *near0 = b0, *near1 = b1, *near2 = b2, *near3 = b3;
+            near0[offset] = a0, near1[offset] = a1, near2[offset] = a2, near3[offset] = a3;
+        }
+        for (; j < range.end; j += stride) {
+            std::swap(text[j], text[j + offset]);
+        }
+        return;
+    }
+    if (!descending) {
+        for (std::size_t j = range.first; j < range.end; j += stride) {
+            std::swap(text[j], text[j + offset]);
+        }
+        return;
+    }
+    // The last qualifying position, then downwards.
+    for (std::size_t j = range.first + (range.end - 1 - range.first) / stride * stride;;
+         j -= stride) {
+        std::swap(text[j], text[j + offset]);
+        if (j == range.first) {
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 void ScrambleText(char* text, std::size_t length) {
     const std::size_t protectedEnd = ProtectedEnd(text, length);
     for (std::size_t pass = 0; pass < 4; ++pass) {
-        const std::size_t stride = kPasses[pass].stride;
-        const std::size_t offset = PassOffset(pass, length);
-        const Range range = QualifyingRange(pass, length, protectedEnd);
-        for (std::size_t j = range.first; j < range.end; j += stride) {
-            std::swap(text[j], text[j + offset]);
-        }
+        RunPass(text, QualifyingRange(pass, length, protectedEnd), kPasses[pass].stride,
+                PassOffset(pass, length), false);
     }
 }
 
 void UnscrambleText(char* text, std::size_t length) {
     const std::size_t protectedEnd = ProtectedEnd(text, length);
     for (std::size_t pass = 4; pass-- > 0;) {
-        const std::size_t stride = kPasses[pass].stride;
-        const std::size_t offset = PassOffset(pass, length);
-        const Range range = QualifyingRange(pass, length, protectedEnd);
-        if (range.first >= range.end) {
-            continue;
-        }
-        // The last qualifying position, then downwards.
-        std::size_t j = range.first + (range.end - 1 - range.first) / stride * stride;
-        for (;; j -= stride) {
-            std::swap(text[j], text[j + offset]);
-            if (j == range.first) {
-                break;
-            }
-        }
+        RunPass(text, QualifyingRange(pass, length, protectedEnd), kPasses[pass].stride,
+                PassOffset(pass, length), true);
     }
 }

@@ -34,7 +34,13 @@ std::size_t Utf8PrefixLength(std::string_view text, std::size_t limit) {
 }
 
 void CopyLineToUtf8(const char* line, char* destination) {
-    const std::size_t length = std::strcspn(line, "\r\n");
+    // strlen and memchr are vectorised; strcspn is not and showed in the loading profile.
+    std::size_t length = std::strlen(line);
+    for (const char terminator : {'\r', '\n'}) {
+        if (const void* found = std::memchr(line, terminator, length)) {
+            length = static_cast<std::size_t>(static_cast<const char*>(found) - line);
+        }
+    }
     const std::size_t copied = std::min(length, kLineBufferBytes - 1);
     std::memmove(destination, line, copied);
     destination[copied] = '\0';

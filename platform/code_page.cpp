@@ -26,13 +26,13 @@ std::string Upper(std::string_view text) {
 }
 
 bool AllDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(),
-                                        [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // One iconv descriptor, opened once and reset before every conversion.
 class IconvHandle {
-public:
+  public:
     IconvHandle(const std::string& to, const std::string& from)
         : handle_(iconv_open(to.c_str(), from.c_str())) {}
     ~IconvHandle() {
@@ -94,14 +94,28 @@ public:
         out.resize(produced);
     }
 
-private:
+    // True when `byte` alone is the start of a longer character (a lead byte).
+    bool StartsLongerCharacter(unsigned char byte) {
+        char input = static_cast<char>(byte);
+        char output[8];
+        char* inPtr = &input;
+        char* outPtr = output;
+        std::size_t inLeft = 1;
+        std::size_t outLeft = sizeof output;
+        const std::size_t rc = iconv(handle_, &inPtr, &inLeft, &outPtr, &outLeft);
+        const bool incomplete = rc == static_cast<std::size_t>(-1) && errno == EINVAL;
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+        return incomplete;
+    }
+
+  private:
     iconv_t handle_;
 };
 
 // The decoder from the ANSI code page to UTF-8 sits on the quiz loading path, so a
 // single-byte code page is decoded through a table built once from iconv.
 class AnsiDecoder {
-public:
+  public:
     explicit AnsiDecoder(const std::string& codePage) : iconv_("UTF-8", codePage) {
         if (codePage == "CP1255" || codePage == "CP1258") {
             return;  // these compose base letters with following marks: no byte table
@@ -109,8 +123,12 @@ public:
         std::string converted;
         for (int byte = 0x80; byte <= 0xFF; ++byte) {
             const char single = static_cast<char>(byte);
+            if (iconv_.StartsLongerCharacter(static_cast<unsigned char>(byte))) {
+                return;  // a double-byte code page: no byte table
+            }
+            // A byte the code page leaves undefined decodes to the replacement character.
             iconv_.Convert(std::string_view(&single, 1), converted, kUtf8Replacement);
-            if (!IsSingleCharacter(converted)) {
+            if (converted.empty() || converted.size() > 3) {
                 return;
             }
             Entry& entry = table_[byte];
@@ -125,18 +143,8 @@ public:
 
     void Decode(std::string_view ansi, std::string& out) {
         if (singleByte_) {
-            out.resize(ansi.size() * 3);
-            char* write = out.data();
-            for (unsigned char byte : ansi) {
-                if (byte < 0x80) {
-                    *write++ = static_cast<char>(byte);
-                } else {
-                    const Entry& entry = table_[byte];
-                    std::memcpy(write, entry.bytes.data(), 3);
-                    write += entry.length;
-                }
-            }
-            out.resize(static_cast<std::size_t>(write - out.data()));
+            out.resize(ansi.size() * kMaxUtf8BytesPerAnsiByte);
+            out.resize(DecodeWithTable(ansi, out.data()));
             return;
         }
         const bool ascii = std::all_of(ansi.begin(), ansi.end(),
@@ -148,18 +156,40 @@ public:
         iconv_.Convert(ansi, out, kUtf8Replacement);
     }
 
-private:
+    // Decodes into `out`, which holds at least kMaxUtf8BytesPerAnsiByte bytes per input byte.
+    std::size_t Decode(std::string_view ansi, char* out) {
+        if (singleByte_) {
+            return DecodeWithTable(ansi, out);
+        }
+        std::string& scratch = scratch_;
+        Decode(ansi, scratch);
+        const std::size_t length = std::min(scratch.size(), ansi.size() * kMaxUtf8BytesPerAnsiByte);
+        std::memcpy(out, scratch.data(), length);
+        return length;
+    }
+
+  private:
+    std::size_t DecodeWithTable(std::string_view ansi, char* out) const {
+        char* write = out;
+        for (unsigned char byte : ansi) {
+            if (byte < 0x80) {
+                *write++ = static_cast<char>(byte);
+            } else {
+                const Entry& entry = table_[byte];
+                std::memcpy(write, entry.bytes.data(), 3);
+                write += entry.length;
+            }
+        }
+        return static_cast<std::size_t>(write - out);
+    }
+
     struct Entry {
         unsigned char length = 0;
         std::array<char, 3> bytes{};
     };
 
-    // A lead byte of a double-byte code page decodes to a replacement character alone.
-    static bool IsSingleCharacter(const std::string& utf8) {
-        return !utf8.empty() && utf8.size() <= 3 && utf8 != kUtf8Replacement;
-    }
-
     IconvHandle iconv_;
+    std::string scratch_;
     bool singleByte_ = false;
     std::array<Entry, 256> table_{};
 };
@@ -215,15 +245,14 @@ std::string CodePageForLocale(std::string_view localeName) {
         std::string_view codePage;
     };
     static constexpr LanguagePage kPages[] = {
-        {"ja", "CP932"},  {"ko", "CP949"},  {"ru", "CP1251"}, {"uk", "CP1251"},
-        {"bg", "CP1251"}, {"be", "CP1251"}, {"mk", "CP1251"}, {"sr", "CP1251"},
-        {"kk", "CP1251"}, {"ky", "CP1251"}, {"mn", "CP1251"}, {"tt", "CP1251"},
-        {"pl", "CP1250"}, {"cs", "CP1250"}, {"hu", "CP1250"}, {"sk", "CP1250"},
-        {"sl", "CP1250"}, {"hr", "CP1250"}, {"ro", "CP1250"}, {"sq", "CP1250"},
-        {"bs", "CP1250"}, {"el", "CP1253"}, {"tr", "CP1254"}, {"az", "CP1254"},
-        {"uz", "CP1254"}, {"he", "CP1255"}, {"iw", "CP1255"}, {"yi", "CP1255"},
-        {"ar", "CP1256"}, {"fa", "CP1256"}, {"ur", "CP1256"}, {"lt", "CP1257"},
-        {"lv", "CP1257"}, {"et", "CP1257"}, {"vi", "CP1258"}, {"th", "CP874"},
+        {"ja", "CP932"},  {"ko", "CP949"},  {"ru", "CP1251"}, {"uk", "CP1251"}, {"bg", "CP1251"},
+        {"be", "CP1251"}, {"mk", "CP1251"}, {"sr", "CP1251"}, {"kk", "CP1251"}, {"ky", "CP1251"},
+        {"mn", "CP1251"}, {"tt", "CP1251"}, {"pl", "CP1250"}, {"cs", "CP1250"}, {"hu", "CP1250"},
+        {"sk", "CP1250"}, {"sl", "CP1250"}, {"hr", "CP1250"}, {"ro", "CP1250"}, {"sq", "CP1250"},
+        {"bs", "CP1250"}, {"el", "CP1253"}, {"tr", "CP1254"}, {"az", "CP1254"}, {"uz", "CP1254"},
+        {"he", "CP1255"}, {"iw", "CP1255"}, {"yi", "CP1255"}, {"ar", "CP1256"}, {"fa", "CP1256"},
+        {"ur", "CP1256"}, {"lt", "CP1257"}, {"lv", "CP1257"}, {"et", "CP1257"}, {"vi", "CP1258"},
+        {"th", "CP874"},
     };
     if (language == "zh") {
         return (territory == "TW" || territory == "HK" || territory == "MO") ? "CP950" : "CP936";
@@ -251,7 +280,9 @@ std::string CodePageFromEnvironment() {
     return "CP1252";
 }
 
-const std::string& AnsiCodePage() { return CurrentConverters().codePage; }
+const std::string& AnsiCodePage() {
+    return CurrentConverters().codePage;
+}
 
 void SetAnsiCodePage(std::string_view setting) {
     ConvertersSlot().reset();
@@ -260,6 +291,10 @@ void SetAnsiCodePage(std::string_view setting) {
 
 void ConvertAnsiToUtf8(std::string_view ansi, std::string& out) {
     CurrentConverters().ansiToUtf8.Decode(ansi, out);
+}
+
+std::size_t ConvertAnsiToUtf8(std::string_view ansi, char* out) {
+    return CurrentConverters().ansiToUtf8.Decode(ansi, out);
 }
 
 void ConvertUtf8ToUtf16(std::string_view utf8, std::u16string& out) {

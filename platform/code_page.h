@@ -3,6 +3,7 @@
 // U+FFFD (or '?' where the target is the legacy code page).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,12 @@ void SetAnsiCodePage(std::string_view setting);
 void ConvertAnsiToUtf8(std::string_view ansi, std::string& out);
 void ConvertUtf8ToUtf16(std::string_view utf8, std::u16string& out);
 void ConvertUtf16ToAnsi(std::u16string_view utf16, std::string& out);
+
+// One ANSI byte never needs more than three UTF-8 bytes (a replacement character is three).
+inline constexpr std::size_t kMaxUtf8BytesPerAnsiByte = 3;
+
+// Converts into `out`, which holds at least kMaxUtf8BytesPerAnsiByte * ansi.size() bytes,
+// and returns the number of bytes written (no terminator). For the loader's hot path.
+std::size_t ConvertAnsiToUtf8(std::string_view ansi, char* out);
 
 }  // namespace platform

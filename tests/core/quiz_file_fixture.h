@@ -1,0 +1,69 @@
+// Writes quiz texts to temporary files and loads them through the core, as the programs do.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "card_store.h"
+#include "code_page.h"
+#include "quiz_loader.h"
+#include "text_convert.h"
+
+struct Card {
+    std::string question;
+    std::string answer;
+    bool operator==(const Card&) const = default;
+};
+
+class TemporaryQuizFile {
+  public:
+    explicit TemporaryQuizFile(const std::string& bytes) {
+        char pattern[] = "/tmp/sqa-core-test-XXXXXX";
+        const int descriptor = mkstemp(pattern);
+        path_ = pattern;
+        if (descriptor >= 0) {
+            [[maybe_unused]] const auto written = write(descriptor, bytes.data(), bytes.size());
+            close(descriptor);
+        }
+    }
+    ~TemporaryQuizFile() { std::remove(path_.c_str()); }
+    TemporaryQuizFile(const TemporaryQuizFile&) = delete;
+    TemporaryQuizFile& operator=(const TemporaryQuizFile&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// The state of a program that has just started.
+inline void ResetCoreState(const char* codePage = "1252") {
+    platform::SetAnsiCodePage(codePage);
+    ClearCardStore();
+    g_quizTitle[0] = '\0';
+    g_convertAnsi = 1;
+}
+
+struct LoadOutcome {
+    LoadResult result;
+    std::string title;
+    std::vector<Card> cards;
+    std::vector<std::string> passwordsAsked;
+};
+
+inline LoadOutcome LoadQuizText(const std::string& bytes, bool gateAccepts = true) {
+    TemporaryQuizFile file(bytes);
+    LoadOutcome outcome{};
+    std::FILE* stream = std::fopen(file.path().c_str(), "rb");
+    outcome.result = LoadQuizFile(stream, [&](const char* password) {
+        outcome.passwordsAsked.emplace_back(password);
+        return gateAccepts;
+    });
+    outcome.title = g_quizTitle;
+    for (int i = 0; i < g_cardStore.count; ++i) {
+        outcome.cards.push_back({g_cardStore.questions[i], g_cardStore.answers[i]});
+    }
+    return outcome;
+}

@@ -1,0 +1,235 @@
+#include "quiz_loader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "line_reader.h"
+#include "quiz_file_fixture.h"
+#include "scrambler.h"
+
+namespace {
+
+class QuizLoader : public ::testing::Test {
+  protected:
+    void SetUp() override { ResetCoreState(); }
+};
+
+struct LoadCase {
+    const char* name;
+    std::string text;
+    std::string title;
+    std::vector<Card> cards;
+};
+
+TEST_F(QuizLoader, LoadsCardsInTheOrderTheHeaderNames) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const LoadCase cases[] = {
+        {"question first", "QA  Pairs\n\nq1\na1\nq2\na2\n", "Pairs", {{"q1", "a1"}, {"q2", "a2"}}},
+        {"answer first", "AQ  Pairs\n\nq1\na1\nq2\na2\n", "Pairs", {{"a1", "q1"}, {"a2", "q2"}}},
+        {"crlf lines", "QA  T\r\n\r\nq1\r\na1\r\n", "T", {{"q1", "a1"}}},
+        {"no final line feed", "QA  T\n\nq1\na1", "T", {{"q1", "a1"}}},
+        {"leftover line is no card", "QA  T\n\nq1\na1\nq2\n", "T", {{"q1", "a1"}}},
+        {"two empty lines make an empty card",
+         "QA  T\n\nq1\na1\n\n\n",
+         "T",
+         {{"q1", "a1"}, {"", ""}}},
+        {"one empty line adds nothing", "QA  T\n\nq1\na1\n\n", "T", {{"q1", "a1"}}},
+        {"header only, with line feed", "QA  T\n", "T", {}},
+        {"header only, without line feed", "QA  T", "T", {}},
+        {"empty file", "", "", {}},
+        {"four-byte header has no title", "QA  \n\nq\na\n", "", {{"q", "a"}}},
+        {"carriage return cuts the title", "QA  Ti\rtle\n\nq\na\n", "Ti", {{"q", "a"}}},
+        {"lone carriage return cuts a card text", "QA  T\n\nq\rx\na\n", "T", {{"q", "a"}}},
+        {"byte order mark skipped", bom + "QAU T\n\nq\na\n", "T", {{"q", "a"}}},
+        {"utf-8 kept under U",
+         "QAU Caf\xC3\xA9\n\n\xC3\xA9t\xC3\xA9\nsummer\n",
+         "Caf\xC3\xA9",
+         {{"\xC3\xA9t\xC3\xA9", "summer"}}},
+        {"ANSI converted",
+         "QA  Caf\xE9\n\n\xE9t\xE9\nsummer\n",
+         "Caf\xC3\xA9",
+         {{"\xC3\xA9t\xC3\xA9", "summer"}}},
+        {"byte order mark does not mean UTF-8",
+         bom + "QA  Caf\xE9\n\n\xE9\nx\n",
+         "Caf\xC3\xA9",
+         {{"\xC3\xA9", "x"}}},
+        {"undefined CP1252 byte becomes U+FFFD",
+         "QA  T\n\na\x81z\nx\n",
+         "T",
+         {{"a\xEF\xBF\xBDz", "x"}}},
+        {"invalid UTF-8 kept as bytes under U", "QAU T\n\n\xFF\xFE\nx\n", "T", {{"\xFF\xFE", "x"}}},
+    };
+    for (const LoadCase& c : cases) {
+        ResetCoreState();
+        const LoadOutcome outcome = LoadQuizText(c.text);
+        EXPECT_EQ(outcome.result, LoadResult::kLoaded) << c.name;
+        EXPECT_EQ(outcome.title, c.title) << c.name;
+        EXPECT_EQ(outcome.cards, c.cards) << c.name;
+        EXPECT_TRUE(outcome.passwordsAsked.empty()) << c.name;
+    }
+}
+
+TEST_F(QuizLoader, LeftoverLineStaysInItsSlot) {
+    LoadQuizText("QA  T\n\nq1\na1\nq2\n");
+    EXPECT_EQ(g_cardStore.count, 1);
+    EXPECT_STREQ(g_cardStore.questions[1], "q2");
+    EXPECT_STREQ(g_cardStore.answers[1], "");
+}
+
+TEST_F(QuizLoader, ScrambledFileLoadsTheCardsItWasWrittenFrom) {
+    std::string text = "QA* Merged\n\n";
+    std::vector<Card> cards;
+    for (int i = 0; i < 500; ++i) {
+        cards.push_back(
+            {"question " + std::to_string(i) + " \xE3\x81\x82", "answer " + std::to_string(i)});
+        text += cards.back().question + "\n" + cards.back().answer + "\n";
+    }
+    ScrambleText(text.data(), text.size());
+    const LoadOutcome outcome = LoadQuizText(text);
+    EXPECT_EQ(outcome.title, "Merged");
+    EXPECT_EQ(outcome.cards, cards);
+    EXPECT_EQ(g_convertAnsi, 0);
+}
+
+TEST_F(QuizLoader, EachFileSetsItsOwnConversion) {
+    LoadQuizText("QAU T\n\nx\ny\n");
+    EXPECT_EQ(g_convertAnsi, 0);
+    const LoadOutcome ansi = LoadQuizText("QA  T\n\n\xE9\ny\n");
+    EXPECT_EQ(g_convertAnsi, 1);
+    EXPECT_EQ(ansi.cards, (std::vector<Card>{{"\xC3\xA9", "y"}}));
+}
+
+TEST_F(QuizLoader, ConvertsTheCodePageInForce) {
+    ResetCoreState("CP932");
+    // "sakana" in katakana and the kanji for fish, Shift-JIS.
+    const LoadOutcome outcome = LoadQuizText("QA  \x83\x54\x83\x4A\x83\x69\n\n\x8B\x9B\nfish\n");
+    EXPECT_EQ(outcome.title, "\xE3\x82\xB5\xE3\x82\xAB\xE3\x83\x8A");
+    EXPECT_EQ(outcome.cards, (std::vector<Card>{{"\xE9\xAD\x9A", "fish"}}));
+}
+
+TEST_F(QuizLoader, PasswordLineGoesToTheGateUnconverted) {
+    const LoadOutcome accepted = LoadQuizText("QA  T\nse\xE9same\nq\na\n", true);
+    EXPECT_EQ(accepted.passwordsAsked, std::vector<std::string>{"se\xE9same"});
+    EXPECT_EQ(accepted.cards.size(), 1u);
+
+    ResetCoreState();
+    const LoadOutcome refused = LoadQuizText("QA  Locked\nsecret\nq\na\n", false);
+    EXPECT_EQ(refused.result, LoadResult::kPasswordRefused);
+    EXPECT_EQ(refused.title, "Locked");
+    EXPECT_EQ(g_cardStore.count, 0);
+    EXPECT_STREQ(g_cardStore.questions[0], "");
+}
+
+TEST_F(QuizLoader, RefusesAFileOverTheBufferAndLoadsNothing) {
+    std::string text = "QA  Big\n\n";
+    text.resize(kMaxQuizFileBytes, 'x');
+    EXPECT_EQ(LoadQuizText(text).result, LoadResult::kLoaded);
+
+    ResetCoreState();
+    text.push_back('x');
+    const LoadOutcome outcome = LoadQuizText(text);
+    EXPECT_EQ(outcome.result, LoadResult::kTooLarge);
+    EXPECT_EQ(outcome.title, "");
+    EXPECT_EQ(g_cardStore.count, 0);
+}
+
+TEST_F(QuizLoader, ReportsADirectoryAsUnreadable) {
+    std::FILE* directory = std::fopen("/tmp", "rb");
+    ASSERT_NE(directory, nullptr);
+    EXPECT_EQ(LoadQuizFile(directory, [](const char*) { return true; }), LoadResult::kReadFailed);
+    EXPECT_EQ(g_cardStore.count, 0);
+}
+
+TEST_F(QuizLoader, StopsAtTheCardLimit) {
+    std::string text = "QAU T\n\n";
+    for (int i = 0; i < kMaxCards + 5; ++i)
+        text += "q" + std::to_string(i) + "\na\n";
+    LoadQuizText(text);
+    EXPECT_EQ(g_cardStore.count, kMaxCards);
+    EXPECT_EQ(std::string(g_cardStore.questions[kMaxCards - 1]),
+              "q" + std::to_string(kMaxCards - 1));
+
+    PairLoadReport report;
+    QuizStart start;
+    ReadQuizStart(start);
+    std::size_t position = start.position;
+    char line[kLineBufferBytes];
+    std::size_t consumed = 0;
+    ReadLine(g_fileBuffer + position, line, consumed);  // the password line
+    position += consumed;
+    EXPECT_EQ(LoadCardPairs(position, true, 0, &report), kMaxCards);
+    EXPECT_TRUE(report.cardLimitReached);
+}
+
+TEST_F(QuizLoader, CutsLongConvertedTextsAtACharacterBoundary) {
+    // Lines under 255 bytes (a 255-byte line is followed by an extra empty one). 254 bytes of
+    // e-acute become 508 UTF-8 bytes: 127 whole characters fit.
+    const std::string acute(254, '\xE9');
+    std::string expected;
+    for (int i = 0; i < 127; ++i)
+        expected += "\xC3\xA9";
+    const LoadOutcome outcome = LoadQuizText("QA  " + std::string(250, '\xE9') + "\n\n" + acute +
+                                             "\nx" + std::string(253, '\xE9') + "\n");
+    ASSERT_EQ(outcome.cards.size(), 1u);
+    EXPECT_EQ(outcome.cards[0].question, expected);
+    EXPECT_EQ(outcome.cards[0].answer, "x" + expected);
+    EXPECT_LE(outcome.title.size(), kMaxTextLength);
+    EXPECT_EQ(outcome.title.size() % 2, 0u);  // whole two-byte characters only
+
+    PairLoadReport report;
+    ResetCoreState();
+    LoadQuizText("QA  T\n\n" + acute + "\nshort\n");
+    QuizStart start;
+    ReadQuizStart(start);
+    std::size_t consumed = 0;
+    char line[kLineBufferBytes];
+    ReadLine(g_fileBuffer + start.position, line, consumed);
+    LoadCardPairs(start.position + consumed, true, 0, &report);
+    EXPECT_EQ(report.textsShortened, 1);
+    EXPECT_FALSE(report.cardLimitReached);
+}
+
+// The loader stores lines straight from the buffer; it must give what the line reader and
+// the converter give one line at a time.
+TEST_F(QuizLoader, StoresWhatTheLineReaderAndConverterGive) {
+    for (const char* header : {"QA  T", "QAU T"}) {
+        std::string text = std::string(header) + "\n\n";
+        std::mt19937 random(5);
+        for (int i = 0; i < 400; ++i) {
+            std::string line(random() % 300, '\0');
+            for (char& byte : line) {
+                byte = static_cast<char>(random() % 255 + 1);
+                if (byte == '\n')
+                    byte = '\r';
+            }
+            text += line + (i % 3 ? "\n" : "\r\n");
+        }
+        ResetCoreState();
+        LoadQuizText(text);
+        std::vector<std::string> expected;
+        std::string buffer = text + std::string(2, '\0');
+        std::size_t position = 0, consumed = 0;
+        char line[kLineBufferBytes], converted[kLineBufferBytes], slot[kTextBytes];
+        for (int skip = 0; skip < 2 && ReadLine(buffer.data() + position, line, consumed) == 0;
+             ++skip) {
+            position += consumed;
+        }
+        while (ReadLine(buffer.data() + position, line, consumed) == 0) {
+            position += consumed;
+            CopyLineToUtf8(line, converted);
+            StoreCardText(slot, converted);
+            expected.emplace_back(slot);
+        }
+        for (int i = 0; i < g_cardStore.count; ++i) {
+            ASSERT_EQ(g_cardStore.questions[i], expected[2 * i]) << header << " card " << i;
+            ASSERT_EQ(g_cardStore.answers[i], expected[2 * i + 1]) << header << " card " << i;
+        }
+        EXPECT_EQ(g_cardStore.count, static_cast<int>(expected.size() / 2));
+    }
+}
+
+}  // namespace

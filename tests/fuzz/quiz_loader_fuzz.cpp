@@ -1,0 +1,68 @@
+// Feeds arbitrary bytes to the viewer's loader, as a plain file or as a scrambled one,
+// under different code pages, and shows every loaded text as the window would.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "card_store.h"
+#include "code_page.h"
+#include "quiz_loader.h"
+#include "scrambler.h"
+#include "text_convert.h"
+
+namespace {
+
+constexpr const char* kCodePages[] = {"1252", "CP932", "CP1255", "CP936"};
+
+std::FILE* OpenInMemory(const std::string& bytes) {
+    const int descriptor = memfd_create("quiz", 0);
+    if (descriptor < 0)
+        return nullptr;
+    if (write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        lseek(descriptor, 0, SEEK_SET) != 0) {
+        close(descriptor);
+        return nullptr;
+    }
+    return fdopen(descriptor, "rb");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const std::uint8_t mode = data[0];
+    std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (mode & 1) {
+        // A scrambled file: the body is what the builder would have written.
+        bytes = "QA* fuzz\n" + bytes;
+        ScrambleText(bytes.data(), bytes.size());
+    }
+    platform::SetAnsiCodePage(kCodePages[(mode >> 1) & 3]);
+    ClearCardStore();
+    g_quizTitle[0] = '\0';
+    g_convertAnsi = 1;
+
+    std::FILE* file = OpenInMemory(bytes);
+    if (file == nullptr)
+        return 0;
+    const bool gateAccepts = (mode & 8) == 0;
+    LoadQuizFile(file, [gateAccepts](const char* password) {
+        return gateAccepts && std::strlen(password) < kTextBytes;
+    });
+
+    if (g_cardStore.count < 0 || g_cardStore.count > kMaxCards)
+        __builtin_trap();
+    Utf8ToDisplay(g_quizTitle);
+    for (int i = 0; i < g_cardStore.count; ++i) {
+        if (std::strlen(g_cardStore.questions[i]) > kMaxTextLength)
+            __builtin_trap();
+        Utf8ToDisplay(g_cardStore.questions[i]);
+        Utf8ToDisplay(g_cardStore.answers[i]);
+    }
+    return 0;
+}
