@@ -1,0 +1,250 @@
+#include "create_command.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "builder_test_support.h"
+#include "card_store.h"
+#include "code_page.h"
+#include "merged_quiz_writer.h"
+#include "quiz_limits.h"
+#include "quiz_loader.h"
+#include "source_merge.h"
+
+namespace {
+
+TEST(OutputNameFromFolderTest, TakesTheTextAfterTheLastSlash) {
+    const struct {
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {"/quiz/set1", "set1"}, {"/quiz/set1/", ""}, {"set1", "set1"},
+        {"a\\b", "a\\b"},       {"/Q&A", "Q&A"},     {"", ""},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(OutputNameFromFolder(row.folder), row.name) << row.folder;
+}
+
+class CreateCommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::SetAnsiCodePage("1252");
+        g_passwordOn = 0;
+        source = folder / "set1";
+        MakeFolders(source);
+        WriteBytes(source + "/a.sqa",
+                   QuizText("QA  first", "", {"\xE9t\xE9", "summer", "q2", "a2"}));
+        WriteBytes(source + "/b.sqa",
+                   QuizText("AQU second", "pw", {"answer \"3\" \\", "q3 </script>"}));
+    }
+    void TearDown() override { g_passwordOn = 0; }
+
+    // Every file below `root` with its bytes.
+    static std::vector<std::pair<std::string, std::string>> Snapshot(const std::string& root) {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const std::string& file : FilesBelow(root))
+            files.emplace_back(file, ReadBytes(root + "/" + file));
+        return files;
+    }
+
+    ScratchFolder folder;
+    std::string source;
+};
+
+TEST_F(CreateCommandTest, WritesEveryOutputAndSaysCreated) {
+    const CreateResult result = RunCreateCommand(source, "");
+    ASSERT_EQ(result.outcome, CreateOutcome::kCreated) << result.message;
+    EXPECT_EQ(result.message, "Created.");
+    const std::vector<std::string> expected = {"a.sqa",
+                                               "b.sqa",
+                                               "e_set1.sqa",
+                                               "epub/META-INF/container.xml",
+                                               "epub/OEBPS/page-template.xpgt",
+                                               "epub/OEBPS/set1.html",
+                                               "epub/OEBPS/set1.ncx",
+                                               "epub/OEBPS/set1.opf",
+                                               "epub/OEBPS/set1_0001.html",
+                                               "epub/OEBPS/set1_0002.html",
+                                               "epub/OEBPS/set1_0003.html",
+                                               "epub/OEBPS/set1_0004.html",
+                                               "epub/mimetype",
+                                               "set1.html"};
+    EXPECT_EQ(FilesBelow(source), expected);
+
+    ClearCardStore();
+    ASSERT_EQ(LoadQuizFile(std::fopen((source + "/e_set1.sqa").c_str(), "rb"),
+                           [](const char*) { return false; }),
+              LoadResult::kLoaded);
+    const std::vector<Card> cards = {
+        {"\xC3\xA9t\xC3\xA9", "summer"}, {"q2", "a2"}, {"q3 </script>", "answer \"3\" \\"}};
+    EXPECT_EQ(CardsInStore(), cards);
+    // Card texts reach the pages as they are: authors use markup in cards.
+    EXPECT_NE(
+        ReadBytes(source + "/epub/OEBPS/set1_0004.html").find("<br/>q3 </script><br/><br/>\n"),
+        std::string::npos);
+}
+
+TEST_F(CreateCommandTest, TwoCreatesInARowWriteTheSameFiles) {
+    ASSERT_EQ(RunCreateCommand(source, "").outcome, CreateOutcome::kCreated);
+    const auto first = Snapshot(source);
+    const CreateResult second = RunCreateCommand(source, "");
+    ASSERT_EQ(second.outcome, CreateOutcome::kCreated) << second.message;
+    EXPECT_EQ(second.message, "Created.");
+    EXPECT_EQ(Snapshot(source), first);
+    EXPECT_EQ(g_sourceCount, 3);  // the merged file of the first create is listed and skipped
+}
+
+TEST_F(CreateCommandTest, ARelativeFolderIsTakenFromTheStartDirectoryEveryTime) {
+    char startDirectory[PATH_MAX];
+    ASSERT_NE(getcwd(startDirectory, sizeof startDirectory), nullptr);
+    // A path from the start directory to the source: up to the root, then down.
+    std::string up;
+    for (const char c : std::string(startDirectory))
+        up += c == '/' ? "../" : "";
+    const std::string fromStart = up + source.substr(1);
+
+    ScratchFolder elsewhere;
+    ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+    const CreateResult first = RunCreateCommand(fromStart, "");
+    const CreateResult second = RunCreateCommand(fromStart, "");
+    ASSERT_EQ(chdir(startDirectory), 0);
+
+    EXPECT_EQ(first.outcome, CreateOutcome::kCreated) << first.message;
+    EXPECT_EQ(second.outcome, CreateOutcome::kCreated) << second.message;
+    EXPECT_TRUE(PathExists(source + "/epub/OEBPS/set1_0001.html"));
+    EXPECT_TRUE(FilesBelow(elsewhere.path()).empty());
+}
+
+TEST_F(CreateCommandTest, AFolderWithoutQuizFilesIsNotFoundAndGetsNothing) {
+    const std::string empty = folder / "empty";
+    MakeFolders(empty);
+    WriteBytes(empty + "/notes.txt", "QA  x\n\nq\na\n");
+    const CreateResult result = RunCreateCommand(empty, "");
+    EXPECT_EQ(result.outcome, CreateOutcome::kNotFound);
+    EXPECT_EQ(result.message, "Not found.");
+    EXPECT_FALSE(PathExists(empty + "/epub"));
+}
+
+TEST_F(CreateCommandTest, AFolderOfScrambledFilesIsCreatedWithoutCards) {
+    const std::string scrambled = folder / "scrambled";
+    MakeFolders(scrambled);
+    WriteBytes(scrambled + "/e_old.sqa", "QA* old\nxx\nyy\n");
+    const CreateResult result = RunCreateCommand(scrambled, "");
+    EXPECT_EQ(result.outcome, CreateOutcome::kCreated);
+    EXPECT_EQ(ReadBytes(scrambled + "/e_scrambled.sqa"), "QA* scrambled\n\n");
+    EXPECT_TRUE(PathExists(scrambled + "/epub/OEBPS/scrambled_0001.html"));
+}
+
+TEST_F(CreateCommandTest, RefusalsBeforeAnythingIsWritten) {
+    const std::string longName = folder / std::string(kMaxOutputNameBytes + 1, 'n');
+    MakeFolders(longName);
+    WriteBytes(longName + "/a.sqa", "QA  x\n\nq\na\n");
+    const struct {
+        const char* name;
+        std::string folderText;
+        int passwordOn;
+        std::string password;
+        const char* messagePart;
+    } cases[] = {
+        {"no folder", "", 0, "", "No folder"},
+        {"missing folder", folder / "missing", 0, "", "/missing"},
+        {"a file, not a folder", source + "/a.sqa", 0, "", "a.sqa"},
+        {"folder path too long", "/" + std::string(kPathBytes, 'p'), 0, "", "1023"},
+        {"name too long for the outputs", longName, 0, "", "243"},
+        {"password of two lines", source, 1, "one\ntwo", "single line"},
+        {"password too long", source, 1, std::string(kMaxPasswordBytes + 1, 'p'), "255"},
+    };
+    for (const auto& row : cases) {
+        g_passwordOn = row.passwordOn;
+        const CreateResult result = RunCreateCommand(row.folderText, row.password);
+        EXPECT_EQ(result.outcome, CreateOutcome::kFailed) << row.name;
+        EXPECT_NE(result.message.find(row.messagePart), std::string::npos)
+            << row.name << ": " << result.message;
+    }
+    EXPECT_FALSE(PathExists(source + "/epub"));
+    EXPECT_FALSE(PathExists(longName + "/epub"));
+}
+
+TEST_F(CreateCommandTest, AFolderThatCannotBeMadeFailsAndKeepsTheEarlierMergedFile) {
+    const std::string earlier = "QA* set1\nearlier\n";
+    WriteBytes(source + "/e_set1.sqa", earlier);
+    WriteBytes(source + "/epub", "a file where the folder must go");
+    const CreateResult result = RunCreateCommand(source, "");
+    EXPECT_EQ(result.outcome, CreateOutcome::kFailed);
+    EXPECT_NE(result.message.find(source + "/epub"), std::string::npos) << result.message;
+    EXPECT_EQ(result.message.find("Created"), std::string::npos);
+    EXPECT_EQ(ReadBytes(source + "/e_set1.sqa"), earlier);
+    EXPECT_FALSE(PathExists(source + "/set1.html"));
+}
+
+TEST_F(CreateCommandTest, AReadOnlyFolderFailsAndKeepsTheEarlierMergedFile) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root; the test above covers the failure";
+    const std::string earlier = "QA* set1\nearlier\n";
+    WriteBytes(source + "/e_set1.sqa", earlier);
+    ASSERT_EQ(chmod(source.c_str(), 0555), 0);
+    const CreateResult result = RunCreateCommand(source, "");
+    chmod(source.c_str(), 0755);
+    EXPECT_EQ(result.outcome, CreateOutcome::kFailed);
+    EXPECT_NE(result.message.find(source), std::string::npos) << result.message;
+    EXPECT_EQ(ReadBytes(source + "/e_set1.sqa"), earlier);
+}
+
+TEST_F(CreateCommandTest, CardsBeyondOneQuizFileAreRefusedWithTheNumberThatFits) {
+    const std::string big = folder / "big";
+    MakeFolders(big);
+    // 254 bytes: a line of 255 would be followed by an extra empty line.
+    const std::string text(kMaxTextLength - 1, 't');
+    // Two files of 2000 cards: each is below the file limit, their merged text is not.
+    const std::vector<std::string> lines(4000, text);
+    WriteBytes(big + "/a.sqa", QuizText("QAU a", "", lines));
+    WriteBytes(big + "/b.sqa", QuizText("QAU b", "", lines));
+    const CreateResult result = RunCreateCommand(big, "");
+    EXPECT_EQ(result.outcome, CreateOutcome::kFailed);
+    // "QA* big\n" and "\n", then 510 bytes a card.
+    const int fitting = static_cast<int>((kMaxQuizFileBytes - 9) / 510);
+    EXPECT_NE(
+        result.message.find("only the first " + std::to_string(fitting) + " of 4000 cards fit"),
+        std::string::npos)
+        << result.message;
+    EXPECT_FALSE(PathExists(big + "/epub"));
+    EXPECT_FALSE(PathExists(big + "/e_big.sqa"));
+}
+
+TEST_F(CreateCommandTest, ALimitReachedInTheMergeIsSaidAfterCreated) {
+    std::string large = "QA  large\n\nq\na\n";
+    large.resize(kMaxQuizFileBytes + 1, '\n');
+    WriteBytes(source + "/c_large.sqa", large);
+    const CreateResult result = RunCreateCommand(source, "");
+    EXPECT_EQ(result.outcome, CreateOutcome::kCreated);
+    EXPECT_EQ(result.message, "Created. Limits reached: 1 file over 1536254 bytes left out.");
+}
+
+TEST_F(CreateCommandTest, ThePasswordIsWrittenOnlyWhileTheOptionIsOn) {
+    g_passwordOn = 1;
+    ASSERT_EQ(RunCreateCommand(source, "secret").outcome, CreateOutcome::kCreated);
+    std::string seen;
+    LoadQuizFile(std::fopen((source + "/e_set1.sqa").c_str(), "rb"), [&](const char* line) {
+        seen = line;
+        return true;
+    });
+    EXPECT_EQ(seen, "secret");
+    EXPECT_EQ(g_cardStore.count, 3);
+
+    g_passwordOn = 0;
+    ASSERT_EQ(RunCreateCommand(source, "secret").outcome, CreateOutcome::kCreated);
+    seen.clear();
+    LoadQuizFile(std::fopen((source + "/e_set1.sqa").c_str(), "rb"), [&](const char* line) {
+        seen = line;
+        return true;
+    });
+    EXPECT_EQ(seen, "");
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include "source_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "builder_test_support.h"
+#include "card_store.h"
+#include "code_page.h"
+#include "quiz_limits.h"
+#include "text_convert.h"
+
+namespace {
+
+class SourceMergeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::SetAnsiCodePage("1252");
+        ClearSources();
+        ClearCardStore();
+    }
+
+    // Lists the scratch folder and merges every entry, as the create command does.
+    MergeLimits CollectAndMerge() {
+        MergeLimits limits;
+        std::string reason;
+        EXPECT_TRUE(CollectSources(folder.path(), limits, reason)) << reason;
+        for (int i = 0; i < g_sourceCount; ++i)
+            MergeSource(g_sourcePaths[i], limits);
+        return limits;
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(SourceMergeTest, CardsFollowTheListingOrderAndEachFileIsReadByItsOwnHeader) {
+    // Listed without regard to case: a_utf8, B_ansi, c_utf8.
+    WriteBytes(folder / "c_utf8.sqa", QuizText("AQU third", "", {"r\xC3\xA9ponse", "question"}));
+    WriteBytes(folder / "a_utf8.sqa",
+               QuizText("QAU first", "", {"\xC3\xA9t\xC3\xA9", "summer", "two", "deux"}));
+    WriteBytes(folder / "B_ansi.SQA", QuizText("QA  second", "",
+                                               {"\xE9"
+                                                "cole",
+                                                "school"}));
+
+    CollectAndMerge();
+
+    ASSERT_EQ(g_sourceCount, 3);
+    EXPECT_EQ(std::string(g_sourcePaths[0]), folder / "a_utf8.sqa");
+    EXPECT_EQ(std::string(g_sourcePaths[1]), folder / "B_ansi.SQA");
+    EXPECT_EQ(std::string(g_sourcePaths[2]), folder / "c_utf8.sqa");
+    const std::vector<Card> expected = {
+        {"\xC3\xA9t\xC3\xA9", "summer"},
+        {"two", "deux"},
+        {"\xC3\xA9"
+         "cole",
+         "school"},                      // ANSI after UTF-8: converted
+        {"question", "r\xC3\xA9ponse"},  // UTF-8 after ANSI: kept, answer first
+    };
+    EXPECT_EQ(CardsInStore(), expected);
+}
+
+TEST_F(SourceMergeTest, ScrambledFilesAreListedButAddNothing) {
+    WriteBytes(folder / "e_old.sqa", "QA* old\n\x01\x02garbled\nmore\n");
+    WriteBytes(folder / "plain.sqa", QuizText("QA  plain", "", {"q", "a"}));
+    CollectAndMerge();
+    EXPECT_EQ(g_sourceCount, 2);
+    EXPECT_EQ(CardsInStore(), (std::vector<Card>{{"q", "a"}}));
+}
+
+TEST_F(SourceMergeTest, AFolderOfScrambledFilesGivesNoCard) {
+    WriteBytes(folder / "e_one.sqa", "QA* one\nxx\nyy\n");
+    WriteBytes(folder / "e_two.sqa", "QA* two\nxx\nyy\n");
+    CollectAndMerge();
+    EXPECT_EQ(g_sourceCount, 2);
+    EXPECT_EQ(g_cardStore.count, 0);
+}
+
+struct HeaderCase {
+    const char* name;
+    std::string header;
+    int expectedCount;
+    Card expectedCard;  // from the lines "\xE9one" and "two"
+};
+
+TEST_F(SourceMergeTest, TheHeaderDecidesOrderConversionAndSkipping) {
+    const HeaderCase cases[] = {
+        {"QA alone", "QA", 1, {"\xC3\xA9one", "two"}},
+        {"QA*", "QA* x", 0, {}},
+        {"QAU keeps the bytes", "QAU x", 1, {"\xE9one", "two"}},
+        {"AQ", "AQ  x", 1, {"two", "\xC3\xA9one"}},
+        {"Q alone", "Q", 1, {"two", "\xC3\xA9one"}},
+        {"lower case qa", "qa  x", 1, {"two", "\xC3\xA9one"}},
+        {"lower case u", "QAu x", 1, {"\xC3\xA9one", "two"}},
+        {"byte order mark before QA", "\xEF\xBB\xBFQA  x", 1, {"\xC3\xA9one", "two"}},
+        {"byte order mark before QAU", "\xEF\xBB\xBFQAU x", 1, {"\xE9one", "two"}},
+    };
+    for (const HeaderCase& row : cases) {
+        ClearSources();
+        ClearCardStore();
+        ScratchFolder own;
+        WriteBytes(own / "one.sqa", QuizText(row.header, "secret", {"\xE9one", "two"}));
+        MergeLimits limits;
+        std::string reason;
+        ASSERT_TRUE(CollectSources(own.path(), limits, reason));
+        MergeSource(g_sourcePaths[0], limits);
+        ASSERT_EQ(g_cardStore.count, row.expectedCount) << row.name;
+        if (row.expectedCount == 1) {
+            EXPECT_EQ(CardsInStore()[0], row.expectedCard) << row.name;
+        }
+    }
+}
+
+TEST_F(SourceMergeTest, FilesWithoutACompletePairAddNoCard) {
+    WriteBytes(folder / "a_empty.sqa", "");
+    WriteBytes(folder / "b_header_only.sqa", "QA  title\npassword\n");
+    WriteBytes(folder / "c_one_line.sqa", QuizText("QA  title", "", {"lonely"}));
+    CollectAndMerge();
+    EXPECT_EQ(g_sourceCount, 3);
+    EXPECT_EQ(g_cardStore.count, 0);
+}
+
+TEST_F(SourceMergeTest, CountsAddUpAndALeftoverLineIsOverwrittenByTheNextFile) {
+    WriteBytes(folder / "a.sqa",
+               QuizText("QA  a", "", {"q0", "a0", "q1", "a1", "q2", "a2", "left over"}));
+    WriteBytes(folder / "b.sqa", QuizText("QA  b", "", {"q3", "a3", "q4", "a4"}));
+    CollectAndMerge();
+    const std::vector<Card> expected = {
+        {"q0", "a0"}, {"q1", "a1"}, {"q2", "a2"}, {"q3", "a3"}, {"q4", "a4"}};
+    EXPECT_EQ(CardsInStore(), expected);
+}
+
+TEST_F(SourceMergeTest, TheLastFilesLeftoverQuestionStaysPastTheLastCard) {
+    WriteBytes(folder / "a.sqa", QuizText("QA  a", "", {"q0", "a0", "q1", "a1", "left over"}));
+    CollectAndMerge();
+    EXPECT_EQ(g_cardStore.count, 2);
+    EXPECT_STREQ(g_cardStore.questions[2], "left over");
+}
+
+TEST_F(SourceMergeTest, ADirectoryNamedLikeAQuizFileIsListedAndSkipped) {
+    MakeFolders(folder / "folder.sqa");
+    WriteBytes(folder / "z.sqa", QuizText("QA  z", "", {"q", "a"}));
+    const MergeLimits limits = CollectAndMerge();
+    EXPECT_EQ(g_sourceCount, 2);
+    EXPECT_EQ(g_cardStore.count, 1);
+    EXPECT_FALSE(limits.any());
+}
+
+TEST_F(SourceMergeTest, AFolderWithoutQuizFilesListsNothing) {
+    WriteBytes(folder / "notes.txt", "QA  x\n\nq\na\n");
+    WriteBytes(folder / "sqa", "QA  x\n\nq\na\n");
+    CollectAndMerge();
+    EXPECT_EQ(g_sourceCount, 0);
+}
+
+TEST_F(SourceMergeTest, AFolderThatCannotBeReadIsReportedAndListsNothing) {
+    MergeLimits limits;
+    std::string reason;
+    EXPECT_FALSE(CollectSources(folder / "missing", limits, reason));
+    EXPECT_FALSE(reason.empty());
+    WriteBytes(folder / "a_file", "x");
+    EXPECT_FALSE(CollectSources(folder / "a_file", limits, reason));
+    EXPECT_EQ(g_sourceCount, 0);
+}
+
+TEST_F(SourceMergeTest, AFileOverTheBufferIsSkippedAndCounted) {
+    std::string large = QuizText("QA  big", "", {"q", "a"});
+    large.resize(kMaxQuizFileBytes + 1, '\0');
+    WriteBytes(folder / "a_large.sqa", large);
+    std::string largest = QuizText("QA  edge", "", {"q", "a"});
+    largest.resize(kMaxQuizFileBytes, '\0');  // still read whole; its text ends at the NUL
+    WriteBytes(folder / "b_largest.sqa", largest);
+    const MergeLimits limits = CollectAndMerge();
+    EXPECT_EQ(limits.filesTooLarge, 1);
+    EXPECT_EQ(g_cardStore.count, 1);
+}
+
+TEST_F(SourceMergeTest, TheCardTablesStopAtTheirLimit) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < kMaxCards + 2; ++i) {
+        lines.push_back("q" + std::to_string(i));
+        lines.push_back("a" + std::to_string(i));
+    }
+    WriteBytes(folder / "a.sqa", QuizText("QA  many", "", lines));
+    WriteBytes(folder / "b.sqa", QuizText("QA  more", "", {"q", "a"}));
+    const MergeLimits limits = CollectAndMerge();
+    EXPECT_EQ(g_cardStore.count, kMaxCards);
+    EXPECT_TRUE(limits.cardLimitReached);
+    EXPECT_STREQ(g_cardStore.answers[kMaxCards - 1], ("a" + std::to_string(kMaxCards - 1)).c_str());
+}
+
+TEST_F(SourceMergeTest, EntriesBeyondTheSourceTableAreCountedNotWritten) {
+    for (int i = 0; i <= kMaxSources; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "s%04d.sqa", i);
+        WriteBytes(folder / name, "QA  x\n\nq\na\n");
+    }
+    const MergeLimits limits = CollectAndMerge();
+    EXPECT_EQ(g_sourceCount, kMaxSources);
+    EXPECT_EQ(limits.entriesBeyondTable, 1);
+    EXPECT_EQ(g_cardStore.count, kMaxSources);
+    EXPECT_EQ(std::string(g_sourcePaths[kMaxSources - 1]), folder / "s0999.sqa");
+}
+
+}  // namespace

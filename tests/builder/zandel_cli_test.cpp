@@ -1,0 +1,122 @@
+// Runs the zandel-cli program itself: exit status, standard output and standard error.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "builder_test_support.h"
+#include "card_store.h"
+#include "quiz_loader.h"
+
+namespace {
+
+struct CliRun {
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+};
+
+CliRun RunCli(const std::vector<std::string>& arguments, const std::string& input) {
+    ScratchFolder streams;
+    const std::string inPath = streams / "in", outPath = streams / "out", errPath = streams / "err";
+    WriteBytes(inPath, input);
+    std::vector<char*> argv = {const_cast<char*>(ZANDEL_CLI_PATH)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(open(inPath.c_str(), O_RDONLY), 0);
+        dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    CliRun run;
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadBytes(outPath);
+    run.err = ReadBytes(errPath);
+    return run;
+}
+
+class ZandelCliTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        source = folder / "set";
+        MakeFolders(source);
+        WriteBytes(source + "/a.sqa", QuizText("QA  a", "", {"caf\xE9", "coffee", "q2", "a2"}));
+        empty = folder / "empty";
+        MakeFolders(empty);
+    }
+
+    ScratchFolder folder;
+    std::string source;
+    std::string empty;
+};
+
+TEST_F(ZandelCliTest, ExitStatusAndMessages) {
+    const std::string usage = "usage: zandel-cli FOLDER [--password-stdin]\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        int exitStatus;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"created", {source}, 0, "Created.\n", ""},
+        {"not found", {empty}, 1, "Not found.\n", ""},
+        {"no argument", {}, 2, "", usage},
+        {"two folders", {source, empty}, 2, "", usage},
+        {"unknown option", {source, "--password"}, 2, "", usage},
+        {"a password on the command line is no option", {"--password=x", source}, 2, "", usage},
+    };
+    for (const auto& row : cases) {
+        const CliRun run = RunCli(row.arguments, "");
+        EXPECT_EQ(run.exitStatus, row.exitStatus) << row.name;
+        EXPECT_EQ(run.out, row.out) << row.name;
+        EXPECT_EQ(run.err, row.err) << row.name;
+    }
+}
+
+TEST_F(ZandelCliTest, AFailureGoesToStandardErrorWithItsReason) {
+    const CliRun run = RunCli({folder / "missing"}, "");
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(folder / "missing"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+}
+
+TEST_F(ZandelCliTest, APasswordFromStandardInputIsAcceptedByTheViewer) {
+    // Typed as UTF-8, stored in the legacy code page (1252 here) as the window does.
+    const CliRun run = RunCli({"--password-stdin", source}, "p\xC3\xA4ss w\xC3\xB6rd\r\n");
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "Created.\n");
+
+    ClearCardStore();
+    std::string offered;
+    const LoadResult result =
+        LoadQuizFile(std::fopen((source + "/e_set.sqa").c_str(), "rb"), [&](const char* line) {
+            offered = line;
+            return offered == "p\xE4ss w\xF6rd";
+        });
+    EXPECT_EQ(result, LoadResult::kLoaded);
+    EXPECT_EQ(offered, "p\xE4ss w\xF6rd");
+    EXPECT_EQ(CardsInStore(), (std::vector<Card>{{"caf\xC3\xA9", "coffee"}, {"q2", "a2"}}));
+}
+
+TEST_F(ZandelCliTest, PasswordStdinWithoutALineIsAFailure) {
+    const CliRun run = RunCli({source, "--password-stdin"}, "");
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(run.err.empty());
+    EXPECT_FALSE(PathExists(source + "/e_set.sqa"));
+}
+
+}  // namespace
