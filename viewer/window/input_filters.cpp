@@ -1,0 +1,134 @@
+#include "input_filters.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QObject>
+#include <QWheelEvent>
+#include <array>
+#include <utility>
+
+#include "drill.h"
+
+std::unique_ptr<dialog::InputFilterHandle> g_keyboardHook;
+std::unique_ptr<dialog::InputFilterHandle> g_mouseHook;
+DrillWindow* g_drillWindow = nullptr;
+
+namespace {
+
+struct KeyRule {
+    int key;
+    KeyTreatment treatment;
+};
+
+// Every key not listed is discarded, End among them.
+constexpr std::array kKeyTable = {
+    KeyRule{Qt::Key_Tab, KeyTreatment::kPass},
+    KeyRule{Qt::Key_Backtab, KeyTreatment::kPass},  // Tab with Shift held
+    KeyRule{Qt::Key_Return, KeyTreatment::kPass},
+    KeyRule{Qt::Key_Enter, KeyTreatment::kPass},
+    KeyRule{Qt::Key_Alt, KeyTreatment::kPass},
+    KeyRule{Qt::Key_AltGr, KeyTreatment::kPass},
+    KeyRule{Qt::Key_Escape, KeyTreatment::kPass},
+    KeyRule{Qt::Key_Space, KeyTreatment::kPass},
+    KeyRule{Qt::Key_PageUp, KeyTreatment::kStepBack},
+    KeyRule{Qt::Key_PageDown, KeyTreatment::kStepForward},
+    KeyRule{Qt::Key_Home, KeyTreatment::kPass},
+    KeyRule{Qt::Key_Left, KeyTreatment::kPass},
+    KeyRule{Qt::Key_Up, KeyTreatment::kPass},
+    KeyRule{Qt::Key_Right, KeyTreatment::kPass},
+    KeyRule{Qt::Key_Down, KeyTreatment::kPass},
+};
+
+// One keystroke reaches the filter on the window and again on each widget it travels
+// through; the drill steps only for the window's copy.
+bool IsWindowLevelDelivery(const QObject* receiver) {
+    return receiver->isWindowType();
+}
+
+// A key already down (an automatic repeat) or being released steps; the first press of a
+// keystroke does not, so one tap steps once.
+bool IsRepeatOrRelease(const QKeyEvent& key) {
+    return (key.type() == QEvent::KeyPress && key.isAutoRepeat()) ||
+           (key.type() == QEvent::KeyRelease && !key.isAutoRepeat());
+}
+
+bool IsRightButtonPress(const QEvent& event) {
+    if (event.type() != QEvent::MouseButtonPress && event.type() != QEvent::MouseButtonDblClick) {
+        return false;
+    }
+    return static_cast<const QMouseEvent&>(event).button() == Qt::RightButton;
+}
+
+}  // namespace
+
+KeyTreatment TreatmentOfKey(int qtKey) {
+    for (const KeyRule& rule : kKeyTable) {
+        if (rule.key == qtKey) {
+            return rule.treatment;
+        }
+    }
+    return KeyTreatment::kDiscard;
+}
+
+bool KeyboardFilter(QObject* receiver, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+        type != QEvent::ShortcutOverride) {
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    const KeyTreatment treatment = TreatmentOfKey(key->key());
+    if (treatment == KeyTreatment::kDiscard) {
+        // Accepting the override keeps a shortcut from firing on a discarded key.
+        event->accept();
+        return true;
+    }
+    if (treatment == KeyTreatment::kPass || type == QEvent::ShortcutOverride) {
+        return false;
+    }
+    if (g_drillWindow != nullptr && IsWindowLevelDelivery(receiver) && IsRepeatOrRelease(*key)) {
+        if (treatment == KeyTreatment::kStepBack) {
+            StepBack(*g_drillWindow);
+        } else {
+            StepForward(*g_drillWindow);
+        }
+    }
+    return false;
+}
+
+bool MouseFilter(QObject* receiver, QEvent* event) {
+    if (IsRightButtonPress(*event) || event->type() == QEvent::ContextMenu) {
+        event->accept();
+        return true;
+    }
+    if (event->type() != QEvent::Wheel || g_drillWindow == nullptr ||
+        !IsWindowLevelDelivery(receiver)) {
+        return false;
+    }
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    // Touchpad phase markers and sideways scrolling are not turns of the wheel.
+    const bool isTurn = wheel->phase() == Qt::NoScrollPhase || wheel->phase() == Qt::ScrollUpdate;
+    const QPoint distance = wheel->angleDelta();
+    if (!isTurn || (distance.y() == 0 && distance.x() != 0)) {
+        return false;
+    }
+    // Away from the user is positive.
+    if (distance.y() > 0) {
+        StepBack(*g_drillWindow);
+    } else {
+        StepForward(*g_drillWindow);
+    }
+    return false;
+}
+
+void InstallInputFilters() {
+    g_keyboardHook = dialog::InstallInputFilter(KeyboardFilter);
+    g_mouseHook = dialog::InstallInputFilter(MouseFilter);
+}
+
+void RemoveInputFilters() {
+    g_keyboardHook.reset();
+    g_mouseHook.reset();
+    g_drillWindow = nullptr;
+}

@@ -1,0 +1,15 @@
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "quiz_startup.h"
+#include "viewer_app.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    CZandelApp::DescribeProgram();
+    // Qt has taken its own options out of argv; the rest are the program's.
+    SetStartupArguments(std::vector<std::string>(argv + 1, argv + argc));
+    theApp.InitInstance();
+    return 0;
+}

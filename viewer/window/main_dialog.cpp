@@ -1,0 +1,86 @@
+#include "main_dialog.h"
+
+#include <QComboBox>
+
+#include "card_store.h"
+#include "data_exchange.h"
+#include "input_filters.h"
+#include "password_dialog.h"
+#include "program_icon.h"
+#include "quiz_loader.h"
+#include "quiz_startup.h"
+#include "text_convert.h"
+#include "viewer_templates.h"
+
+using namespace viewer_resources;
+using dialog::Notification;
+
+CZandelDlg::CZandelDlg(QWidget* parent) : Dialog(kMainDialog, parent), m_hIcon(ProgramIcon()) {
+    SetMessageMap({
+        {Notification::kClicked, kStepForwardButton, [this] { StepForward(*this); }},
+        {Notification::kClicked, kPreviousSectionButton, [this] { PreviousSection(*this); }},
+        {Notification::kClicked, kStepBackButton, [this] { StepBack(*this); }},
+        {Notification::kClicked, kNextSectionButton, [this] { NextSection(*this); }},
+        {Notification::kSelectionChange, kSectionList, [this] { JumpToSection(*this); }},
+        {Notification::kClicked, kJumpButton, [this] { JumpToSection(*this); }},
+        {Notification::kClicked, kHintButton, [this] { ShowHint(*this); }},
+        {Notification::kClicked, kQaButton, [this] { ToggleQaMode(*this); }},
+        {Notification::kClicked, kShuffleButton, [this] { CycleShuffleMode(*this); }},
+    });
+}
+
+CZandelDlg::~CZandelDlg() {
+    if (g_drillWindow == this) {
+        RemoveInputFilters();
+    }
+}
+
+void CZandelDlg::DoDataExchange(dialog::DataExchange& dx) {
+    dialog::DDX_Text(dx, kLine1, m_line1);
+    dialog::DDX_Text(dx, kLine2, m_line2);
+    dialog::DDX_Text(dx, kLine3, m_line3);
+    dialog::DDX_Control(dx, kSectionList, m_sectionList);
+    dialog::DDX_CBIndex(dx, kSectionList, m_sectionIndex);
+    dialog::DDX_Text(dx, kStatusLine, m_status);
+}
+
+void CZandelDlg::SetButtonText(int controlId, std::u16string_view text) {
+    SetDlgItemText(controlId, QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+bool CZandelDlg::OnInitDialog() {
+    Dialog::OnInitDialog();
+    SetIcon(m_hIcon);
+
+    // The password prompt and "wrong password." appear here, before the window is shown.
+    InstallPasswordDialogs();
+    LoadStartupQuiz();
+
+    InstallInputFilters();
+
+    Utf8ToDisplay(g_quizTitle);
+    SetWindowText(QString::fromUtf16(g_displayText));
+
+    StartDrill(*this);
+    FillSectionList();
+    SetButtonText(kQaButtonId, g_drillState.qaMode == 1 ? u"QA" : u"AQ");
+    ShowCards(*this);
+
+    g_drillWindow = this;
+    return true;
+}
+
+void CZandelDlg::FillSectionList() {
+    for (int section = 1; section <= SectionEntryCount(); ++section) {
+        m_sectionList->addItem(QString::fromStdU16String(SectionEntryText(section)));
+    }
+    m_sectionList->setCurrentIndex(
+        m_sectionList->findText(QStringLiteral("SEC: 001"), Qt::MatchStartsWith));
+}
+
+void CZandelDlg::done(int result) {
+    Dialog::done(result);
+    if (g_drillWindow == this) {
+        RemoveInputFilters();
+    }
+}

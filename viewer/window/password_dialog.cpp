@@ -1,0 +1,29 @@
+#include "password_dialog.h"
+
+#include "data_exchange.h"
+#include "message_box.h"
+#include "password_gate.h"
+#include "viewer_templates.h"
+
+CDlgPs::CDlgPs(QWidget* parent) : dialog::Dialog(viewer_resources::kPasswordDialog, parent) {
+    SetMessageMap({
+        {dialog::Notification::kClicked, dialog::kIdOk,
+         [this] {
+             UpdateData(true);
+             OnOK();
+         }},
+    });
+}
+
+void CDlgPs::DoDataExchange(dialog::DataExchange& dx) {
+    dialog::DDX_Text(dx, viewer_resources::kPasswordField, m_password);
+}
+
+void InstallPasswordDialogs() {
+    SetPasswordPrompt([] {
+        CDlgPs prompt;
+        prompt.DoModal();
+        return prompt.m_password;
+    });
+    SetWrongPasswordNotice([] { dialog::MessageBox(nullptr, QStringLiteral("wrong password.")); });
+}
