@@ -245,7 +245,7 @@ std::string BuildPage(const char* outputName) {
     std::string page;
     page.reserve(kScriptAndBody.size() + 1024 + static_cast<std::size_t>(count) * 2 * 96);
     page += kPageStart;
-    page += EscapeMarkup(outputName);
+    AppendEscapedMarkup(page, outputName);
     page += kAfterTitle;
     page += std::to_string(count);
     page += kAfterCount;
