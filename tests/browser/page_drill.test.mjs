@@ -228,6 +228,25 @@ describe('shuffling a page of 95 cards', () => {
   });
 });
 
+describe('a page at the card limit', () => {
+  test('loads 6001 cards, lists 601 sections and reaches the last position', async () => {
+    const count = 6001;
+    const { page, errors } = await openPage(writeNumberedQuiz(count), 'limit');
+    assert.equal(await page.locator('#jmp option').count(), 601);
+    await page.selectOption('#jmp', '6000');
+    assert.deepEqual(await view(page), at(6000, count));
+    await next(page);
+    await next(page);
+    assert.deepEqual(await view(page), at(6001, count));
+    for (let i = 0; i < 3; i++) await page.locator('#rndm').click();
+    assert.equal(await page.locator('#rndm').inputValue(), 'RALL');
+    const order = await page.evaluate(() => index.slice().sort((a, b) => a - b));
+    assert.deepEqual(order, Array.from({ length: count + 1 }, (_, k) => k));
+    await page.close();
+    assert.deepEqual(errors, []);
+  });
+});
+
 describe('a page without cards', () => {
   test('shows empty fields, section 1 number 1, an empty list, and ignores the buttons',
     async () => {
