@@ -1,0 +1,427 @@
+// The builder's window driven through real key and mouse events on the offscreen platform.
+// Message boxes and the folder browser are answered through their seams.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "card_store.h"
+#include "create_command.h"
+#include "folder_browser.h"
+#include "message_box.h"
+#include "password_gate.h"
+#include "quiz_loader.h"
+#include "quiz_startup.h"
+#include "zandel_app.h"
+#include "zandel_dlg.h"
+#include "zandel_template.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ShownMessage {
+    QString caption;
+    QString text;
+};
+
+struct Card {
+    std::string question;
+    std::string answer;
+};
+
+// The cards of tests/data/builder_gui/two_sources, in merge order, as UTF-8.
+const std::vector<Card> kTwoSourcesCards = {
+    {"France", "Paris"}, {"\xC3\x96sterreich", "Wien"}, {"C\xC3\xB4te d'Ivoire", "Yamoussoukro"},
+    {"dog", "chien"},    {"cat", "\xE7\x8C\xAB"},
+};
+
+std::vector<Card> StoredCards() {
+    std::vector<Card> cards;
+    for (int i = 0; i < g_cardStore.count; ++i) {
+        cards.push_back({g_cardStore.questions[i], g_cardStore.answers[i]});
+    }
+    return cards;
+}
+
+bool operator==(const Card& left, const Card& right) {
+    return left.question == right.question && left.answer == right.answer;
+}
+
+}  // namespace
+
+class BuilderWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowStartsAsTheTemplateSays();
+    void folderFieldFilledFromExactlyOneArgument_data();
+    void folderFieldFilledFromExactlyOneArgument();
+    void tabToCreateAndSpaceWritesEveryOutput();
+    void passwordOption_data();
+    void passwordOption();
+    void folderWithoutQuizFilesIsNotFound();
+    void failedCreateIsReportedWithoutThePassword();
+    void folderBrowserCancelAndChooseRules();
+    void keysThatEndTheWindow_data();
+    void keysThatEndTheWindow();
+
+  private:
+    // Copies a folder of tests/data/builder_gui (or of the examples) into the temporary
+    // folder and returns the copy's path.
+    std::string CopyFixture(const fs::path& source, const std::string& name);
+    void OpenWindow(std::vector<std::string> arguments);
+    QWidget* Control(int id) const { return m_window->GetDlgItem(id); }
+    QLineEdit* Edit(int id) const { return m_window->GetDlgItemAs<QLineEdit>(id); }
+    void Click(int id);
+    void ClickPasswordCheckBox();
+    void TypeInto(int id, const QString& text);
+
+    std::unique_ptr<QTemporaryDir> m_temp;
+    std::unique_ptr<CZandelDlg> m_window;
+    std::vector<ShownMessage> m_messages;
+    std::vector<QString> m_browserDirectories;
+    std::vector<std::optional<QString>> m_browserAnswers;
+};
+
+void BuilderWindowTest::initTestCase() {
+    CZandelApp::ConfigureApplication();
+}
+
+void BuilderWindowTest::init() {
+    g_passwordOn = 0;
+    g_lastFolder.clear();
+    m_messages.clear();
+    m_browserDirectories.clear();
+    m_browserAnswers.clear();
+    m_temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_temp->isValid());
+    dialog::SetMessageBoxAnswerer([this](const QString& caption, const QString& text) {
+        m_messages.push_back({caption, text});
+        return dialog::kIdOk;
+    });
+    SetFolderBrowserRunner([this](QFileDialog& browser) -> std::optional<QString> {
+        // What the user would see: a folders-only chooser titled "folder select".
+        if (browser.windowTitle() != QStringLiteral("folder select") ||
+            browser.fileMode() != QFileDialog::Directory ||
+            !browser.testOption(QFileDialog::ShowDirsOnly)) {
+            return QStringLiteral("<browser set up wrongly>");
+        }
+        m_browserDirectories.push_back(browser.directory().absolutePath());
+        if (m_browserAnswers.empty()) {
+            return std::nullopt;
+        }
+        const QString answer = m_browserAnswers.front().value_or(QString());
+        const bool cancelled = !m_browserAnswers.front().has_value();
+        m_browserAnswers.erase(m_browserAnswers.begin());
+        return cancelled ? std::nullopt : std::optional<QString>(answer);
+    });
+}
+
+void BuilderWindowTest::cleanup() {
+    m_window.reset();
+    dialog::SetMessageBoxAnswerer({});
+    SetFolderBrowserRunner({});
+    m_temp.reset();
+}
+
+std::string BuilderWindowTest::CopyFixture(const fs::path& source, const std::string& name) {
+    const fs::path target = fs::path(m_temp->path().toStdString()) / name;
+    fs::copy(source, target, fs::copy_options::recursive);
+    return target.string();
+}
+
+void BuilderWindowTest::OpenWindow(std::vector<std::string> arguments) {
+    m_window = std::make_unique<CZandelDlg>(std::move(arguments));
+    m_window->Create();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void BuilderWindowTest::Click(int id) {
+    QWidget* button = Control(id);
+    QVERIFY(button != nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void BuilderWindowTest::ClickPasswordCheckBox() {
+    auto* box = m_window->GetDlgItemAs<QCheckBox>(kPasswordCheckId);
+    QVERIFY(box != nullptr);
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
+}
+
+void BuilderWindowTest::TypeInto(int id, const QString& text) {
+    QLineEdit* edit = Edit(id);
+    QVERIFY(edit != nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    // Typed through the window as keystrokes: Ctrl+A, then one key per character.
+    QWindow* window = m_window->windowHandle();
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+        QTest::keyClick(window, Qt::Key_Delete);
+    }
+    for (const QChar character : text) {
+        QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(character),
+                            Qt::NoModifier);
+    }
+    QCOMPARE(edit->text(), text);
+}
+
+void BuilderWindowTest::windowStartsAsTheTemplateSays() {
+    OpenWindow({});
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Zandel"));
+    QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+    QVERIFY(m_window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!m_window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!m_window->windowIcon().isNull());
+    QCOMPARE(QApplication::applicationVersion(), QStringLiteral("1.1.0.1"));
+
+    QVERIFY(Control(dialog::kIdCancel)->isHidden());
+    QCOMPARE(m_window->GetDlgItemText(dialog::kIdOk), QStringLiteral("close"));
+    QCOMPARE(m_window->GetDlgItemText(kCreateButtonId), QStringLiteral("create"));
+    QCOMPARE(m_window->GetDlgItemText(kBrowseButtonId), QStringLiteral("..."));
+    QCOMPARE(m_window->GetDlgItemText(kPasswordCheckId),
+             QStringLiteral(".sqa file password (optional)"));
+    QVERIFY(!m_window->GetDlgItemAs<QCheckBox>(kPasswordCheckId)->isChecked());
+    QVERIFY(!Edit(kPasswordEditId)->isEnabled());
+    QCOMPARE(Edit(kPasswordEditId)->echoMode(), QLineEdit::Password);
+    // "close" is the first tab stop and so has the focus.
+    QCOMPARE(QApplication::focusWidget(), Control(dialog::kIdOk));
+}
+
+void BuilderWindowTest::folderFieldFilledFromExactlyOneArgument_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("none") << QStringList{} << QString();
+    QTest::newRow("one") << QStringList{QStringLiteral("/home/ann/quiz/set1")}
+                         << QStringLiteral("/home/ann/quiz/set1");
+    QTest::newRow("one, not ASCII")
+        << QStringList{QStringLiteral("/tmp/Übungen 日本")} << QStringLiteral("/tmp/Übungen 日本");
+    QTest::newRow("two") << QStringList{QStringLiteral("/a"), QStringLiteral("/b")} << QString();
+    QTest::newRow("three") << QStringList{QStringLiteral("/a"), QStringLiteral("/b"),
+                                          QStringLiteral("/c")}
+                           << QString();
+}
+
+void BuilderWindowTest::folderFieldFilledFromExactlyOneArgument() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, field);
+    std::vector<std::string> utf8;
+    for (const QString& argument : arguments) {
+        utf8.push_back(argument.toStdString());
+    }
+    OpenWindow(utf8);
+    QCOMPARE(Edit(kFolderEditId)->text(), field);
+}
+
+void BuilderWindowTest::tabToCreateAndSpaceWritesEveryOutput() {
+    const std::string folder = CopyFixture(fs::path(SQA_EXAMPLES) / "vocab", "vocab");
+    OpenWindow({folder});
+    QWindow* window = m_window->windowHandle();
+
+    // Tab order: "close", the folder field, "...", "create".
+    const int expectedFocus[] = {kFolderEditId, kBrowseButtonId, kCreateButtonId};
+    for (int id : expectedFocus) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Control(id));
+    }
+    QTest::keyClick(window, Qt::Key_Space);
+
+    QCOMPARE(m_messages.size(), std::size_t{1});
+    QCOMPARE(m_messages[0].caption, QStringLiteral("Zandel"));
+    QCOMPARE(m_messages[0].text, QStringLiteral("Created."));
+    for (const char* output :
+         {"e_vocab.sqa", "vocab.html", "epub/mimetype", "epub/META-INF/container.xml",
+          "epub/OEBPS/vocab.opf", "epub/OEBPS/vocab.ncx"}) {
+        QVERIFY2(fs::is_regular_file(fs::path(folder) / output), output);
+    }
+    // The busy indication is gone again.
+    QVERIFY(m_window->isEnabled());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(m_window->isVisible());
+}
+
+void BuilderWindowTest::passwordOption_data() {
+    QTest::addColumn<int>("checkBoxClicks");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("passwordLine");  // legacy code page 1252
+    QTest::newRow("never on") << 0 << QString() << QByteArray();
+    QTest::newRow("on, then off before create") << 2 << QStringLiteral("secret") << QByteArray();
+    QTest::newRow("on") << 1 << QStringLiteral("Grüße")
+                        << QByteArray(
+                               "Gr\xFC\xDF"
+                               "e");
+}
+
+void BuilderWindowTest::passwordOption() {
+    QFETCH(int, checkBoxClicks);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, passwordLine);
+    const std::string folder = CopyFixture(fs::path(SQA_TEST_DATA) / "two_sources", "set1");
+    OpenWindow({folder});
+
+    if (checkBoxClicks > 0) {
+        ClickPasswordCheckBox();
+        QVERIFY(Edit(kPasswordEditId)->isEnabled());
+        TypeInto(kPasswordEditId, typed);
+    }
+    if (checkBoxClicks > 1) {
+        ClickPasswordCheckBox();
+        QVERIFY(!Edit(kPasswordEditId)->isEnabled());
+        QCOMPARE(Edit(kPasswordEditId)->text(), typed);  // kept, though no longer used
+    }
+    QCOMPARE(g_passwordOn, checkBoxClicks % 2);
+    Click(kCreateButtonId);
+    QCOMPARE(m_messages.size(), std::size_t{1});
+    QCOMPARE(m_messages[0].text, QStringLiteral("Created."));
+
+    // The viewer opens the merged quiz file; its gate hears the password as typed.
+    SetProgramFolderForTesting(m_temp->path().toStdString());
+    SetPasswordPrompt([typed] { return typed.toStdU16String(); });
+    bool refused = false;
+    SetWrongPasswordNotice([&refused] { refused = true; });
+    std::vector<QByteArray> gateLines;
+    ClearCardStore();
+    std::FILE* merged = std::fopen((folder + "/e_set1.sqa").c_str(), "rb");
+    QVERIFY(merged != nullptr);
+    const LoadResult loaded = LoadQuizFile(merged, [&gateLines](const char* line) {
+        gateLines.emplace_back(line);
+        return PasswordGate(line);
+    });
+    SetPasswordPrompt({});
+    SetWrongPasswordNotice({});
+
+    QCOMPARE(loaded, LoadResult::kLoaded);
+    QVERIFY(!refused);
+    if (passwordLine.isEmpty()) {
+        QVERIFY(gateLines.empty());
+    } else {
+        QCOMPARE(gateLines, std::vector<QByteArray>{passwordLine});
+    }
+    QVERIFY(StoredCards() == kTwoSourcesCards);
+}
+
+void BuilderWindowTest::folderWithoutQuizFilesIsNotFound() {
+    const std::string folder = CopyFixture(fs::path(SQA_TEST_DATA) / "no_quiz", "empty");
+    OpenWindow({});
+    TypeInto(kFolderEditId, QString::fromStdString(folder));
+    Click(kCreateButtonId);
+    QCOMPARE(m_messages.size(), std::size_t{1});
+    QCOMPARE(m_messages[0].caption, QStringLiteral("Zandel"));
+    QCOMPARE(m_messages[0].text, QStringLiteral("Not found."));
+    QVERIFY(!fs::exists(fs::path(folder) / "epub"));
+    QVERIFY(!fs::exists(fs::path(folder) / "e_empty.sqa"));
+}
+
+void BuilderWindowTest::failedCreateIsReportedWithoutThePassword() {
+    const std::string folder = CopyFixture(fs::path(SQA_TEST_DATA) / "two_sources", "blocked");
+    // A file where the epub folder must go: root cannot write there either.
+    std::FILE* blocker = std::fopen((folder + "/epub").c_str(), "w");
+    QVERIFY(blocker != nullptr);
+    std::fclose(blocker);
+    OpenWindow({folder});
+    ClickPasswordCheckBox();
+    TypeInto(kPasswordEditId, QStringLiteral("hunter2"));
+    Click(kCreateButtonId);
+
+    QCOMPARE(m_messages.size(), std::size_t{1});
+    const QString message = m_messages[0].text;
+    QVERIFY2(!message.startsWith(QStringLiteral("Created.")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("epub")), qPrintable(message));
+    QVERIFY(!message.contains(QStringLiteral("hunter2")));
+    QVERIFY(!fs::exists(fs::path(folder) / "e_blocked.sqa"));
+    QVERIFY(m_window->isEnabled());
+}
+
+void BuilderWindowTest::folderBrowserCancelAndChooseRules() {
+    const QString chosen =
+        QString::fromStdString(CopyFixture(fs::path(SQA_TEST_DATA) / "two_sources", "chosen"));
+    const QString aFile = chosen + QStringLiteral("/capitals.sqa");
+    OpenWindow({"/typed/as/argument"});
+    ClickPasswordCheckBox();
+    TypeInto(kPasswordEditId, QStringLiteral("pw"));
+
+    // The first browser of the run opens on its own default, not on the argument;
+    // cancelling it empties the field.
+    Click(kBrowseButtonId);
+    QCOMPARE(Edit(kFolderEditId)->text(), QString());
+    QCOMPARE(g_lastFolder, std::string());
+
+    m_browserAnswers = {chosen};
+    Click(kBrowseButtonId);
+    QCOMPARE(Edit(kFolderEditId)->text(), chosen);
+
+    // A typed folder is not where the next browser opens; cancelling puts back the chosen.
+    TypeInto(kFolderEditId, QStringLiteral("/somewhere/typed"));
+    Click(kBrowseButtonId);
+    QCOMPARE(Edit(kFolderEditId)->text(), chosen);
+
+    // Something that is not a folder gives no path: the chosen folder stays.
+    m_browserAnswers = {aFile};
+    Click(kBrowseButtonId);
+    QCOMPARE(Edit(kFolderEditId)->text(), chosen);
+
+    QCOMPARE(m_browserDirectories.size(), std::size_t{4});
+    QVERIFY(m_browserDirectories[0] != QStringLiteral("/typed/as/argument"));
+    QCOMPARE(m_browserDirectories[2], chosen);
+    QCOMPARE(m_browserDirectories[3], chosen);
+    // Browsing leaves the typed password as it is.
+    QCOMPARE(Edit(kPasswordEditId)->text(), QStringLiteral("pw"));
+    QVERIFY(m_messages.empty());
+}
+
+void BuilderWindowTest::keysThatEndTheWindow_data() {
+    QTest::addColumn<int>("focusId");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Enter in the folder field")
+        << kFolderEditId << int(Qt::Key_Return) << dialog::kIdOk;
+    QTest::newRow("Enter in the password field")
+        << kPasswordEditId << int(Qt::Key_Return) << dialog::kIdOk;
+    QTest::newRow("keypad Enter on the check box")
+        << kPasswordCheckId << int(Qt::Key_Enter) << dialog::kIdOk;
+    QTest::newRow("Escape") << kFolderEditId << int(Qt::Key_Escape) << dialog::kIdCancel;
+    QTest::newRow("close box") << kFolderEditId << 0 << dialog::kIdCancel;
+}
+
+void BuilderWindowTest::keysThatEndTheWindow() {
+    QFETCH(int, focusId);
+    QFETCH(int, key);
+    QFETCH(int, result);
+    OpenWindow({"/some/folder"});
+    if (focusId == kPasswordEditId) {
+        ClickPasswordCheckBox();
+    }
+    Control(focusId)->setFocus();
+    if (key == 0) {
+        QVERIFY(m_window->close());
+    } else {
+        QTest::keyClick(m_window->windowHandle(), Qt::Key(key));
+    }
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_window->result(), result);
+    QVERIFY(m_messages.empty());
+    QCOMPARE(m_window->m_folder, std::string("/some/folder"));
+}
+
+QTEST_MAIN(BuilderWindowTest)
+#include "builder_window_test.moc"
