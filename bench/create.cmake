@@ -1,0 +1,4 @@
+# The builder's create command for a store at the card limit, next to writing the same
+# files with plain fwrite.
+add_executable(create_bench ${CMAKE_CURRENT_LIST_DIR}/create_bench.cpp)
+target_link_libraries(create_bench PRIVATE sqa_builder benchmark::benchmark)
