@@ -29,10 +29,14 @@ xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
 void ClearNativeCaption(QWidget& window) {
 #if SQA_DIALOG_HAS_XCB
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || !window.isWindow()) {
+    if (x11 == nullptr || !window.isWindow() ||
+        QGuiApplication::platformName() != QLatin1String("xcb")) {
         return;
     }
     xcb_connection_t* connection = x11->connection();
+    if (connection == nullptr) {
+        return;
+    }
     const auto handle = static_cast<xcb_window_t>(window.winId());
     const xcb_atom_t netWmName = InternAtom(connection, "_NET_WM_NAME");
     const xcb_atom_t utf8String = InternAtom(connection, "UTF8_STRING");

@@ -1,0 +1,391 @@
+// The viewer's main window through its real window handle: buttons, the section list, the
+// keyboard and mouse filters, closing, the empty start and the password prompt.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QtTest>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "card_store.h"
+#include "drill.h"
+#include "input_filters.h"
+#include "main_dialog.h"
+#include "message_box.h"
+#include "password_dialog.h"
+#include "password_gate.h"
+#include "quiz_loader.h"
+#include "quiz_startup.h"
+#include "viewer_app.h"
+#include "viewer_templates.h"
+
+using namespace viewer_resources;
+
+namespace {
+
+const std::string kDataFolder = SQA_GUI_TEST_DATA;
+
+// Counts the events of chosen types that reach one object (after the application-wide
+// filters have had their say), and which keys were pressed on it.
+class EventSpy : public QObject {
+  public:
+    explicit EventSpy(QObject* watched) : m_watched(watched) { watched->installEventFilter(this); }
+    ~EventSpy() override {
+        if (m_watched != nullptr) {
+            m_watched->removeEventFilter(this);
+        }
+    }
+    int Count(QEvent::Type type) const { return m_counts.value(type); }
+    bool SawKey(int key) const { return m_keys.contains(key); }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        ++m_counts[event->type()];
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            m_keys << static_cast<QKeyEvent*>(event)->key();
+        }
+        return false;
+    }
+
+  private:
+    QPointer<QObject> m_watched;
+    QHash<QEvent::Type, int> m_counts;
+    QList<int> m_keys;
+};
+
+// Answers the password prompt once it is up and active: types `text`, then presses `key`.
+// Records whether the masked field had the focus when typing began.
+void AnswerPasswordPromptWith(const QString& text, Qt::Key key, bool* fieldHadFocus) {
+    auto* timer = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        auto* prompt = dynamic_cast<CDlgPs*>(QApplication::activeModalWidget());
+        if (prompt == nullptr || prompt->windowHandle() == nullptr) {
+            return;
+        }
+        auto* field = prompt->GetDlgItemAs<QLineEdit>(kPasswordField);
+        if (!field->hasFocus() && ++*tries < 200) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        *fieldHadFocus = field->hasFocus() && field->echoMode() == QLineEdit::Password;
+        for (const QChar c : text) {
+            QTest::keyClick(prompt->windowHandle(), c.toLatin1());
+        }
+        QTest::keyClick(prompt->windowHandle(), key);
+        if (prompt->isVisible()) {
+            prompt->done(dialog::kIdCancel);  // never leave the test waiting
+        }
+    });
+    timer->start(10);
+}
+
+}  // namespace
+
+class ViewerWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<QTemporaryDir> m_programFolder;
+    std::unique_ptr<CZandelDlg> m_window;
+    QStringList m_messages;
+
+    QWindow* Window() const { return m_window->windowHandle(); }
+    QString Text(int id) const { return m_window->GetDlgItemText(id); }
+    QComboBox* SectionList() const { return m_window->GetDlgItemAs<QComboBox>(kSectionList); }
+
+    void Open(std::vector<std::string> arguments) {
+        SetStartupArguments(std::move(arguments));
+        m_window = std::make_unique<CZandelDlg>();
+        m_window->Create();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void OpenQuiz(const char* name) { Open({kDataFolder + "/" + name}); }
+
+    QPoint CentreOf(int id) const {
+        QWidget* control = m_window->GetDlgItem(id);
+        return control->mapTo(m_window.get(), control->rect().center());
+    }
+    void Click(int id) { QTest::mouseClick(Window(), Qt::LeftButton, {}, CentreOf(id)); }
+    void Turn(int angle, int overId = kLine1) {
+        const QPointF at = CentreOf(overId);
+        QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Window(), &wheel);
+    }
+    void Key(Qt::Key key, bool press, bool autoRepeat) {
+        QTest::simulateEvent(Window(), press, key, {}, QString(), autoRepeat);
+    }
+    QString Status() const { return Text(kStatusLine); }
+
+  private slots:
+    void init() {
+        m_programFolder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_programFolder->isValid());
+        SetProgramFolderForTesting(m_programFolder->path().toStdString());
+        ResetDrillState();
+        ClearCardStore();
+        g_quizTitle[0] = '\0';
+        m_messages.clear();
+        dialog::SetMessageBoxAnswerer([this](const QString& caption, const QString& text) {
+            m_messages << caption + QStringLiteral(": ") + text;
+            return dialog::kIdOk;
+        });
+    }
+    void cleanup() {
+        m_window.reset();
+        dialog::SetMessageBoxAnswerer(nullptr);
+        SetProgramFolderForTesting({});
+        QCOMPARE(g_drillWindow, nullptr);
+    }
+
+    void opensOnTheQuizWithTheFirstCardAndFocusOnStepForward() {
+        OpenQuiz("twenty_five.sqa");
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Twenty-five cards"));
+        QCOMPARE(Text(kLine1), QString());
+        QCOMPARE(Text(kLine2), QString());
+        QCOMPARE(Text(kLine3), QStringLiteral("question01"));
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0001"));
+        QCOMPARE(Text(kQaButton), QStringLiteral("QA"));
+        QCOMPARE(Text(kShuffleButton), QStringLiteral("N"));
+        QCOMPARE(QApplication::focusWidget(), m_window->GetDlgItem(kStepForwardButton));
+        QCOMPARE(m_window->windowIcon().isNull(), false);
+        QVERIFY(!m_window->GetDlgItem(dialog::kIdOk)->isVisible());
+        QVERIFY(!m_window->GetDlgItem(dialog::kIdCancel)->isVisible());
+    }
+
+    void tabVisitsTheButtonsThenLineTwo() {
+        OpenQuiz("twenty_five.sqa");
+        const std::vector<int> expected = {
+            kNextSectionButton,     kHintButton,     kQaButton, kShuffleButton,
+            kPreviousSectionButton, kStepBackButton, kLine2,    kStepForwardButton};
+        for (const int id : expected) {
+            QTest::keyClick(Window(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), m_window->GetDlgItem(id));
+        }
+        QTest::keyClick(Window(), Qt::Key_Space);  // presses ">", which has the focus
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0002"));
+    }
+
+    void buttonsRunTheDrill() {
+        OpenQuiz("twenty_five.sqa");
+        Click(kStepForwardButton);
+        QCOMPARE(Text(kLine1), QStringLiteral("question01"));
+        QCOMPARE(Text(kLine2), QStringLiteral("answer01"));
+        QCOMPARE(Text(kLine3), QStringLiteral("question02"));
+        Click(kNextSectionButton);
+        QCOMPARE(Status(), QStringLiteral("SEC: 002 NO. 0011"));
+        Click(kStepBackButton);
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0010"));
+        Click(kPreviousSectionButton);
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0001"));
+
+        Click(kHintButton);
+        Click(kHintButton);
+        QCOMPARE(Text(kLine1), QStringLiteral("[HINT]"));
+        QCOMPARE(Text(kLine2), QStringLiteral("answer01"));
+        QCOMPARE(Text(kLine3), QStringLiteral("question01"));
+
+        Click(kQaButton);
+        QCOMPARE(Text(kQaButton), QStringLiteral("AQ"));
+        QCOMPARE(Text(kLine1), QString());
+        QCOMPARE(Text(kLine3), QStringLiteral("answer01"));
+        for (const char* label : {"R10", "R40", "RALL", "N"}) {
+            Click(kShuffleButton);
+            QCOMPARE(Text(kShuffleButton), QString::fromLatin1(label));
+        }
+        QCOMPARE(Text(kLine3), QStringLiteral("answer01"));
+    }
+
+    void sectionListJumpsAndKeepsItsChoice() {
+        OpenQuiz("twenty_five.sqa");
+        QComboBox* list = SectionList();
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->itemText(2), QStringLiteral("SEC: 003"));
+        QCOMPARE(list->currentIndex(), 0);
+        list->setFocus();
+        QTest::keyClick(Window(), Qt::Key_Down);
+        QCOMPARE(Status(), QStringLiteral("SEC: 002 NO. 0011"));
+        QTest::keyClick(Window(), Qt::Key_Down);
+        QCOMPARE(Status(), QStringLiteral("SEC: 003 NO. 0021"));
+        Click(kStepForwardButton);
+        Click(kPreviousSectionButton);
+        Click(kPreviousSectionButton);
+        QCOMPARE(Status(), QStringLiteral("SEC: 002 NO. 0011"));
+        QCOMPARE(list->currentText(), QStringLiteral("SEC: 003"));
+        Click(kJumpButton);
+        QCOMPARE(Status(), QStringLiteral("SEC: 003 NO. 0021"));
+    }
+
+    void keysOutsideTheTableNeverReachAControl_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("letter") << int(Qt::Key_A);
+        QTest::newRow("digit") << int(Qt::Key_7);
+        QTest::newRow("End") << int(Qt::Key_End);
+        QTest::newRow("F4") << int(Qt::Key_F4);
+        QTest::newRow("Delete") << int(Qt::Key_Delete);
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace);
+        QTest::newRow("Shift") << int(Qt::Key_Shift);
+        QTest::newRow("Control") << int(Qt::Key_Control);
+    }
+    void keysOutsideTheTableNeverReachAControl() {
+        QFETCH(int, key);
+        OpenQuiz("twenty_five.sqa");
+        Click(kStepForwardButton);
+        QWidget* line2 = m_window->GetDlgItem(kLine2);
+        line2->setFocus();
+        EventSpy spy(line2);
+        int shortcutHits = 0;
+        QShortcut shortcut(QKeySequence(key), m_window.get());
+        connect(&shortcut, &QShortcut::activated, this, [&] { ++shortcutHits; });
+        QTest::keyClick(Window(), static_cast<Qt::Key>(key));
+        QTest::keyClick(Window(), static_cast<Qt::Key>(key), Qt::AltModifier);
+        QVERIFY(!spy.SawKey(key));
+        QCOMPARE(shortcutHits, 0);
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0002"));
+        // A key of the table still gets through.
+        QTest::keyClick(Window(), Qt::Key_Left);
+        QVERIFY(spy.SawKey(Qt::Key_Left));
+    }
+
+    void pageDownStepsOncePerKeystrokeAndPerRepeat() {
+        OpenQuiz("twenty_five.sqa");
+        Key(Qt::Key_PageDown, true, false);
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0001"));  // not on the first press
+        Key(Qt::Key_PageDown, false, false);
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0002"));  // on the release
+
+        // Held down: the first press, three repeats (release/press pairs flagged as
+        // repeats), then the real release.
+        Key(Qt::Key_PageDown, true, false);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            Key(Qt::Key_PageDown, false, true);
+            Key(Qt::Key_PageDown, true, true);
+        }
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0005"));
+        Key(Qt::Key_PageDown, false, false);
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0006"));
+
+        QTest::keyClick(Window(), Qt::Key_PageUp);
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0005"));
+        QCOMPARE(Text(kLine1), QStringLiteral("question04"));
+    }
+
+    void wheelStepsBothWaysAndRefreshesAtTheStart() {
+        OpenQuiz("twenty_five.sqa");
+        Turn(-120);
+        Turn(-120);
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0003"));
+        Turn(120);
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0002"));
+        Turn(120);
+        Click(kHintButton);
+        QCOMPARE(Text(kLine1), QStringLiteral("[HINT]"));
+        Turn(120);  // cannot move, but clears the hint
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0001"));
+        QCOMPARE(Text(kLine1), QString());
+        QCOMPARE(Text(kLine2), QString());
+    }
+
+    void rightButtonPressIsDiscardedItsReleaseIsNot() {
+        OpenQuiz("twenty_five.sqa");
+        QWidget* line1 = m_window->GetDlgItem(kLine1);
+        EventSpy spy(line1);
+        EventSpy windowSpy(Window());
+        QTest::mousePress(Window(), Qt::RightButton, {}, CentreOf(kLine1));
+        QTest::mouseRelease(Window(), Qt::RightButton, {}, CentreOf(kLine1));
+        QCOMPARE(spy.Count(QEvent::MouseButtonPress), 0);
+        QCOMPARE(spy.Count(QEvent::ContextMenu), 0);
+        QCOMPARE(windowSpy.Count(QEvent::MouseButtonPress), 0);
+        QCOMPARE(windowSpy.Count(QEvent::MouseButtonRelease), 1);
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        QTest::mouseClick(Window(), Qt::LeftButton, {}, CentreOf(kLine1));
+        QCOMPARE(spy.Count(QEvent::MouseButtonPress), 1);
+    }
+
+    void escapeEndsTheWindowAndRemovesTheFilters() {
+        OpenQuiz("twenty_five.sqa");
+        QVERIFY(g_drillWindow != nullptr);
+        QTest::keyClick(Window(), Qt::Key_Escape);
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(m_window->result(), dialog::kIdCancel);
+        QCOMPARE(g_drillWindow, nullptr);
+        QVERIFY(!g_keyboardHook && !g_mouseHook);
+    }
+
+    void enterEndsTheWindowThroughTheHiddenDefaultButton() {
+        OpenQuiz("twenty_five.sqa");
+        m_window->GetDlgItem(kLine2)->setFocus();
+        QTest::keyClick(Window(), Qt::Key_Return);
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(m_window->result(), dialog::kIdOk);
+    }
+
+    void startsEmptyWithoutAQuizFile() {
+        Open({});
+        QCOMPARE(m_window->windowTitle(), QString());
+        QCOMPARE(Text(kLine1), QString());
+        QCOMPARE(Text(kLine3), QString());
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0001"));
+        QCOMPARE(SectionList()->count(), 1);
+        QCOMPARE(SectionList()->currentText(), QStringLiteral("SEC: 001"));
+        Click(kStepForwardButton);
+        Click(kHintButton);
+        QCOMPARE(Text(kLine1), QString());
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0001"));
+        Click(kQaButton);
+        QCOMPARE(Text(kQaButton), QStringLiteral("AQ"));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void passwordPromptAcceptsTheRightPassword() {
+        bool fieldHadFocus = false;
+        AnswerPasswordPromptWith(QStringLiteral("Secret"), Qt::Key_Return, &fieldHadFocus);
+        OpenQuiz("locked.sqa");
+        QVERIFY(fieldHadFocus);
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Locked quiz"));
+        QCOMPARE(Text(kLine3), QStringLiteral("q1"));
+        QVERIFY(QFile::exists(
+            m_programFolder->filePath(QString::fromLatin1(kRememberedPasswordsName))));
+    }
+
+    void passwordPromptRefuses_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::newRow("wrong case") << QStringLiteral("secret") << int(Qt::Key_Return);
+        QTest::newRow("escape") << QStringLiteral("Secret") << int(Qt::Key_Escape);
+    }
+    void passwordPromptRefuses() {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        bool fieldHadFocus = false;
+        AnswerPasswordPromptWith(typed, static_cast<Qt::Key>(key), &fieldHadFocus);
+        OpenQuiz("locked.sqa");
+        QVERIFY(fieldHadFocus);
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Mirvo: wrong password.")});
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Locked quiz"));
+        QCOMPARE(Text(kLine3), QString());
+        QCOMPARE(SectionList()->count(), 1);
+        QVERIFY(!QFile::exists(
+            m_programFolder->filePath(QString::fromLatin1(kRememberedPasswordsName))));
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    CZandelApp::DescribeProgram();
+    ViewerWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "viewer_window_test.moc"
