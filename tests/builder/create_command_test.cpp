@@ -90,6 +90,16 @@ TEST_F(CreateCommandTest, WritesEveryOutputAndSaysCreated) {
         std::string::npos);
 }
 
+TEST_F(CreateCommandTest, AFolderTextEndingInASlashGivesOutputsWithAnEmptyName) {
+    const CreateResult result = RunCreateCommand(source + "/", "");
+    ASSERT_EQ(result.outcome, CreateOutcome::kCreated) << result.message;
+    for (const char* file : {"/e_.sqa", "/.html", "/epub/OEBPS/.html", "/epub/OEBPS/_0001.html",
+                             "/epub/OEBPS/.ncx", "/epub/OEBPS/.opf"}) {
+        EXPECT_TRUE(PathExists(source + file)) << file;
+    }
+    EXPECT_EQ(ReadBytes(source + "/e_.sqa").substr(0, 5), "QA* \n");
+}
+
 TEST_F(CreateCommandTest, TwoCreatesInARowWriteTheSameFiles) {
     ASSERT_EQ(RunCreateCommand(source, "").outcome, CreateOutcome::kCreated);
     const auto first = Snapshot(source);
