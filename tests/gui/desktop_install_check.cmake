@@ -1,0 +1,42 @@
+# Installs the build into a scratch prefix and checks what the desktop needs: the programs,
+# their menu entries and icons, and ".sqa" mapped to the quiz type that Mirvo opens.
+# Run with -DBUILD_DIR=... -DPREFIX=... [-DWITH_ZANDEL=ON]
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+
+set(expected
+  bin/Mirvo bin/zandel-cli
+  share/applications/mirvo.desktop
+  share/icons/hicolor/256x256/apps/mirvo.png
+  share/icons/hicolor/48x48/apps/mirvo.png
+  share/mime/packages/sqa-quiz.xml)
+if(WITH_ZANDEL)
+  list(APPEND expected bin/Zandel share/applications/zandel.desktop
+       share/icons/hicolor/256x256/apps/zandel.png share/icons/hicolor/48x48/apps/zandel.png)
+endif()
+foreach(path ${expected})
+  if(NOT EXISTS "${PREFIX}/${path}")
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endforeach()
+
+file(READ "${PREFIX}/share/applications/mirvo.desktop" entry)
+foreach(line "Exec=Mirvo %f" "MimeType=application/x-sqa-quiz;" "Icon=mirvo")
+  string(FIND "${entry}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "mirvo.desktop lacks ${line}")
+  endif()
+endforeach()
+
+find_program(update_mime update-mime-database)
+if(update_mime)
+  file(READ "${PREFIX}/share/mime/globs2" globs)
+  string(FIND "${globs}" "application/x-sqa-quiz:*.sqa" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "*.sqa is not mapped to application/x-sqa-quiz")
+  endif()
+endif()
