@@ -6,7 +6,9 @@
 
 namespace dialog {
 
-inline constexpr const char* kJapaneseGothicFallback = "IPAGothic";
+// The proportional face of fonts-ipafont-gothic: the desktop's UI Gothic is proportional
+// too, and a fixed-width face makes Latin labels outgrow controls sized in dialog units.
+inline constexpr const char* kJapaneseGothicFallback = "IPAPGothic";
 
 QFont DialogFont(const char* face, int pointSize);
 
