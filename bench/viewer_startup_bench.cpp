@@ -68,6 +68,17 @@ void WaitUntilShown(QWidget& window) {
     }
 }
 
+// A fresh start of the main window, as the program makes it, up to its first showing.
+// Returns the number of cards loaded.
+int StartViewerWindow() {
+    ResetDrillState();
+    ClearCardStore();
+    CZandelDlg window;
+    window.Create();
+    WaitUntilShown(window);
+    return g_cardStore.count;
+}
+
 void BM_MinimalDialog(benchmark::State& state) {
     for (auto _ : state) {
         QDialog dialog;
@@ -82,12 +93,7 @@ void BM_MirvoLargestQuiz(benchmark::State& state) {
     static const LargestQuizFile quiz;
     SetStartupArguments({quiz.Path()});
     for (auto _ : state) {
-        ResetDrillState();
-        ClearCardStore();
-        CZandelDlg window;
-        window.Create();
-        WaitUntilShown(window);
-        if (g_cardStore.count != kMaxCards) {
+        if (StartViewerWindow() != kMaxCards) {
             std::abort();
         }
     }
@@ -101,11 +107,7 @@ void BM_MirvoWithoutQuiz(benchmark::State& state) {
     SetProgramFolderForTesting(emptyFolder.path().toStdString());
     SetStartupArguments({});
     for (auto _ : state) {
-        ResetDrillState();
-        ClearCardStore();
-        CZandelDlg window;
-        window.Create();
-        WaitUntilShown(window);
+        benchmark::DoNotOptimize(StartViewerWindow());
     }
     SetProgramFolderForTesting({});
 }
