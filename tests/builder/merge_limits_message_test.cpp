@@ -1,0 +1,30 @@
+#include "merge_limits_message.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CreatedMessageTest, EveryLimitReachedStandsInOneSentenceAfterCreated) {
+    MergeLimits none;
+    EXPECT_EQ(CreatedMessage(none), "Created.");
+
+    MergeLimits cards;
+    cards.cardLimitReached = true;
+    EXPECT_EQ(CreatedMessage(cards),
+              "Created. Limits reached: the cards stop at 6001, the rest were left out.");
+
+    MergeLimits all;
+    all.entriesBeyondTable = 2;
+    all.pathsTooLong = 1;
+    all.filesTooLarge = 1;
+    all.filesUnreadable = 3;
+    all.cardLimitReached = true;
+    all.textsShortened = 1;
+    EXPECT_EQ(CreatedMessage(all),
+              "Created. Limits reached: only the first 1000 quiz files were read (2 files left "
+              "out); 1 file with a path over 1023 bytes left out; 1 file over 1536254 bytes left "
+              "out; 3 files that could not be read left out; the cards stop at 6001, the rest "
+              "were left out; 1 card text cut to 255 bytes.");
+}
+
+}  // namespace
