@@ -1,7 +1,10 @@
 // Start-up of the viewer's window on the largest quiz (6001 cards, scrambled, close to the
-// file limit) up to the moment it is shown, next to a minimal Qt dialog shown the same way
-// in the same process. Runs on the offscreen platform unless QT_QPA_PLATFORM says else.
+// file limit) up to the moment it is shown, next to a minimal Qt dialog shown the same way:
+// once inside this process (the window alone), once as a whole new process (what a user
+// waits for). Runs on the offscreen platform unless QT_QPA_PLATFORM says else.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "card_store.h"
 #include "drill.h"
@@ -79,18 +83,27 @@ int StartViewerWindow() {
     return g_cardStore.count;
 }
 
+void ShowMinimalDialog() {
+    QDialog dialog;
+    QPushButton button(QStringLiteral("OK"), &dialog);
+    dialog.show();
+    WaitUntilShown(dialog);
+}
+
+const LargestQuizFile& LargestQuiz() {
+    static const LargestQuizFile quiz;
+    return quiz;
+}
+
 void BM_MinimalDialog(benchmark::State& state) {
     for (auto _ : state) {
-        QDialog dialog;
-        QPushButton button(QStringLiteral("OK"), &dialog);
-        dialog.show();
-        WaitUntilShown(dialog);
+        ShowMinimalDialog();
     }
 }
 BENCHMARK(BM_MinimalDialog)->Unit(benchmark::kMillisecond);
 
 void BM_MirvoLargestQuiz(benchmark::State& state) {
-    static const LargestQuizFile quiz;
+    const LargestQuizFile& quiz = LargestQuiz();
     SetStartupArguments({quiz.Path()});
     for (auto _ : state) {
         if (StartViewerWindow() != kMaxCards) {
@@ -113,6 +126,41 @@ void BM_MirvoWithoutQuiz(benchmark::State& state) {
 }
 BENCHMARK(BM_MirvoWithoutQuiz)->Unit(benchmark::kMillisecond);
 
+// The child modes: a new process that starts Qt, shows its window and ends.
+constexpr const char* kMinimalChild = "--child-minimal-dialog";
+constexpr const char* kViewerChild = "--child-viewer";
+
+void RunChild(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    std::string self = "/proc/self/exe";
+    argv.push_back(self.data());
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    int status = 0;
+    if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0 ||
+        waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::abort();
+    }
+}
+
+void BM_ProcessMinimalDialog(benchmark::State& state) {
+    for (auto _ : state) {
+        RunChild({kMinimalChild});
+    }
+}
+BENCHMARK(BM_ProcessMinimalDialog)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_ProcessMirvoLargestQuiz(benchmark::State& state) {
+    const LargestQuizFile& quiz = LargestQuiz();
+    for (auto _ : state) {
+        RunChild({kViewerChild, quiz.Path()});
+    }
+}
+BENCHMARK(BM_ProcessMirvoLargestQuiz)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +169,14 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     CZandelApp::DescribeProgram();
+    if (argc >= 2 && std::string(argv[1]) == kMinimalChild) {
+        ShowMinimalDialog();
+        return 0;
+    }
+    if (argc >= 3 && std::string(argv[1]) == kViewerChild) {
+        SetStartupArguments({argv[2]});
+        return StartViewerWindow() == kMaxCards ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QShowEvent>
 #include <utility>
@@ -116,7 +117,9 @@ QWidget* Dialog::CreateControl(const ControlTemplate& control) {
             }
             if ((control.styles & (kReadOnly | kBorder)) == kReadOnly) {
                 // A borderless read-only field reads as a label on the dialog's face.
-                edit->setStyleSheet(QStringLiteral("background: transparent;"));
+                QPalette palette = edit->palette();
+                palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
+                edit->setPalette(palette);
             }
             connect(edit, &QLineEdit::textChanged, this,
                     [this, id] { SendCommand(Notification::kEditChange, id); });
