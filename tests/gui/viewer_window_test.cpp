@@ -225,6 +225,16 @@ class ViewerWindowTest : public QObject {
         QCOMPARE(Status(), QStringLiteral("SEC: 003 NO. 0021"));
     }
 
+    void wheelOverTheSectionListAlsoChangesItsChoice() {
+        OpenQuiz("twenty_five.sqa");
+        Click(kStepForwardButton);
+        Click(kStepForwardButton);
+        // The filter passes the turn on: the list moves to the next entry, which jumps.
+        Turn(-120, kSectionList);
+        QCOMPARE(SectionList()->currentText(), QStringLiteral("SEC: 002"));
+        QCOMPARE(Status(), QStringLiteral("SEC: 002 NO. 0011"));
+    }
+
     void keysOutsideTheTableNeverReachAControl_data() {
         QTest::addColumn<int>("key");
         QTest::newRow("letter") << int(Qt::Key_A);
