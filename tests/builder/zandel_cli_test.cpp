@@ -4,13 +4,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "builder_test_support.h"
 #include "card_store.h"
 #include "quiz_loader.h"
+#include "scrambler.h"
 
 namespace {
 
@@ -117,6 +120,49 @@ TEST_F(ZandelCliTest, PasswordStdinWithoutALineIsAFailure) {
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(run.err.empty());
     EXPECT_FALSE(PathExists(source + "/e_set.sqa"));
+}
+
+// A whole create on a folder as an author leaves it (ANSI with CR LF and a byte order
+// mark, an answer-first UTF-8 file, a scrambled file, a leftover line, a folder and a text
+// file among them), named so that its name needs escaping in markup. The expected tree was
+// rendered from the layout tables apart from this code. The second create lists the merged
+// file of the first, skips it and writes the same bytes again.
+TEST(ZandelCliTreeTest, WritesEveryOutputOfARealFolderByteForByte) {
+    const std::string data = TestDataPath("create");
+    const std::string expectedRoot = data + "/expected";
+    ScratchFolder scratch;
+    const std::string source = scratch /
+                               "Q&A \xC3\x9C"
+                               "bung";
+    std::filesystem::copy(data + "/sources", source, std::filesystem::copy_options::recursive);
+    const std::string mergedName =
+        "e_Q&A \xC3\x9C"
+        "bung.sqa";
+    std::vector<std::string> expectedFiles = FilesBelow(source);
+    const std::vector<std::string> outputs = FilesBelow(expectedRoot);
+    ASSERT_EQ(outputs.size(), 19u);  // 12 card pages for 11 cards, 7 other files
+    expectedFiles.insert(expectedFiles.end(), outputs.begin(), outputs.end());
+    expectedFiles.push_back(mergedName);
+    std::sort(expectedFiles.begin(), expectedFiles.end());
+    const std::string plainMerged = ReadBytes(data + "/merged_text_unscrambled");
+    const std::size_t headerEnd = plainMerged.find('\n') + 1;
+
+    for (int create = 1; create <= 2; ++create) {
+        SCOPED_TRACE("create " + std::to_string(create));
+        const CliRun run = RunCli({"--password-stdin", source}, "geheim \xC3\xA4\n");
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, "Created.\n");
+        EXPECT_EQ(FilesBelow(source), expectedFiles);
+        for (const std::string& file : outputs)
+            EXPECT_EQ(ReadBytes(source + "/" + file), ReadBytes(expectedRoot + "/" + file)) << file;
+
+        std::string merged = ReadBytes(source + "/" + mergedName);
+        ASSERT_EQ(merged.size(), plainMerged.size());
+        EXPECT_EQ(merged.substr(0, headerEnd), plainMerged.substr(0, headerEnd));
+        EXPECT_NE(merged.substr(headerEnd), plainMerged.substr(headerEnd));
+        UnscrambleText(merged.data(), merged.size());
+        EXPECT_EQ(merged, plainMerged);
+    }
 }
 
 }  // namespace
