@@ -1,5 +1,9 @@
 #include "create_command.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,8 +45,6 @@ CreateResult Failure(std::string message) {
 // What cannot become a valid set of outputs is refused before anything is written.
 std::string RefusalBeforeWriting(const std::string& folderText, const std::string& outputName,
                                  const std::string& password) {
-    if (folderText.empty())
-        return "No folder was given.";
     if (folderText.size() >= kPathBytes)
         return "The folder path is longer than " + std::to_string(kPathBytes - 1) + " bytes.";
     if (outputName.size() > kMaxOutputNameBytes) {
@@ -56,6 +58,12 @@ std::string RefusalBeforeWriting(const std::string& folderText, const std::strin
             return "The password must be a single line.";
     }
     return {};
+}
+
+bool IsExistingFolder(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? S_ISDIR(status.st_mode)
+                                            : !(errno == ENOENT || errno == ENOTDIR);
 }
 
 void StartAfresh() {
@@ -79,6 +87,10 @@ CreateResult RunCreateCommand(const std::string& folderText, const std::string& 
         return Failure(std::move(refusal));
     }
 
+    // A folder that is not there holds no quiz file: the answer is the one for an empty
+    // folder, and no other folder is searched in its place.
+    if (folderText.empty() || !IsExistingFolder(FolderFromStartDirectory(folderText)))
+        return {CreateOutcome::kNotFound, "Not found."};
     const std::string folder = FolderFromStartDirectory(folderText);
     MergeLimits limits;
     std::string reason;

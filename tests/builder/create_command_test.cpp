@@ -151,6 +151,17 @@ TEST_F(CreateCommandTest, AFolderOfScrambledFilesIsCreatedWithoutCards) {
     EXPECT_TRUE(PathExists(scrambled + "/epub/OEBPS/scrambled_0001.html"));
 }
 
+// Only a folder can hold quiz files; no other folder is searched in place of one.
+TEST_F(CreateCommandTest, NoFolderThereMeansNotFound) {
+    for (const std::string& folderText :
+         {std::string(), folder / "missing", source + "/a.sqa", source + "/a.sqa/below"}) {
+        const CreateResult result = RunCreateCommand(folderText, "");
+        EXPECT_EQ(result.outcome, CreateOutcome::kNotFound) << folderText;
+        EXPECT_EQ(result.message, "Not found.") << folderText;
+    }
+    EXPECT_FALSE(PathExists(source + "/epub"));
+}
+
 TEST_F(CreateCommandTest, RefusalsBeforeAnythingIsWritten) {
     const std::string longName = folder / std::string(kMaxOutputNameBytes + 1, 'n');
     MakeFolders(longName);
@@ -162,9 +173,6 @@ TEST_F(CreateCommandTest, RefusalsBeforeAnythingIsWritten) {
         std::string password;
         const char* messagePart;
     } cases[] = {
-        {"no folder", "", 0, "", "No folder"},
-        {"missing folder", folder / "missing", 0, "", "/missing"},
-        {"a file, not a folder", source + "/a.sqa", 0, "", "a.sqa"},
         {"folder path too long", "/" + std::string(kPathBytes, 'p'), 0, "", "1023"},
         {"name too long for the outputs", longName, 0, "", "243"},
         {"password of two lines", source, 1, "one\ntwo", "single line"},

@@ -88,12 +88,22 @@ TEST_F(ZandelCliTest, ExitStatusAndMessages) {
     }
 }
 
+TEST_F(ZandelCliTest, AFolderThatIsNotThereHoldsNoQuizFile) {
+    for (const std::string& missing : {std::string(folder / "missing"), std::string("")}) {
+        const CliRun run = RunCli({missing}, "");
+        EXPECT_EQ(run.exitStatus, 1) << missing;
+        EXPECT_EQ(run.out, "Not found.\n") << missing;
+        EXPECT_EQ(run.err, "") << missing;
+    }
+}
+
 TEST_F(ZandelCliTest, AFailureGoesToStandardErrorWithItsReason) {
-    const CliRun run = RunCli({folder / "missing"}, "");
+    // A regular file where the epub folder must be made.
+    WriteBytes(source + "/epub", "in the way");
+    const CliRun run = RunCli({source}, "");
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(folder / "missing"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(source + "/epub"), std::string::npos) << run.err;
 }
 
 TEST_F(ZandelCliTest, APasswordFromStandardInputIsAcceptedByTheViewer) {
