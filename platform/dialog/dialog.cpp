@@ -13,6 +13,7 @@
 
 #include "data_exchange.h"
 #include "dialog_font.h"
+#include "drop_down_list.h"
 #include "native_caption.h"
 
 namespace dialog {
@@ -56,12 +57,10 @@ void Dialog::BuildControls(const DialogTemplate& dialogTemplate) {
         QWidget* widget = CreateControl(control);
         const QRect pixels = DialogUnitsToPixels(
             QRect(control.x, control.y, control.width, control.height), m_baseUnits);
-        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        if (auto* list = dynamic_cast<DropDownList*>(widget)) {
             // The template's height includes the dropped-down list.
-            const int fieldHeight = combo->sizeHint().height();
-            widget->setGeometry(pixels.x(), pixels.y(), pixels.width(), fieldHeight);
-            const int rowHeight = std::max(1, combo->fontMetrics().height());
-            combo->setMaxVisibleItems(std::max(1, (pixels.height() - fieldHeight) / rowHeight));
+            widget->setGeometry(pixels.x(), pixels.y(), pixels.width(), list->sizeHint().height());
+            list->SetDroppedHeight(pixels.height());
         } else {
             widget->setGeometry(pixels);
         }
@@ -126,8 +125,7 @@ QWidget* Dialog::CreateControl(const ControlTemplate& control) {
             return edit;
         }
         case ControlKind::kDropDownList: {
-            auto* combo = new QComboBox(this);
-            combo->setEditable(false);
+            auto* combo = new DropDownList(this);
             connect(combo, &QComboBox::activated, this,
                     [this, id] { SendCommand(Notification::kSelectionChange, id); });
             return combo;

@@ -1,5 +1,6 @@
 // The viewer's main window through its real window handle: buttons, the section list, the
 // keyboard and mouse filters, closing, the empty start and the password prompt.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "card_store.h"
+#include "dialog_units.h"
 #include "drill.h"
+#include "drop_down_list.h"
 #include "input_filters.h"
 #include "main_dialog.h"
 #include "message_box.h"
@@ -223,6 +226,35 @@ class ViewerWindowTest : public QObject {
         QCOMPARE(list->currentText(), QStringLiteral("SEC: 003"));
         Click(kJumpButton);
         QCOMPARE(Status(), QStringLiteral("SEC: 003 NO. 0021"));
+    }
+
+    // 300 cards give 31 entries, far more than the template's dropped height holds.
+    void sectionListDropsBelowItsFieldWithinTheTemplateHeight() {
+        const QString quiz = m_programFolder->filePath(QStringLiteral("many.sqa"));
+        QFile file(quiz);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("QAU Many cards\n\n");
+        for (int card = 1; card <= 300; ++card) {
+            file.write(QStringLiteral("q%1\na%1\n").arg(card).toUtf8());
+        }
+        file.close();
+        Open({quiz.toStdString()});
+
+        auto* list = dynamic_cast<dialog::DropDownList*>(m_window->GetDlgItem(kSectionList));
+        QVERIFY(list != nullptr);
+        QCOMPARE(list->DroppedHeight(), dialog::VerticalUnitsToPixels(205, m_window->BaseUnits()));
+        list->showPopup();
+        QWidget* popup = list->view()->window();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        const QRect field(list->mapToGlobal(QPoint(0, 0)), list->size());
+        const QRect dropped = popup->frameGeometry();
+        QVERIFY2(dropped.top() >= field.bottom() || dropped.bottom() <= field.top(),
+                 "the list covers its field");
+        QVERIFY(field.height() + dropped.height() <= list->DroppedHeight());
+        const int rows = dropped.height() / list->view()->sizeHintForRow(0);
+        QVERIFY(rows > 10);
+        QVERIFY(rows < list->count());
+        list->hidePopup();
     }
 
     void wheelOverTheSectionListAlsoChangesItsChoice() {
