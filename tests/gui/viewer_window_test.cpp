@@ -150,6 +150,13 @@ class ViewerWindowTest : public QObject {
         QCOMPARE(g_drillWindow, nullptr);
     }
 
+    void programCarriesItsNameVersionAndMaker() {
+        QCOMPARE(QApplication::applicationName(), QStringLiteral("Mirvo"));
+        QCOMPARE(QApplication::applicationVersion(), QStringLiteral("1.1.0.1"));
+        QCOMPARE(QApplication::organizationName(), QStringLiteral("none"));
+        QVERIFY(!QApplication::windowIcon().isNull());
+    }
+
     void opensOnTheQuizWithTheFirstCardAndFocusOnStepForward() {
         OpenQuiz("twenty_five.sqa");
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Twenty-five cards"));
