@@ -14,6 +14,7 @@
 #include "data_exchange.h"
 #include "dialog_font.h"
 #include "drop_down_list.h"
+#include "group_navigation.h"
 #include "native_caption.h"
 
 namespace dialog {
@@ -73,6 +74,11 @@ void Dialog::BuildControls(const DialogTemplate& dialogTemplate) {
             }
             previousTabStop = widget;
             m_tabStops.push_back(widget);
+        }
+        m_templateOrder.push_back(
+            {widget, (control.styles & kGroup) != 0, control.kind == ControlKind::kStatic});
+        if (qobject_cast<QAbstractButton*>(widget) != nullptr) {
+            widget->installEventFilter(this);
         }
         if (control.id != kIdStatic) {
             widget->setObjectName(QStringLiteral("control%1").arg(control.id));
@@ -296,6 +302,38 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
             return;
         default:
             QDialog::keyPressEvent(event);
+    }
+}
+
+bool Dialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Alt with an arrow belongs to the system, not to the dialog.
+        const bool withAlt = (key->modifiers() & Qt::AltModifier) != 0;
+        const int code = key->key();
+        if (!withAlt && (code == Qt::Key_Left || code == Qt::Key_Up || code == Qt::Key_Right ||
+                         code == Qt::Key_Down)) {
+            MoveFocusWithinGroup(watched, code == Qt::Key_Right || code == Qt::Key_Down);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Dialog::MoveFocusWithinGroup(QObject* from, bool forward) {
+    std::vector<GroupMember> members;
+    std::size_t current = m_templateOrder.size();
+    for (const PlacedControl& control : m_templateOrder) {
+        if (control.widget == from) {
+            current = members.size();
+        }
+        members.push_back({control.startsGroup, !control.isLabel && !control.widget->isHidden() &&
+                                                    control.widget->isEnabled()});
+    }
+    const std::size_t next = NextInGroup(members, current, forward);
+    if (next != current && next < m_templateOrder.size()) {
+        m_templateOrder[next].widget->setFocus(forward ? Qt::TabFocusReason
+                                                       : Qt::BacktabFocusReason);
     }
 }
 

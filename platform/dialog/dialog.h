@@ -78,6 +78,8 @@ class Dialog : public QDialog {
     void SetMessageMap(std::vector<MessageMapEntry> entries);
 
     void keyPressEvent(QKeyEvent* event) override;
+    // Arrow keys on the dialog's buttons move the focus within their group.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void reject() override;
@@ -87,11 +89,19 @@ class Dialog : public QDialog {
     QWidget* CreateControl(const ControlTemplate& control);
     void InitialiseOnce();
     void PressEnter();
+    void MoveFocusWithinGroup(QObject* from, bool forward);
+
+    struct PlacedControl {
+        QWidget* widget;
+        bool startsGroup;
+        bool isLabel;
+    };
 
     int m_templateId;
     DialogBaseUnits m_baseUnits;
     std::map<int, QWidget*> m_controls;
     std::vector<QWidget*> m_tabStops;
+    std::vector<PlacedControl> m_templateOrder;
     std::vector<MessageMapEntry> m_messageMap;
     int m_defaultButtonId = kIdOk;
     bool m_initialised = false;

@@ -137,6 +137,30 @@ class DialogLayerTest : public QObject {
         QCOMPARE(QApplication::focusWidget(), m_dialog->GetDlgItem(kOptionBox));
     }
 
+    // The static "name" starts a second group: "first" is alone in the first one.
+    void arrowsOnAButtonMoveWithinItsGroup_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("to");
+        QTest::newRow("alone in its group") << kFirstButton << int(Qt::Key_Right) << kFirstButton;
+        QTest::newRow("right to the next") << kSecondButton << int(Qt::Key_Right) << kOptionBox;
+        QTest::newRow("down to the next") << kSecondButton << int(Qt::Key_Down) << kOptionBox;
+        QTest::newRow("left onto a field without tab stop")
+            << kSecondButton << int(Qt::Key_Left) << kNoteEdit;
+        QTest::newRow("up from a check box") << kOptionBox << int(Qt::Key_Up) << kSecondButton;
+        QTest::newRow("wraps past disabled, hidden and label")
+            << kOptionBox << int(Qt::Key_Right) << kNameEdit;
+    }
+    void arrowsOnAButtonMoveWithinItsGroup() {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, to);
+        m_dialog->GetDlgItem(from)->setFocus();
+        QTest::keyClick(Window(), static_cast<Qt::Key>(key));
+        QCOMPARE(QApplication::focusWidget(), m_dialog->GetDlgItem(to));
+        QCOMPARE(m_dialog->firstClicks + m_dialog->secondClicks, 0);
+    }
+
     void dataExchangeRunsBothWays() {
         auto* edit = m_dialog->GetDlgItemAs<QLineEdit>(kNameEdit);
         auto* box = m_dialog->GetDlgItemAs<QCheckBox>(kOptionBox);

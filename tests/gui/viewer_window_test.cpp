@@ -264,6 +264,39 @@ class ViewerWindowTest : public QObject {
         list->hidePopup();
     }
 
+    // The whole window is one group in template order, controls without a tab stop included.
+    void arrowsMoveTheFocusThroughEveryVisibleControl_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("to");
+        QTest::newRow("> right") << kStepForwardButton << int(Qt::Key_Right) << kNextSectionButton;
+        QTest::newRow("> left wraps to the status line")
+            << kStepForwardButton << int(Qt::Key_Left) << kStatusLine;
+        QTest::newRow("< right reaches the section list")
+            << kStepBackButton << int(Qt::Key_Right) << kSectionList;
+        QTest::newRow("-> down reaches line 1") << kJumpButton << int(Qt::Key_Down) << kLine1;
+        QTest::newRow("QA up") << kQaButton << int(Qt::Key_Up) << kHintButton;
+    }
+    void arrowsMoveTheFocusThroughEveryVisibleControl() {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, to);
+        OpenQuiz("twenty_five.sqa");
+        m_window->GetDlgItem(from)->setFocus();
+        QTest::keyClick(Window(), static_cast<Qt::Key>(key));
+        QCOMPARE(QApplication::focusWidget(), m_window->GetDlgItem(to));
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0001"));
+    }
+
+    void arrowsReachTheSectionListWhichThenChangesItsChoice() {
+        OpenQuiz("twenty_five.sqa");
+        m_window->GetDlgItem(kStepBackButton)->setFocus();
+        QTest::keyClick(Window(), Qt::Key_Right);
+        QTest::keyClick(Window(), Qt::Key_Down);
+        QCOMPARE(SectionList()->currentText(), QStringLiteral("SEC: 002"));
+        QCOMPARE(Status(), QStringLiteral("SEC: 002 NO. 0011"));
+    }
+
     void wheelOverTheSectionListAlsoChangesItsChoice() {
         OpenQuiz("twenty_five.sqa");
         Click(kStepForwardButton);
