@@ -1,6 +1,7 @@
 #include "drop_down_list.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <algorithm>
 
 namespace dialog {
@@ -26,6 +27,35 @@ void DropDownList::showPopup() {
         setMaxVisibleItems(std::max(1, listHeight / rowHeight));
     }
     QComboBox::showPopup();
+}
+
+void DropDownList::keyPressEvent(QKeyEvent* event) {
+    const bool withAlt = (event->modifiers() & Qt::AltModifier) != 0;
+    switch (event->key()) {
+        case Qt::Key_Space:
+            event->accept();
+            return;
+        case Qt::Key_Up:
+            if (withAlt) {
+                showPopup();
+                return;
+            }
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            if (!withAlt) {
+                QKeyEvent asUpOrDown(event->type(),
+                                     event->key() == Qt::Key_Left ? Qt::Key_Up : Qt::Key_Down,
+                                     event->modifiers(), event->text(), event->isAutoRepeat());
+                QComboBox::keyPressEvent(&asUpOrDown);
+                event->setAccepted(asUpOrDown.isAccepted());
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 }  // namespace dialog

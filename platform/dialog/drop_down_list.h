@@ -16,6 +16,11 @@ class DropDownList : public QComboBox {
 
     void showPopup() override;
 
+  protected:
+    // Keys act as on a list of entries: Left and Right choose the previous and next entry
+    // as Up and Down do, Alt with Up or Down drops the list, Space does nothing.
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     int m_droppedHeight = 0;
 };

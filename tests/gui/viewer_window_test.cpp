@@ -297,6 +297,42 @@ class ViewerWindowTest : public QObject {
         QCOMPARE(Status(), QStringLiteral("SEC: 002 NO. 0011"));
     }
 
+    void keysOnTheSectionListActAsOnAListOfEntries_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("dropped");
+        const QString first = QStringLiteral("SEC: 001");
+        const QString second = QStringLiteral("SEC: 002");
+        const QString start = QStringLiteral("SEC: 001 NO. 0001");
+        const QString jumped = QStringLiteral("SEC: 002 NO. 0011");
+        QTest::newRow("Right chooses the next")
+            << QList<int>{Qt::Key_Right} << second << jumped << false;
+        QTest::newRow("Left the previous")
+            << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Left} << second << jumped << false;
+        QTest::newRow("Left at the first stays")
+            << QList<int>{Qt::Key_Left} << first << start << false;
+        QTest::newRow("Space does nothing") << QList<int>{Qt::Key_Space} << first << start << false;
+        QTest::newRow("Alt+Up drops the list")
+            << QList<int>{int(Qt::AltModifier | Qt::Key_Up)} << first << start << true;
+    }
+    void keysOnTheSectionListActAsOnAListOfEntries() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, entry);
+        QFETCH(QString, status);
+        QFETCH(bool, dropped);
+        OpenQuiz("twenty_five.sqa");
+        SectionList()->setFocus();
+        for (const int key : keys) {
+            QTest::keyClick(Window(), static_cast<Qt::Key>(key & ~Qt::KeyboardModifierMask),
+                            Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+        }
+        QCOMPARE(SectionList()->currentText(), entry);
+        QCOMPARE(Status(), status);
+        QCOMPARE(SectionList()->view()->isVisible(), dropped);
+        SectionList()->hidePopup();
+    }
+
     void wheelOverTheSectionListAlsoChangesItsChoice() {
         OpenQuiz("twenty_five.sqa");
         Click(kStepForwardButton);
