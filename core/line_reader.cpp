@@ -4,14 +4,12 @@
 
 #include "quiz_limits.h"
 
-bool LocateLine(const char* source, LineSpan& span) {
-    // The library scans are vectorised; the loader calls this once per line of a file
-    // of up to 1.5 MB, so a byte-by-byte loop would dominate the loading time.
-    const std::size_t available = strnlen(source, kMaxLineBytes);
+bool LineFromTerminators(const char* source, std::size_t available, std::size_t lineFeed,
+                         LineSpan& span) {
     std::size_t length = available;  // bytes of the line itself
     std::size_t step = available;    // bytes stepped over before looking at the next one
-    if (const void* lineFeed = std::memchr(source, '\n', available)) {
-        length = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - source);
+    if (lineFeed < available) {
+        length = lineFeed;
         step = length + 1;
         if (length > 0 && source[length - 1] == '\r') {
             --length;
@@ -32,6 +30,17 @@ bool LocateLine(const char* source, LineSpan& span) {
     // of the two NUL bytes, so that the next call reports the end.
     span.consumed = source[step] == '\0' ? step + 1 : step;
     return true;
+}
+
+bool LocateLine(const char* source, LineSpan& span) {
+    // The library scans are vectorised; a byte-by-byte loop would dominate loading.
+    const std::size_t available = strnlen(source, kMaxLineBytes);
+    const void* lineFeed = std::memchr(source, '\n', available);
+    return LineFromTerminators(
+        source, available,
+        lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - source)
+                 : available,
+        span);
 }
 
 int ReadLine(const char* source, char* destination, std::size_t& consumed) {

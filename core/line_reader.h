@@ -17,3 +17,8 @@ struct LineSpan {
 };
 // false at the end of the text.
 bool LocateLine(const char* source, LineSpan& span);
+
+// The rules of LocateLine, for a caller that already knows `available` (the bytes before the
+// first NUL, at most 255) and where the first LF lies (anything >= available: none within).
+bool LineFromTerminators(const char* source, std::size_t available, std::size_t lineFeed,
+                         LineSpan& span);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -28,21 +29,58 @@ bool NextLine(std::size_t& position, char* line) {
     return true;
 }
 
+// Finds the lines of g_fileBuffer by the rules of LocateLine, but remembers where the next
+// NUL, LF and CR lie instead of scanning up to 255 bytes for each line: the loader's time
+// goes into calls per line, and this leaves one search per line feed.
+class BufferLines {
+  public:
+    // The line at `position`, and how much of it a card keeps (up to a lone CR).
+    bool Locate(std::size_t position, LineSpan& span, std::size_t& keptLength) {
+        // Every text ends in NUL bytes, so this search never runs past the file's data; the
+        // others stop at that NUL, since a NUL ends a line too.
+        const std::size_t nul = NextAt('\0', position, kFileBufferBytes, nul_);
+        const std::size_t available = std::min(kMaxLineBytes, nul - position);
+        const std::size_t lineFeed = NextAt('\n', position, nul, lineFeed_);
+        if (!LineFromTerminators(g_fileBuffer + position, available, lineFeed - position, span)) {
+            return false;
+        }
+        const std::size_t length = span.length;
+        const std::size_t carriageReturn = NextAt('\r', position, nul, carriageReturn_);
+        keptLength = carriageReturn < position + length ? carriageReturn - position : length;
+        return true;
+    }
+
+  private:
+    static constexpr std::size_t kUnsearched = static_cast<std::size_t>(-1);
+
+    // The first `byte` in [position, limit), or `limit` when there is none. A position past
+    // the cached answer asks again; `limit` only grows once a search has passed it.
+    static std::size_t NextAt(char byte, std::size_t position, std::size_t limit,
+                              std::size_t& cached) {
+        if (cached == kUnsearched || cached < position) {
+            const void* found = std::memchr(g_fileBuffer + position, byte, limit - position);
+            cached = found
+                         ? static_cast<std::size_t>(static_cast<const char*>(found) - g_fileBuffer)
+                         : limit;
+        }
+        return cached;
+    }
+
+    std::size_t nul_ = kUnsearched;
+    std::size_t lineFeed_ = kUnsearched;
+    std::size_t carriageReturn_ = kUnsearched;
+};
+
 // Stores the next line at `position` into `slot` as CopyLineToUtf8 and StoreCardText
-// would make of it, but straight from the file buffer: the loader's time is mostly spent
-// moving bytes. Returns false at the end of the text.
-bool StoreNextLine(std::size_t& position, char* slot, int& shortened) {
+// would make of it, but straight from the file buffer. Returns false at the end of the text.
+bool StoreNextLine(BufferLines& lines, std::size_t& position, char* slot, int& shortened) {
     LineSpan span;
+    std::size_t length = 0;
     const char* source = g_fileBuffer + position;
-    if (!LocateLine(source, span)) {
+    if (!lines.Locate(position, span, length)) {
         return false;
     }
     position += span.consumed;
-    // A line holds no NUL or LF; a lone CR ends the stored text.
-    const void* carriageReturn = std::memchr(source, '\r', span.length);
-    const std::size_t length =
-        carriageReturn ? static_cast<std::size_t>(static_cast<const char*>(carriageReturn) - source)
-                       : span.length;
     static_assert(kMaxLineBytes <= kMaxTextLength, "a raw line always fits a slot");
     if (g_convertAnsi != 1) {
         std::memcpy(slot, source, length);
@@ -127,6 +165,7 @@ int LoadCardPairs(std::size_t position, bool questionFirst, int base, PairLoadRe
     char(*secondTable)[kTextBytes] = questionFirst ? g_cardStore.answers : g_cardStore.questions;
     int shortened = 0;
     int pairs = 0;
+    BufferLines lines;
     for (;;) {
         const int slot = base + pairs;
         if (slot >= kMaxCards) {
@@ -136,10 +175,10 @@ int LoadCardPairs(std::size_t position, bool questionFirst, int base, PairLoadRe
             }
             break;
         }
-        if (!StoreNextLine(position, firstTable[slot], shortened)) {
+        if (!StoreNextLine(lines, position, firstTable[slot], shortened)) {
             break;
         }
-        if (!StoreNextLine(position, secondTable[slot], shortened)) {
+        if (!StoreNextLine(lines, position, secondTable[slot], shortened)) {
             break;  // a leftover line stays in its slot, uncounted
         }
         ++pairs;

@@ -205,6 +205,8 @@ TEST_F(QuizLoader, StoresWhatTheLineReaderAndConverterGive) {
                 byte = static_cast<char>(random() % 255 + 1);
                 if (byte == '\n')
                     byte = '\r';
+                if (random() % 997 == 0)
+                    byte = '\0';  // a NUL ends a line too
             }
             text += line + (i % 3 ? "\n" : "\r\n");
         }
