@@ -53,16 +53,19 @@ void RunPass(char* text, Range range, std::size_t stride, std::size_t offset, bo
     }
     if (offset % stride != 0) {
         std::size_t j = range.first;
-        for (; j + 3 * stride < range.end; j += 4 * stride) {
-            char* near0 = text + j;
-            char* near1 = near0 + stride;
-            char* near2 = near1 + stride;
-            char* near3 = near2 + stride;
-            const char a0 = *near0, a1 = *near1, a2 = *near2, a3 = *near3;
-            const char b0 = near0[offset], b1 = near1[offset], b2 = near2[offset],
-                       b3 = near3[offset];
-            *near0 = b0, *near1 = b1, *near2 = b2, *near3 = b3;
-            near0[offset] = a0, near1[offset] = a1, near2[offset] = a2, near3[offset] = a3;
+        if (range.end > 3 * stride) {
+            const std::size_t stride2 = 2 * stride;
+            const std::size_t stride3 = 3 * stride;
+            char* near = text + j;
+            char* const nearEnd = text + (range.end - stride3);
+            for (; near < nearEnd; near += 4 * stride) {
+                char* const far = near + offset;
+                const char a0 = near[0], a1 = near[stride], a2 = near[stride2], a3 = near[stride3];
+                const char b0 = far[0], b1 = far[stride], b2 = far[stride2], b3 = far[stride3];
+                near[0] = b0, near[stride] = b1, near[stride2] = b2, near[stride3] = b3;
+                far[0] = a0, far[stride] = a1, far[stride2] = a2, far[stride3] = a3;
+            }
+            j = static_cast<std::size_t>(near - text);
         }
         for (; j < range.end; j += stride) {
             std::swap(text[j], text[j + offset]);
