@@ -337,6 +337,14 @@ void Dialog::MoveFocusWithinGroup(QObject* from, bool forward) {
     }
 }
 
+bool Dialog::event(QEvent* event) {
+    // Without a window manager the keyboard would stay with the closed window.
+    if (event->type() == QEvent::WindowUnblocked && isVisible()) {
+        activateWindow();
+    }
+    return QDialog::event(event);
+}
+
 void Dialog::reject() {
     SendCommand(Notification::kClicked, kIdCancel);
 }

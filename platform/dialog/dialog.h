@@ -82,6 +82,8 @@ class Dialog : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Takes the keyboard back when a box or dialog that blocked this one closes.
+    bool event(QEvent* event) override;
     void reject() override;
 
   private:

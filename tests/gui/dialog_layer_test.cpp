@@ -236,6 +236,19 @@ class DialogLayerTest : public QObject {
         QCOMPARE(seenCaption, QCoreApplication::applicationName());
         QCOMPARE(seenText, QStringLiteral("Created."));
     }
+
+    // Without a window manager nobody hands the keyboard back when a box closes.
+    void keyboardReturnsToTheDialogWhenItsMessageBoxCloses() {
+        QTRY_COMPARE(QGuiApplication::focusWindow(), Window());
+        QTimer::singleShot(0, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY(box != nullptr && box->windowHandle() != nullptr);
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        });
+        QCOMPARE(MessageBox(m_dialog.get(), QStringLiteral("Created.")), kIdOk);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), Window());
+        QCOMPARE(QApplication::activeWindow(), m_dialog.get());
+    }
 };
 
 int main(int argc, char** argv) {
