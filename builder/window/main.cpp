@@ -1,8 +1,10 @@
 #include <QApplication>
 
+#include "qt_message_filter.h"
 #include "zandel_app.h"
 
 int main(int argc, char** argv) {
+    dialog::InstallQtMessageFilter();
     QApplication application(argc, argv);
     CZandelApp program;
     program.InitInstance();

@@ -13,10 +13,17 @@
 #include "dialog.h"
 #include "dialog_font.h"
 #include "message_box.h"
+#include "qt_message_filter.h"
 
 using namespace dialog;
 
 namespace {
+
+QStringList g_passedMessages;
+
+void RecordMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    g_passedMessages.append(message);
+}
 
 constexpr int kFirstButton = 100;
 constexpr int kNameEdit = 101;
@@ -235,6 +242,20 @@ class DialogLayerTest : public QObject {
         SetMessageBoxAnswerer(nullptr);
         QCOMPARE(seenCaption, QCoreApplication::applicationName());
         QCOMPARE(seenText, QStringLiteral("Created."));
+    }
+
+    void qtRuntimeFolderNoteIsDroppedAndOtherMessagesPass() {
+        const QtMessageHandler before = qInstallMessageHandler(RecordMessage);
+        InstallQtMessageFilter();
+        g_passedMessages.clear();
+        qWarning("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-root'");
+        qWarning("QStandardPaths: wrong permissions on runtime directory /tmp/x");
+        qDebug("a note");
+        qInstallMessageHandler(before);
+        QCOMPARE(g_passedMessages,
+                 QStringList({QStringLiteral("QStandardPaths: wrong permissions on runtime "
+                                             "directory /tmp/x"),
+                              QStringLiteral("a note")}));
     }
 
     // Without a window manager nobody hands the keyboard back when a box closes.

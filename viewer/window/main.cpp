@@ -2,10 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "qt_message_filter.h"
 #include "quiz_startup.h"
 #include "viewer_app.h"
 
 int main(int argc, char** argv) {
+    dialog::InstallQtMessageFilter();
     QApplication application(argc, argv);
     CZandelApp::DescribeProgram();
     // Qt has taken its own options out of argv; the rest are the program's.
