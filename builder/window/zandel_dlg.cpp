@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <algorithm>
 #include <utility>
 
@@ -17,7 +18,7 @@ namespace {
 // Shows that a long create is under way: a busy cursor over a window that takes no input.
 class BusyWindow {
   public:
-    explicit BusyWindow(QWidget& window) : m_window(window) {
+    explicit BusyWindow(QWidget& window) : m_window(window), m_focus(QApplication::focusWidget()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_window.setEnabled(false);
         // Paint the disabled state and hand the cursor to the display before the work.
@@ -25,6 +26,10 @@ class BusyWindow {
     }
     ~BusyWindow() {
         m_window.setEnabled(true);
+        // Disabling took the focus away; the keyboard goes back to the control that had it.
+        if (m_focus != nullptr) {
+            m_focus->setFocus(Qt::OtherFocusReason);
+        }
         QApplication::restoreOverrideCursor();
     }
     BusyWindow(const BusyWindow&) = delete;
@@ -32,6 +37,7 @@ class BusyWindow {
 
   private:
     QWidget& m_window;
+    QPointer<QWidget> m_focus;
 };
 
 void WipeSecret(std::string& secret) {

@@ -254,9 +254,15 @@ void BuilderWindowTest::tabToCreateAndSpaceWritesEveryOutput() {
           "epub/OEBPS/vocab.opf", "epub/OEBPS/vocab.ncx"}) {
         QVERIFY2(fs::is_regular_file(fs::path(folder) / output), output);
     }
-    // The busy indication is gone again.
+    // The busy indication is gone again, and the keyboard is where it was: Space creates
+    // once more instead of pressing whatever button the focus fell back to.
     QVERIFY(m_window->isEnabled());
     QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(QApplication::focusWidget(), Control(kCreateButtonId));
+    QTest::keyClick(window, Qt::Key_Space);
+    QCOMPARE(m_messages.size(), std::size_t{2});
+    QCOMPARE(m_messages[1].text, QStringLiteral("Created."));
     QVERIFY(m_window->isVisible());
 }
 
