@@ -39,6 +39,13 @@ if(update_mime)
   if(at EQUAL -1)
     message(FATAL_ERROR "*.sqa is not mapped to application/x-sqa-quiz")
   endif()
+  # The quiz type shows the viewer's own icon; a generic one stands behind it.
+  file(READ "${PREFIX}/share/mime/icons" icons)
+  file(READ "${PREFIX}/share/mime/generic-icons" generic_icons)
+  if(NOT icons MATCHES "application/x-sqa-quiz:mirvo"
+     OR NOT generic_icons MATCHES "application/x-sqa-quiz:text-x-generic")
+    message(FATAL_ERROR "the quiz type's icons are not mirvo and text-x-generic")
+  endif()
 endif()
 
 find_program(validate_entry desktop-file-validate)
