@@ -26,6 +26,8 @@
 #include "scrambler.h"
 #include "viewer_app.h"
 
+using namespace viewer;
+
 namespace {
 
 // A scrambled quiz of kMaxCards cards whose lines fill it to just under the file limit.

@@ -136,10 +136,10 @@ void ShowHint(DrillWindow& window) {
 void ToggleQaMode(DrillWindow& window) {
     if (g_drillState.qaMode == 0) {
         g_drillState.qaMode = 1;
-        window.SetButtonText(kQaButtonId, u"QA");
+        window.SetButtonText(viewer::resources::kQaButton, u"QA");
     } else {
         g_drillState.qaMode = 0;
-        window.SetButtonText(kQaButtonId, u"AQ");
+        window.SetButtonText(viewer::resources::kQaButton, u"AQ");
     }
     ShowCards(window);
 }
@@ -161,7 +161,7 @@ void CycleShuffleMode(DrillWindow& window) {
             break;
     }
     g_drillState.shuffleMode = next.first;
-    window.SetButtonText(kShuffleButtonId, next.second);
+    window.SetButtonText(viewer::resources::kShuffleButton, next.second);
     if (next.first == 1) {
         SetFileOrder();
     } else {

@@ -6,13 +6,10 @@
 #include <string_view>
 
 #include "quiz_limits.h"
+#include "viewer/control_ids.h"
 
 inline constexpr int kSectionSize = 10;
 inline constexpr int kHintStep = 4;
-
-// Control ids of the main window that the drill labels.
-inline constexpr int kQaButtonId = 1012;
-inline constexpr int kShuffleButtonId = 1013;
 
 struct DrillState {
     int cursor = 0;          // cards already passed; position of the next card

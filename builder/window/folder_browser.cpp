@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <utility>
 
+namespace builder {
+
 std::string g_lastFolder;
 
 namespace {
@@ -49,3 +51,5 @@ std::string BrowseFolder(QWidget* owner) {
     }
     return g_lastFolder;
 }
+
+}  // namespace builder

@@ -10,6 +10,8 @@
 class QFileDialog;
 class QWidget;
 
+namespace builder {
+
 // The folder last chosen in the browser during this run (UTF-8); empty at start.
 extern std::string g_lastFolder;
 
@@ -33,3 +35,5 @@ std::string BrowseFolder(QWidget* owner);
 // On kBrowseInitialized, opens the browser on `data` (the folder last chosen) unless it is
 // empty. Returns 0 for every message.
 int BrowseCallback(QFileDialog& browser, int message, const std::string& data);
+
+}  // namespace builder

@@ -6,7 +6,7 @@
 int main(int argc, char** argv) {
     dialog::InstallQtMessageFilter();
     QApplication application(argc, argv);
-    CZandelApp program;
+    builder::CZandelApp program;
     program.InitInstance();
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include "zandel_template.h"
 
+namespace builder {
+
 QIcon LoadProgramIcon() {
     QIcon icon;
     for (const char* size : {"48", "256"}) {
@@ -11,3 +13,5 @@ QIcon LoadProgramIcon() {
     }
     return icon;
 }
+
+}  // namespace builder

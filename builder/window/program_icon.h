@@ -3,4 +3,8 @@
 
 #include <QIcon>
 
+namespace builder {
+
 QIcon LoadProgramIcon();
+
+}  // namespace builder

@@ -8,6 +8,8 @@
 #include "program_icon.h"
 #include "zandel_dlg.h"
 
+namespace builder {
+
 void CZandelApp::ConfigureApplication() {
     QApplication::setApplicationName(QStringLiteral("Zandel"));
     QApplication::setApplicationVersion(QStringLiteral(SQA_VERSION));
@@ -25,3 +27,5 @@ bool CZandelApp::InitInstance() {
     dialog.DoModal();
     return false;
 }
+
+}  // namespace builder

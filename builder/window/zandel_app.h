@@ -1,6 +1,8 @@
 // The builder's application object: it runs the main window once and then ends.
 #pragma once
 
+namespace builder {
+
 class CZandelApp {
   public:
     // Names the program (the message boxes' caption), its version and its icon.
@@ -8,3 +10,5 @@ class CZandelApp {
     // Runs the main window modally; returns false so that the program ends with it.
     bool InitInstance();
 };
+
+}  // namespace builder

@@ -13,6 +13,8 @@
 #include "program_icon.h"
 #include "zandel_template.h"
 
+namespace builder {
+
 namespace {
 
 // Shows that a long create is under way: a busy cursor over a window that takes no input.
@@ -104,3 +106,5 @@ void CZandelDlg::OnBnClickedCreate() {
     }
     dialog::MessageBox(this, QString::fromStdString(result.message));
 }
+
+}  // namespace builder

@@ -10,6 +10,8 @@
 
 class QLineEdit;
 
+namespace builder {
+
 class CZandelDlg : public dialog::Dialog {
   public:
     // `arguments`: the command line after the program's name.
@@ -32,3 +34,5 @@ class CZandelDlg : public dialog::Dialog {
 
     std::vector<std::string> m_arguments;
 };
+
+}  // namespace builder

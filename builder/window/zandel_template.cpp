@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace builder {
+
 namespace {
 
 using dialog::ControlKind;
@@ -37,3 +39,5 @@ const dialog::DialogTemplate kZandelDialogTemplate{kZandelDialogId,
                                                    8,
                                                    dialog::kMinimizeBox | dialog::kAppWindow,
                                                    kControls};
+
+}  // namespace builder

@@ -3,6 +3,8 @@
 
 #include "dialog_template.h"
 
+namespace builder {
+
 inline constexpr int kZandelDialogId = 102;
 inline constexpr int kProgramIconId = 128;
 
@@ -13,3 +15,5 @@ inline constexpr int kPasswordCheckId = 1007;
 inline constexpr int kPasswordEditId = 1008;
 
 extern const dialog::DialogTemplate kZandelDialogTemplate;
+
+}  // namespace builder

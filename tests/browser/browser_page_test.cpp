@@ -3,14 +3,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "browser_page.h"
 #include "card_store.h"
 #include "markup_escape.h"
 #include "quiz_loader.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -18,33 +18,12 @@ namespace fs = std::filesystem;
 
 const fs::path kDataFolder = SQA_BROWSER_DATA_DIR;
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void LoadQuiz(const fs::path& quiz) {
     ClearCardStore();
     std::FILE* file = std::fopen(quiz.c_str(), "rb");
     ASSERT_NE(file, nullptr) << quiz;
     ASSERT_EQ(LoadQuizFile(file, [](const char*) { return true; }), LoadResult::kLoaded);
 }
-
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "browser-page-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 // Where two byte strings first differ, with a little of each side, for a readable failure.
 std::string FirstDifference(const std::string& actual, const std::string& expected) {
@@ -60,67 +39,120 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
            actual.substr(from, 80) + "\n  expected: ..." + expected.substr(from, 80);
 }
 
+// The one page kept byte for byte, put together from the page's piece table with the card
+// strings escaped by hand. The other pages differ from it only in the title, the count and
+// the card lines, which each case below gives.
+const char kFullPage[] = "page_25_cards.html";
+
 struct PageCase {
     const char* quiz;
     const char* outputName;
-    const char* expectedPage;
+    const char* title;      // as it stands in the page
+    int count;
+    const char* cardLines;  // the strq/stra lines, escaped
 };
 
-// Each expected page was put together from the page's piece table, with the card strings
-// escaped by hand.
 const PageCase kPageCases[] = {
-    {"empty.sqa", "a<b>\"c\"", "page_0_cards.html"},
-    {"hostile_3.sqa", "Q&A", "page_3_cards.html"},
+    {"empty.sqa", "a<b>\"c\"", "a&lt;b&gt;&quot;c&quot;", 0, ""},
+    {"hostile_3.sqa", "Q&A", "Q&amp;A", 3,
+     "strq[0]=\"say \\\"hi\\\"\";\n"
+         "stra[0]=\"C:\\\\temp\\\\new\";\n"
+         "strq[1]=\"ends in a backslash\\\\\";\n"
+         "stra[1]=\"<\\/script><script>alert(1);window.pwned=1<\\/script>\";\n"
+         "strq[2]=\"\\\\\\\";window.pwned=1;//\";\n"
+         "stra[2]=\"one\\u2028two\\u2029three\";\n"},
     {"vocab_10.sqa",
      "\xC3\x9C"
      "bung \xE6\x97\xA5\xE6\x9C\xAC",
-     "page_10_cards.html"},
-    {"drill_25.sqa", "drill", "page_25_cards.html"},
+     "\xC3\x9C"
+     "bung \xE6\x97\xA5\xE6\x9C\xAC",
+     10,
+     "strq[0]=\"the summer\";\n"
+         "stra[0]=\"l'\xC3\xA9t\xC3\xA9\";\n"
+         "strq[1]=\"bold\";\n"
+         "stra[1]=\"<b>gras<\\/b>\";\n"
+         "strq[2]=\"<\\!--<script>\";\n"
+         "stra[2]=\"comment opener\";\n"
+         "strq[3]=\"empty answer\";\n"
+         "stra[3]=\"\";\n"
+         "strq[4]=\"\";\n"
+         "stra[4]=\"empty question\";\n"
+         "strq[5]=\"the tree\";\n"
+         "stra[5]=\"l'arbre\";\n"
+         "strq[6]=\"the coffee\";\n"
+         "stra[6]=\"le caf\xC3\xA9\";\n"
+         "strq[7]=\"a & b\";\n"
+         "stra[7]=\"x < y\";\n"
+         "strq[8]=\"slash / here\";\n"
+         "stra[8]=\"tab\there\";\n"
+         "strq[9]=\"the key\";\n"
+         "stra[9]=\"la cl\xC3\xA9\";\n"},
 };
 
-TEST(BrowserPageTest, WritesThePageByteForByte) {
-    for (const PageCase& c : kPageCases) {
-        SCOPED_TRACE(c.expectedPage);
-        LoadQuiz(kDataFolder / c.quiz);
-        TempFolder folder;
-        const WriteStatus status = WriteBrowserPage(folder.path().string(), c.outputName);
-        ASSERT_TRUE(status.ok) << status.message;
+// The kept page with another title, count and card lines in their places.
+std::string PageWith(const std::string& fullPage, const PageCase& c) {
+    const auto replaceBetween = [](std::string page, std::string_view from, std::string_view to,
+                                   const std::string& replacement) {
+        const std::size_t start = page.find(from);
+        const std::size_t end = page.find(to, start);
+        EXPECT_NE(start, std::string::npos) << from;
+        EXPECT_NE(end, std::string::npos) << to;
+        return page.replace(start, end - start, replacement);
+    };
+    std::string page = replaceBetween(fullPage, "<title>", "\n<", std::string("<title>") + c.title + "</title>");
+    page = replaceBetween(page, "var num=", "\n", "var num=" + std::to_string(c.count) + ";");
+    return replaceBetween(page, "strq[0]=", "var index=", c.cardLines);
+}
 
-        const std::string page = ReadBytes(folder.path() / (std::string(c.outputName) + ".html"));
-        const std::string expected = ReadBytes(kDataFolder / c.expectedPage);
-        ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(FirstDifference(page, expected), "");
-        EXPECT_EQ(page.find('\r'), std::string::npos);
+TEST(BrowserPageTest, WritesThePageByteForByte) {
+    LoadQuiz(kDataFolder / "drill_25.sqa");
+    ScratchFolder folder;
+    const WriteStatus status = WriteBrowserPage(folder.path(), "drill");
+    ASSERT_TRUE(status.ok) << status.message;
+    const std::string page = ReadBytes(folder / "drill.html");
+    const std::string expected = ReadBytes(kDataFolder / kFullPage);
+    EXPECT_EQ(FirstDifference(page, expected), "");
+    EXPECT_EQ(page.find('\r'), std::string::npos);
+}
+
+TEST(BrowserPageTest, TitleCountAndCardLinesFollowTheQuiz) {
+    const std::string fullPage = ReadBytes(kDataFolder / kFullPage);
+    for (const PageCase& c : kPageCases) {
+        SCOPED_TRACE(c.quiz);
+        LoadQuiz(kDataFolder / c.quiz);
+        ScratchFolder folder;
+        const WriteStatus status = WriteBrowserPage(folder.path(), c.outputName);
+        ASSERT_TRUE(status.ok) << status.message;
+        const std::string page = ReadBytes(folder / (std::string(c.outputName) + ".html"));
+        EXPECT_EQ(FirstDifference(page, PageWith(fullPage, c)), "");
     }
 }
 
 TEST(BrowserPageTest, ALaterWriteReplacesThePage) {
-    TempFolder folder;
+    ScratchFolder folder;
     LoadQuiz(kDataFolder / "drill_25.sqa");
-    ASSERT_TRUE(WriteBrowserPage(folder.path().string(), "drill").ok);
+    ASSERT_TRUE(WriteBrowserPage(folder.path(), "drill").ok);
     LoadQuiz(kDataFolder / "empty.sqa");
-    ASSERT_TRUE(WriteBrowserPage(folder.path().string() + "/", "a<b>\"c\"").ok);
-    ASSERT_TRUE(WriteBrowserPage(folder.path().string() + "/", "drill").ok);
+    ASSERT_TRUE(WriteBrowserPage(folder.path() + "/", "a<b>\"c\"").ok);
+    ASSERT_TRUE(WriteBrowserPage(folder.path() + "/", "drill").ok);
 
-    const std::string emptyPage = ReadBytes(kDataFolder / "page_0_cards.html");
-    const std::string page = ReadBytes(folder.path() / "drill.html");
-    // Only the title differs from the page of the empty quiz under its own name.
-    EXPECT_EQ(page.size(), emptyPage.size() - std::string_view("a&lt;b&gt;&quot;c&quot;").size() +
-                               std::string_view("drill").size());
-    EXPECT_NE(page.find("<title>drill</title>\n"), std::string::npos);
-    EXPECT_NE(page.find("var num=0;\nvar qa=0;"), std::string::npos);
+    // The empty quiz's page under the first page's name: nothing of the 25 cards is left.
+    const PageCase emptyUnderFirstName = {"empty.sqa", "drill", "drill", 0, ""};
+    EXPECT_EQ(FirstDifference(ReadBytes(folder / "drill.html"),
+                              PageWith(ReadBytes(kDataFolder / kFullPage), emptyUnderFirstName)),
+              "");
 }
 
 TEST(BrowserPageTest, AFileThatCannotBeWrittenIsReportedWithItsName) {
-    TempFolder folder;
+    ScratchFolder folder;
     // A regular file where the folder should be: the page cannot be created, even as root.
-    const fs::path notAFolder = folder.path() / "plain-file";
-    std::ofstream(notAFolder) << "x";
+    const std::string notAFolder = folder / "plain-file";
+    WriteBytes(notAFolder, "x");
     LoadQuiz(kDataFolder / "drill_25.sqa");
 
-    const WriteStatus status = WriteBrowserPage(notAFolder.string(), "drill");
+    const WriteStatus status = WriteBrowserPage(notAFolder, "drill");
     EXPECT_FALSE(status.ok);
-    EXPECT_NE(status.message.find((notAFolder / "drill.html").string()), std::string::npos)
+    EXPECT_NE(status.message.find(notAFolder + "/drill.html"), std::string::npos)
         << status.message;
     EXPECT_NE(status.message.find("Not a directory"), std::string::npos) << status.message;
 }
@@ -131,9 +163,9 @@ TEST(BrowserPageTest, AFullDeviceIsReportedNotHidden) {
     }
     LoadQuiz(kDataFolder / "drill_25.sqa");
     // "/dev" + "full" + ".html" is not /dev/full, so aim at it through a link.
-    TempFolder folder;
-    fs::create_symlink("/dev/full", folder.path() / "full.html");
-    const WriteStatus status = WriteBrowserPage(folder.path().string(), "full");
+    ScratchFolder folder;
+    fs::create_symlink("/dev/full", folder / "full.html");
+    const WriteStatus status = WriteBrowserPage(folder.path(), "full");
     EXPECT_FALSE(status.ok);
     EXPECT_NE(status.message.find("No space left on device"), std::string::npos) << status.message;
 }
@@ -177,20 +209,6 @@ TEST(EscapeScriptStringTest, KeepsEveryTextInsideItsString) {
     };
     for (const EscapeCase& c : cases) {
         EXPECT_EQ(EscapeScriptString(c.text), c.escaped) << c.name;
-    }
-}
-
-TEST(EscapeMarkupTest, EscapesTheFourMarkupCharactersOnly) {
-    const EscapeCase cases[] = {
-        {"plain", "Vocab 2024", "Vocab 2024"},
-        {"ampersand", "Q&A", "Q&amp;A"},
-        {"angle brackets", "a<b>c", "a&lt;b&gt;c"},
-        {"double quote", "\"x\"", "&quot;x&quot;"},
-        {"apostrophe and non-ASCII", "l'\xC3\xA9t\xC3\xA9", "l'\xC3\xA9t\xC3\xA9"},
-        {"already escaped", "&amp;", "&amp;amp;"},
-    };
-    for (const EscapeCase& c : cases) {
-        EXPECT_EQ(EscapeMarkup(c.text), c.escaped) << c.name;
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 std::vector<Card> NumberedCards(int count, const std::string& question, const std::string& answer) {
     std::vector<Card> cards;
     for (int i = 1; i <= count; ++i)
-        cards.emplace_back(question + std::to_string(i), answer + std::to_string(i));
+        cards.push_back({question + std::to_string(i), answer + std::to_string(i)});
     return cards;
 }
 

@@ -23,11 +23,14 @@
 #include "password_gate.h"
 #include "quiz_loader.h"
 #include "quiz_startup.h"
+#include "tests/support/cards.h"
 #include "zandel_app.h"
 #include "zandel_dlg.h"
 #include "zandel_template.h"
 
 namespace fs = std::filesystem;
+
+using namespace builder;
 
 namespace {
 
@@ -36,28 +39,12 @@ struct ShownMessage {
     QString text;
 };
 
-struct Card {
-    std::string question;
-    std::string answer;
-};
-
 // The cards of tests/data/builder_gui/two_sources, in merge order, as UTF-8.
 const std::vector<Card> kTwoSourcesCards = {
     {"France", "Paris"}, {"\xC3\x96sterreich", "Wien"}, {"C\xC3\xB4te d'Ivoire", "Yamoussoukro"},
     {"dog", "chien"},    {"cat", "\xE7\x8C\xAB"},
 };
 
-std::vector<Card> StoredCards() {
-    std::vector<Card> cards;
-    for (int i = 0; i < g_cardStore.count; ++i) {
-        cards.push_back({g_cardStore.questions[i], g_cardStore.answers[i]});
-    }
-    return cards;
-}
-
-bool operator==(const Card& left, const Card& right) {
-    return left.question == right.question && left.answer == right.answer;
-}
 
 }  // namespace
 
@@ -323,7 +310,7 @@ void BuilderWindowTest::passwordOption() {
     } else {
         QCOMPARE(gateLines, std::vector<QByteArray>{passwordLine});
     }
-    QVERIFY(StoredCards() == kTwoSourcesCards);
+    QVERIFY(CardsInStore() == kTwoSourcesCards);
 }
 
 void BuilderWindowTest::folderWithoutQuizFilesIsNotFound() {

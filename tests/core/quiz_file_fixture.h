@@ -10,13 +10,8 @@
 #include "card_store.h"
 #include "code_page.h"
 #include "quiz_loader.h"
+#include "tests/support/cards.h"
 #include "text_convert.h"
-
-struct Card {
-    std::string question;
-    std::string answer;
-    bool operator==(const Card&) const = default;
-};
 
 class TemporaryQuizFile {
   public:
@@ -62,8 +57,6 @@ inline LoadOutcome LoadQuizText(const std::string& bytes, bool gateAccepts = tru
         return gateAccepts;
     });
     outcome.title = g_quizTitle;
-    for (int i = 0; i < g_cardStore.count; ++i) {
-        outcome.cards.push_back({g_cardStore.questions[i], g_cardStore.answers[i]});
-    }
+    outcome.cards = CardsInStore();
     return outcome;
 }

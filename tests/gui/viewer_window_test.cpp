@@ -29,7 +29,8 @@
 #include "viewer_app.h"
 #include "viewer_templates.h"
 
-using namespace viewer_resources;
+using namespace viewer;
+using namespace viewer::resources;
 
 namespace {
 

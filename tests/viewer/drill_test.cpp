@@ -170,12 +170,12 @@ TEST_F(DrillTest, ShowsThePassedCardTheNextPromptAndTheStatus) {
 TEST_F(DrillTest, QaSwapsTheSidesAndNamesTheModeInForce) {
     Start(25, 3);
     ToggleQaMode(window);
-    EXPECT_EQ(window.labels[kQaButtonId], u"AQ");
+    EXPECT_EQ(window.labels[viewer::resources::kQaButton], u"AQ");
     EXPECT_EQ(window.shownLine1, u"A3");
     EXPECT_EQ(window.shownLine2, u"Q3");
     EXPECT_EQ(window.shownLine3, u"A4");
     ToggleQaMode(window);
-    EXPECT_EQ(window.labels[kQaButtonId], u"QA");
+    EXPECT_EQ(window.labels[viewer::resources::kQaButton], u"QA");
     EXPECT_EQ(window.shownLine1, u"Q3");
     EXPECT_EQ(window.shownLine2, u"A3");
     EXPECT_EQ(window.shownLine3, u"Q4");
@@ -193,8 +193,8 @@ TEST_F(DrillTest, WithoutCardsTheButtonsStillRelabelAndHintDoesNothing) {
 
     ToggleQaMode(window);
     CycleShuffleMode(window);
-    EXPECT_EQ(window.labels[kQaButtonId], u"AQ");
-    EXPECT_EQ(window.labels[kShuffleButtonId], u"R10");
+    EXPECT_EQ(window.labels[viewer::resources::kQaButton], u"AQ");
+    EXPECT_EQ(window.labels[viewer::resources::kShuffleButton], u"R10");
     window.ChooseSection(0);
     EXPECT_EQ(g_drillState.cursor, 0);
     EXPECT_EQ(window.shownStatus, u"SEC: 001 NO. 0001");
@@ -332,7 +332,7 @@ TEST_F(DrillTest, ShuffledCardsStayWithinTheirBlocks) {
     for (const auto& step : steps) {
         CycleShuffleMode(window);
         SCOPED_TRACE(std::string(step.label.begin(), step.label.end()));
-        EXPECT_EQ(window.labels[kShuffleButtonId], step.label);
+        EXPECT_EQ(window.labels[viewer::resources::kShuffleButton], step.label);
         ExpectBlocksKept(Order(), step.blockSize);
         EXPECT_NE(Order(), FileOrder(95));
         EXPECT_EQ(g_drillState.cursor, 7);
@@ -353,7 +353,7 @@ TEST_F(DrillTest, FullCycleReturnsToFileOrderWithTheCursorInPlace) {
     for (int press = 0; press < 4; ++press) {
         CycleShuffleMode(window);
     }
-    EXPECT_EQ(window.labels[kShuffleButtonId], u"N");
+    EXPECT_EQ(window.labels[viewer::resources::kShuffleButton], u"N");
     EXPECT_EQ(g_drillState.shuffleMode, 1);
     EXPECT_EQ(Order(), FileOrder(60));
     EXPECT_EQ(g_drillState.cursor, 13);

@@ -8,7 +8,8 @@
 
 #include "password_gate.h"
 #include "quiz_startup.h"
-#include "temp_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 class GateFixture : public ::testing::Test {
   protected:
@@ -28,7 +29,7 @@ class GateFixture : public ::testing::Test {
     }
     std::string RememberedPath() const { return programFolder / kRememberedPasswordsName; }
 
-    TempFolder programFolder;
+    ScratchFolder programFolder;
     std::u16string typed;  // what the user types into the dialog; empty when cancelled
     int prompts = 0;
     int notices = 0;

@@ -56,7 +56,7 @@ TEST_F(StartupTest, WithoutArgumentTheProgramFolderIsSearchedNotTheCurrentDirect
     WriteBytes(programFolder / "A.SQA", QuizWithTitle("A"));
     WriteBytes(programFolder / "0.txt", QuizWithTitle("not a quiz file"));
     WriteBytes(programFolder / "0.sqa.bak", QuizWithTitle("not a quiz file either"));
-    TempFolder current;
+    ScratchFolder current;
     WriteBytes(current / "0.sqa", QuizWithTitle("current directory"));
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(current.path());

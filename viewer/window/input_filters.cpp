@@ -10,6 +10,8 @@
 
 #include "drill.h"
 
+namespace viewer {
+
 std::unique_ptr<dialog::InputFilterHandle> g_keyboardHook;
 std::unique_ptr<dialog::InputFilterHandle> g_mouseHook;
 DrillWindow* g_drillWindow = nullptr;
@@ -132,3 +134,5 @@ void RemoveInputFilters() {
     g_mouseHook.reset();
     g_drillWindow = nullptr;
 }
+
+}  // namespace viewer

@@ -10,6 +10,8 @@ class DrillWindow;
 class QEvent;
 class QObject;
 
+namespace viewer {
+
 enum class KeyTreatment { kPass, kStepBack, kStepForward, kDiscard };
 
 // The key table, by Qt key code.
@@ -27,3 +29,5 @@ extern DrillWindow* g_drillWindow;
 void InstallInputFilters();
 // Removes the keyboard filter, then the mouse filter.
 void RemoveInputFilters();
+
+}  // namespace viewer

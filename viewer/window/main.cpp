@@ -9,9 +9,9 @@
 int main(int argc, char** argv) {
     dialog::InstallQtMessageFilter();
     QApplication application(argc, argv);
-    CZandelApp::DescribeProgram();
+    viewer::CZandelApp::DescribeProgram();
     // Qt has taken its own options out of argv; the rest are the program's.
     SetStartupArguments(std::vector<std::string>(argv + 1, argv + argc));
-    theApp.InitInstance();
+    viewer::theApp.InitInstance();
     return 0;
 }

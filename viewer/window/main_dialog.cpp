@@ -12,7 +12,9 @@
 #include "text_convert.h"
 #include "viewer_templates.h"
 
-using namespace viewer_resources;
+namespace viewer {
+
+using namespace resources;
 using dialog::Notification;
 
 CZandelDlg::CZandelDlg(QWidget* parent) : Dialog(kMainDialog, parent), m_hIcon(ProgramIcon()) {
@@ -63,7 +65,7 @@ bool CZandelDlg::OnInitDialog() {
 
     StartDrill(*this);
     FillSectionList();
-    SetButtonText(kQaButtonId, g_drillState.qaMode == 1 ? u"QA" : u"AQ");
+    SetButtonText(resources::kQaButton, g_drillState.qaMode == 1 ? u"QA" : u"AQ");
     ShowCards(*this);
 
     g_drillWindow = this;
@@ -84,3 +86,5 @@ void CZandelDlg::done(int result) {
         RemoveInputFilters();
     }
 }
+
+}  // namespace viewer

@@ -9,6 +9,8 @@
 
 class QComboBox;
 
+namespace viewer {
+
 class CZandelDlg : public dialog::Dialog, public DrillWindow {
   public:
     explicit CZandelDlg(QWidget* parent = nullptr);
@@ -28,3 +30,5 @@ class CZandelDlg : public dialog::Dialog, public DrillWindow {
   private:
     void FillSectionList();
 };
+
+}  // namespace viewer

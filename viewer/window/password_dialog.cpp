@@ -5,7 +5,9 @@
 #include "password_gate.h"
 #include "viewer_templates.h"
 
-CDlgPs::CDlgPs(QWidget* parent) : dialog::Dialog(viewer_resources::kPasswordDialog, parent) {
+namespace viewer {
+
+CDlgPs::CDlgPs(QWidget* parent) : dialog::Dialog(resources::kPasswordDialog, parent) {
     SetMessageMap({
         {dialog::Notification::kClicked, dialog::kIdOk,
          [this] {
@@ -16,7 +18,7 @@ CDlgPs::CDlgPs(QWidget* parent) : dialog::Dialog(viewer_resources::kPasswordDial
 }
 
 void CDlgPs::DoDataExchange(dialog::DataExchange& dx) {
-    dialog::DDX_Text(dx, viewer_resources::kPasswordField, m_password);
+    dialog::DDX_Text(dx, resources::kPasswordField, m_password);
 }
 
 void InstallPasswordDialogs() {
@@ -27,3 +29,5 @@ void InstallPasswordDialogs() {
     });
     SetWrongPasswordNotice([] { dialog::MessageBox(nullptr, QStringLiteral("wrong password.")); });
 }
+
+}  // namespace viewer

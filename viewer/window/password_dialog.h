@@ -5,6 +5,8 @@
 
 #include "dialog.h"
 
+namespace viewer {
+
 class CDlgPs : public dialog::Dialog {
   public:
     explicit CDlgPs(QWidget* parent = nullptr);
@@ -16,3 +18,5 @@ class CDlgPs : public dialog::Dialog {
 
 // Makes the gate ask through CDlgPs and refuse with the message box "wrong password.".
 void InstallPasswordDialogs();
+
+}  // namespace viewer

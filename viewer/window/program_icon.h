@@ -3,4 +3,8 @@
 
 #include <QIcon>
 
+namespace viewer {
+
 QIcon ProgramIcon();
+
+}  // namespace viewer

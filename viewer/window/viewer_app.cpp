@@ -5,6 +5,8 @@
 #include "main_dialog.h"
 #include "program_icon.h"
 
+namespace viewer {
+
 CZandelApp theApp;
 
 void CZandelApp::DescribeProgram() {
@@ -25,3 +27,5 @@ bool CZandelApp::InitInstance() {
     m_pMainWnd = nullptr;
     return false;
 }
+
+}  // namespace viewer

@@ -1,6 +1,8 @@
 // The viewer program: runs the main window modally; the program ends with it.
 #pragma once
 
+namespace viewer {
+
 inline constexpr const char* kProgramName = "Mirvo";
 inline constexpr const char* kProgramVersion = "1.1.0.1";
 inline constexpr const char* kCompanyName = "none";
@@ -18,3 +20,5 @@ class CZandelApp {
 };
 
 extern CZandelApp theApp;
+
+}  // namespace viewer

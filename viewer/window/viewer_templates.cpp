@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace viewer_resources {
+namespace viewer::resources {
 
 namespace {
 
@@ -49,4 +49,4 @@ const DialogTemplate kMainDialog{
 const DialogTemplate kPasswordDialog{
     kPasswordDialogId, "password", 191, 69, "MS Shell Dlg", 8, kNoDialogStyle, kPasswordControls};
 
-}  // namespace viewer_resources
+}  // namespace viewer::resources
