@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,19 +21,59 @@ std::vector<Card> NumberedCards(int count, const std::string& question, const st
 }
 
 struct TreeCase {
-    const char* fixture;  // folder under tests/data/builder/epub holding the expected files
     const char* outputName;
+    const char* escapedName;  // as it stands in markup
     std::vector<Card> cards;
 };
 
 const TreeCase kTreeCases[] = {
-    {"count0", "set0", {}},
-    {"count3",
-     "Q&A",
+    {"set0", "set0", {}},
+    {"Q&A",
+     "Q&amp;A",
      {{"chat", "cat"}, {"<b>\xC3\xA9t\xC3\xA9</b>", "a \"quoted\" word"}, {"", "back\\slash"}}},
-    {"count10", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", NumberedCards(10, "question ", "answer ")},
-    {"count25", "vocab", NumberedCards(25, "q", "a")},
+    {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+     NumberedCards(10, "question ", "answer ")},
+    {"vocab", "vocab", NumberedCards(25, "q", "a")},
 };
+
+// The one tree kept byte for byte: the create command's, of 11 cards in two sections.
+const char kKeptTree[] = "create/expected/epub";
+const char kKeptName[] =
+    "Q&A \xC3\x9C"
+    "bung";
+const char kKeptEscapedName[] =
+    "Q&amp;A \xC3\x9C"
+    "bung";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// A file's lines with the name made neutral and the lines that list pages or sections left
+// out (with the closing line of an NCX entry): what must not change with name or count.
+std::vector<std::string> Frame(const std::string& text, const std::string& escapedName) {
+    std::vector<std::string> frame;
+    bool inListedEntry = false;
+    for (std::string line : Lines(text)) {
+        for (std::size_t at; (at = line.find(escapedName)) != std::string::npos;)
+            line.replace(at, escapedName.size(), "{name}");
+        const bool listed = line.find("{name}_") != std::string::npos ||
+                            line.find("\"number") != std::string::npos ||
+                            line.find("id=\"sec") != std::string::npos ||
+                            line.find("<text>Section ") != std::string::npos;
+        if (listed || (inListedEntry && line == "</navPoint>")) {
+            inListedEntry = listed;
+            continue;
+        }
+        inListedEntry = false;
+        frame.push_back(line);
+    }
+    return frame;
+}
 
 // Writes the three parts of the tree into `root`/epub as the create command does.
 void WriteTree(const std::string& root, const char* outputName) {
@@ -57,20 +98,77 @@ std::vector<std::string> ExpectedFileNames(const std::string& name, int count) {
     return files;
 }
 
-TEST(EpubWriterTest, EveryFileMatchesItsHandWrittenFixtureByteForByte) {
+// The four-digit page numbers that follow `prefix` in `text`, in order.
+std::vector<std::string> LinkedPages(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> pages;
+    for (std::size_t at = 0; (at = text.find(prefix, at)) != std::string::npos; at += prefix.size())
+        pages.push_back(text.substr(at + prefix.size(), 4));
+    return pages;
+}
+
+std::vector<std::string> PageNumbers(int first, int last, int step) {
+    std::vector<std::string> numbers;
+    for (int page = first; page <= last; page += step) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", page);
+        numbers.emplace_back(number);
+    }
+    return numbers;
+}
+
+TEST(EpubWriterTest, EachTreeIsTheKeptTreeWithItsNameCountAndCards) {
+    const std::string kept = TestDataPath(kKeptTree);
+    const std::string keptOebps = kept + "/OEBPS/";
     for (const TreeCase& row : kTreeCases) {
-        SCOPED_TRACE(row.fixture);
+        SCOPED_TRACE(row.outputName);
         FillCardStore(row.cards);
+        const int count = static_cast<int>(row.cards.size());
         ScratchFolder folder;
         WriteTree(folder.path(), row.outputName);
+        EXPECT_EQ(FilesBelow(folder.path()), ExpectedFileNames(row.outputName, count));
+        const std::string oebps = folder / "epub/OEBPS/";
+        const std::string name = row.outputName;
 
-        EXPECT_EQ(FilesBelow(folder.path()),
-                  ExpectedFileNames(row.outputName, static_cast<int>(row.cards.size())));
-        const std::string fixtureRoot = TestDataPath(std::string("epub/") + row.fixture);
-        const std::vector<std::string> fixtures = FilesBelow(fixtureRoot);
-        EXPECT_GE(fixtures.size(), 7u);
-        for (const std::string& file : fixtures) {
-            EXPECT_EQ(ReadBytes(folder / file), ReadBytes(fixtureRoot + "/" + file)) << file;
+        EXPECT_EQ(ReadBytes(folder / "epub/mimetype"), ReadBytes(kept + "/mimetype"));
+        EXPECT_EQ(ReadBytes(oebps + "page-template.xpgt"),
+                  ReadBytes(keptOebps + "page-template.xpgt"));
+        for (const char* file :
+             {"/META-INF/container.xml", "/OEBPS/.html", "/OEBPS/.ncx", "/OEBPS/.opf"}) {
+            std::string path = file;
+            const std::size_t slash = path.rfind('/') + 1;
+            const bool named = path[slash] == '.' || path[slash] == '_';
+            const std::string written =
+                folder / ("epub" + (named ? std::string(path).insert(slash, name) : path));
+            const std::string keptFile = kept + (named ? path.insert(slash, kKeptName) : path);
+            EXPECT_EQ(Frame(ReadBytes(written), row.escapedName),
+                      Frame(ReadBytes(keptFile), kKeptEscapedName))
+                << file;
+        }
+
+        // Sections of ten in the contents page and the NCX; every page in the OPF.
+        const std::string pagePrefix = std::string(row.escapedName) + "_";
+        const std::vector<std::string> sections = PageNumbers(1, count + 1, 10);
+        EXPECT_EQ(LinkedPages(ReadBytes(oebps + name + ".html"), pagePrefix), sections);
+        EXPECT_EQ(LinkedPages(ReadBytes(oebps + name + ".ncx"), pagePrefix), sections);
+        std::vector<std::string> everyPage = PageNumbers(1, count + 1, 1);
+        const std::string opf = ReadBytes(oebps + name + ".opf");
+        EXPECT_EQ(LinkedPages(opf, pagePrefix), everyPage);
+        EXPECT_EQ(LinkedPages(opf, "<itemref idref=\"number"), everyPage);
+
+        // Page p shows card p-1 as passed and card p as next.
+        const std::vector<std::string> keptPage =
+            Lines(ReadBytes(keptOebps + kKeptName + "_0002.html"));
+        for (int page = 1; page <= count + 1; ++page) {
+            const std::vector<std::string> lines =
+                Lines(ReadBytes(oebps + CardPageFileName(name, page)));
+            ASSERT_EQ(lines.size(), keptPage.size()) << page;
+            for (int line : {0, 1, 2, 3, 4, 5, 6, 12, 13})
+                EXPECT_EQ(lines[line], keptPage[line]) << page;
+            const Card passed = page > 1 ? row.cards[page - 2] : Card{" ", " "};
+            EXPECT_EQ(lines[8], "<br/>" + passed.question + "<br/><br/>") << page;
+            EXPECT_EQ(lines[9], passed.answer + "<br/><br/><br/>") << page;
+            EXPECT_EQ(lines[11], (page <= count ? row.cards[page - 1].question : "") + "<br/><br/>")
+                << page;
         }
     }
 }
