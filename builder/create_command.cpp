@@ -95,7 +95,7 @@ CreateResult RunCreateCommand(const std::string& folderText, const std::string& 
     MergeLimits limits;
     std::string reason;
     if (!CollectSources(folder, limits, reason))
-        return Failure("Cannot read the folder \"" + folder + "\": " + reason + ".");
+        return Failure("Cannot read \"" + folder + "\": " + reason + ".");
     if (g_sourceCount == 0)
         return {CreateOutcome::kNotFound, "Not found."};
     for (int i = 0; i < g_sourceCount; ++i)

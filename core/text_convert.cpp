@@ -54,16 +54,6 @@ void CopyLineToUtf8(const char* line, char* destination) {
     destination[converted] = '\0';
 }
 
-int AnsiToUtf8(const char* text, char* destination, int& size) {
-    std::string utf8;
-    platform::ConvertAnsiToUtf8(text, utf8);
-    size = static_cast<int>(utf8.size() + 1);
-    if (destination != nullptr) {
-        std::memcpy(destination, utf8.c_str(), utf8.size() + 1);
-    }
-    return 1;
-}
-
 void Utf8ToDisplay(const char* text) {
     static std::u16string utf16;
     platform::ConvertUtf8ToUtf16(text, utf16);

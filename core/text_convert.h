@@ -17,10 +17,6 @@ extern char16_t g_displayText[kDisplayUnits];
 // while g_convertAnsi is 1, replaces the copy by its UTF-8 conversion.
 void CopyLineToUtf8(const char* line, char* destination);
 
-// Converts a NUL-terminated ANSI text to UTF-8. `size` receives the number of UTF-8 bytes
-// with the terminating NUL; with a destination, that many bytes are written there.
-int AnsiToUtf8(const char* text, char* destination, int& size);
-
 // Converts UTF-8 into g_displayText. A text of more than 255 UTF-16 units is cut there,
 // never between the two halves of a surrogate pair.
 void Utf8ToDisplay(const char* text);

@@ -5,7 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSQA_BUILD_TESTS=OFF -DSQA_BUILD_BENCH=OFF
 cmake --build build
-if [ -x build/viewer/Mirvo ]; then
-  exec build/viewer/Mirvo examples/animals.sqa
-fi
-echo "Built. The viewer is not part of this build yet."
+exec build/viewer/Mirvo examples/animals.sqa

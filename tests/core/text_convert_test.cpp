@@ -8,18 +8,6 @@
 
 namespace {
 
-TEST(AnsiToUtf8, ConvertsAndCountsTheTerminator) {
-    ResetCoreState();
-    char out[16];
-    int size = 0;
-    AnsiToUtf8("\xE9", nullptr, size);
-    EXPECT_EQ(size, 3);
-    AnsiToUtf8("\xE9", out, size);
-    EXPECT_STREQ(out, "\xC3\xA9");
-    AnsiToUtf8("", out, size);
-    EXPECT_EQ(size, 1);
-}
-
 TEST(CopyLineToUtf8, CopiesUpToTheFirstLineEndAndConvertsOnlyAnsiFiles) {
     ResetCoreState();
     char out[kLineBufferBytes];
