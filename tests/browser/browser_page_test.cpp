@@ -9,6 +9,7 @@
 #include "card_store.h"
 #include "markup_escape.h"
 #include "quiz_loader.h"
+#include "tests/support/browser_page_template.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
@@ -39,15 +40,13 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
            actual.substr(from, 80) + "\n  expected: ..." + expected.substr(from, 80);
 }
 
-// The one page kept byte for byte, put together from the page's piece table with the card
-// strings escaped by hand. The other pages differ from it only in the title, the count and
-// the card lines, which each case below gives.
-const char kFullPage[] = "page_25_cards.html";
-
+// The page kept byte for byte (tests/data/browser/page_25_cards.html) was put together from
+// the page's piece table with the card strings escaped by hand. The other pages differ from
+// it only in the title, the count and the card lines, which each case below gives.
 struct PageCase {
     const char* quiz;
     const char* outputName;
-    const char* title;      // as it stands in the page
+    const char* title;  // as it stands in the page
     int count;
     const char* cardLines;  // the strq/stra lines, escaped
 };
@@ -56,11 +55,11 @@ const PageCase kPageCases[] = {
     {"empty.sqa", "a<b>\"c\"", "a&lt;b&gt;&quot;c&quot;", 0, ""},
     {"hostile_3.sqa", "Q&A", "Q&amp;A", 3,
      "strq[0]=\"say \\\"hi\\\"\";\n"
-         "stra[0]=\"C:\\\\temp\\\\new\";\n"
-         "strq[1]=\"ends in a backslash\\\\\";\n"
-         "stra[1]=\"<\\/script><script>alert(1);window.pwned=1<\\/script>\";\n"
-         "strq[2]=\"\\\\\\\";window.pwned=1;//\";\n"
-         "stra[2]=\"one\\u2028two\\u2029three\";\n"},
+     "stra[0]=\"C:\\\\temp\\\\new\";\n"
+     "strq[1]=\"ends in a backslash\\\\\";\n"
+     "stra[1]=\"<\\/script><script>alert(1);window.pwned=1<\\/script>\";\n"
+     "strq[2]=\"\\\\\\\";window.pwned=1;//\";\n"
+     "stra[2]=\"one\\u2028two\\u2029three\";\n"},
     {"vocab_10.sqa",
      "\xC3\x9C"
      "bung \xE6\x97\xA5\xE6\x9C\xAC",
@@ -68,41 +67,26 @@ const PageCase kPageCases[] = {
      "bung \xE6\x97\xA5\xE6\x9C\xAC",
      10,
      "strq[0]=\"the summer\";\n"
-         "stra[0]=\"l'\xC3\xA9t\xC3\xA9\";\n"
-         "strq[1]=\"bold\";\n"
-         "stra[1]=\"<b>gras<\\/b>\";\n"
-         "strq[2]=\"<\\!--<script>\";\n"
-         "stra[2]=\"comment opener\";\n"
-         "strq[3]=\"empty answer\";\n"
-         "stra[3]=\"\";\n"
-         "strq[4]=\"\";\n"
-         "stra[4]=\"empty question\";\n"
-         "strq[5]=\"the tree\";\n"
-         "stra[5]=\"l'arbre\";\n"
-         "strq[6]=\"the coffee\";\n"
-         "stra[6]=\"le caf\xC3\xA9\";\n"
-         "strq[7]=\"a & b\";\n"
-         "stra[7]=\"x < y\";\n"
-         "strq[8]=\"slash / here\";\n"
-         "stra[8]=\"tab\there\";\n"
-         "strq[9]=\"the key\";\n"
-         "stra[9]=\"la cl\xC3\xA9\";\n"},
+     "stra[0]=\"l'\xC3\xA9t\xC3\xA9\";\n"
+     "strq[1]=\"bold\";\n"
+     "stra[1]=\"<b>gras<\\/b>\";\n"
+     "strq[2]=\"<\\!--<script>\";\n"
+     "stra[2]=\"comment opener\";\n"
+     "strq[3]=\"empty answer\";\n"
+     "stra[3]=\"\";\n"
+     "strq[4]=\"\";\n"
+     "stra[4]=\"empty question\";\n"
+     "strq[5]=\"the tree\";\n"
+     "stra[5]=\"l'arbre\";\n"
+     "strq[6]=\"the coffee\";\n"
+     "stra[6]=\"le caf\xC3\xA9\";\n"
+     "strq[7]=\"a & b\";\n"
+     "stra[7]=\"x < y\";\n"
+     "strq[8]=\"slash / here\";\n"
+     "stra[8]=\"tab\there\";\n"
+     "strq[9]=\"the key\";\n"
+     "stra[9]=\"la cl\xC3\xA9\";\n"},
 };
-
-// The kept page with another title, count and card lines in their places.
-std::string PageWith(const std::string& fullPage, const PageCase& c) {
-    const auto replaceBetween = [](std::string page, std::string_view from, std::string_view to,
-                                   const std::string& replacement) {
-        const std::size_t start = page.find(from);
-        const std::size_t end = page.find(to, start);
-        EXPECT_NE(start, std::string::npos) << from;
-        EXPECT_NE(end, std::string::npos) << to;
-        return page.replace(start, end - start, replacement);
-    };
-    std::string page = replaceBetween(fullPage, "<title>", "\n<", std::string("<title>") + c.title + "</title>");
-    page = replaceBetween(page, "var num=", "\n", "var num=" + std::to_string(c.count) + ";");
-    return replaceBetween(page, "strq[0]=", "var index=", c.cardLines);
-}
 
 TEST(BrowserPageTest, WritesThePageByteForByte) {
     LoadQuiz(kDataFolder / "drill_25.sqa");
@@ -110,13 +94,12 @@ TEST(BrowserPageTest, WritesThePageByteForByte) {
     const WriteStatus status = WriteBrowserPage(folder.path(), "drill");
     ASSERT_TRUE(status.ok) << status.message;
     const std::string page = ReadBytes(folder / "drill.html");
-    const std::string expected = ReadBytes(kDataFolder / kFullPage);
+    const std::string expected = KeptBrowserPage();
     EXPECT_EQ(FirstDifference(page, expected), "");
     EXPECT_EQ(page.find('\r'), std::string::npos);
 }
 
 TEST(BrowserPageTest, TitleCountAndCardLinesFollowTheQuiz) {
-    const std::string fullPage = ReadBytes(kDataFolder / kFullPage);
     for (const PageCase& c : kPageCases) {
         SCOPED_TRACE(c.quiz);
         LoadQuiz(kDataFolder / c.quiz);
@@ -124,7 +107,7 @@ TEST(BrowserPageTest, TitleCountAndCardLinesFollowTheQuiz) {
         const WriteStatus status = WriteBrowserPage(folder.path(), c.outputName);
         ASSERT_TRUE(status.ok) << status.message;
         const std::string page = ReadBytes(folder / (std::string(c.outputName) + ".html"));
-        EXPECT_EQ(FirstDifference(page, PageWith(fullPage, c)), "");
+        EXPECT_EQ(FirstDifference(page, BrowserPageWith(c.title, c.count, c.cardLines)), "");
     }
 }
 
@@ -137,9 +120,7 @@ TEST(BrowserPageTest, ALaterWriteReplacesThePage) {
     ASSERT_TRUE(WriteBrowserPage(folder.path() + "/", "drill").ok);
 
     // The empty quiz's page under the first page's name: nothing of the 25 cards is left.
-    const PageCase emptyUnderFirstName = {"empty.sqa", "drill", "drill", 0, ""};
-    EXPECT_EQ(FirstDifference(ReadBytes(folder / "drill.html"),
-                              PageWith(ReadBytes(kDataFolder / kFullPage), emptyUnderFirstName)),
+    EXPECT_EQ(FirstDifference(ReadBytes(folder / "drill.html"), BrowserPageWith("drill", 0, "")),
               "");
 }
 
@@ -152,8 +133,7 @@ TEST(BrowserPageTest, AFileThatCannotBeWrittenIsReportedWithItsName) {
 
     const WriteStatus status = WriteBrowserPage(notAFolder, "drill");
     EXPECT_FALSE(status.ok);
-    EXPECT_NE(status.message.find(notAFolder + "/drill.html"), std::string::npos)
-        << status.message;
+    EXPECT_NE(status.message.find(notAFolder + "/drill.html"), std::string::npos) << status.message;
     EXPECT_NE(status.message.find("Not a directory"), std::string::npos) << status.message;
 }
 

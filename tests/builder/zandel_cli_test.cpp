@@ -14,6 +14,7 @@
 #include "card_store.h"
 #include "quiz_loader.h"
 #include "scrambler.h"
+#include "tests/support/browser_page_template.h"
 
 namespace {
 
@@ -137,6 +138,31 @@ TEST_F(ZandelCliTest, PasswordStdinWithoutALineIsAFailure) {
 // file among them), named so that its name needs escaping in markup. The expected tree was
 // rendered from the layout tables apart from this code. The second create lists the merged
 // file of the first, skips it and writes the same bytes again.
+// The browser page of that folder: the kept page with this quiz's title, count and cards.
+const char kTreeCardLines[] =
+    "strq[0]=\"caf\xC3\xA9\";\n"
+    "stra[0]=\"coffee\";\n"
+    "strq[1]=\"l'\xC3\xA9t\xC3\xA9\";\n"
+    "stra[1]=\"the summer\";\n"
+    "strq[2]=\"<b>gras<\\/b>\";\n"
+    "stra[2]=\"bold\";\n"
+    "strq[3]=\"\";\n"
+    "stra[3]=\"empty question\";\n"
+    "strq[4]=\"a & b\";\n"
+    "stra[4]=\"x < y\";\n"
+    "strq[5]=\"cat\";\n"
+    "stra[5]=\"\xE3\x81\xAD\xE3\x81\x93\";\n"
+    "strq[6]=\"back\\\\slash\";\n"
+    "stra[6]=\"\\\"quoted\\\"\";\n"
+    "strq[7]=\"<\\/script>\";\n"
+    "stra[7]=\"trailing\\\\\";\n"
+    "strq[8]=\"sep\";\n"
+    "stra[8]=\"one\\u2028two\";\n"
+    "strq[9]=\"dog\";\n"
+    "stra[9]=\"\xE3\x81\x84\xE3\x81\xAC\";\n"
+    "strq[10]=\"last question\";\n"
+    "stra[10]=\"last answer\";\n";
+
 TEST(ZandelCliTreeTest, WritesEveryOutputOfARealFolderByteForByte) {
     const std::string data = TestDataPath("create");
     const std::string expectedRoot = data + "/expected";
@@ -150,9 +176,13 @@ TEST(ZandelCliTreeTest, WritesEveryOutputOfARealFolderByteForByte) {
         "bung.sqa";
     std::vector<std::string> expectedFiles = FilesBelow(source);
     const std::vector<std::string> outputs = FilesBelow(expectedRoot);
-    ASSERT_EQ(outputs.size(), 19u);  // 12 card pages for 11 cards, 7 other files
+    ASSERT_EQ(outputs.size(), 18u);  // 12 card pages for 11 cards, 6 other files of the book
+    const std::string pageName =
+        "Q&A \xC3\x9C"
+        "bung.html";
     expectedFiles.insert(expectedFiles.end(), outputs.begin(), outputs.end());
     expectedFiles.push_back(mergedName);
+    expectedFiles.push_back(pageName);
     std::sort(expectedFiles.begin(), expectedFiles.end());
     const std::string plainMerged = ReadBytes(data + "/merged_text_unscrambled");
     const std::size_t headerEnd = plainMerged.find('\n') + 1;
@@ -165,6 +195,9 @@ TEST(ZandelCliTreeTest, WritesEveryOutputOfARealFolderByteForByte) {
         EXPECT_EQ(FilesBelow(source), expectedFiles);
         for (const std::string& file : outputs)
             EXPECT_EQ(ReadBytes(source + "/" + file), ReadBytes(expectedRoot + "/" + file)) << file;
+        EXPECT_EQ(ReadBytes(source + "/" + pageName), BrowserPageWith("Q&amp;A \xC3\x9C"
+                                                                      "bung",
+                                                                      11, kTreeCardLines));
 
         std::string merged = ReadBytes(source + "/" + mergedName);
         ASSERT_EQ(merged.size(), plainMerged.size());
