@@ -1,4 +1,5 @@
 // zandel-cli FOLDER [--password-stdin]: the builder's create command without a window.
+// zandel-cli --help / --version answer on standard output and exit 0.
 // Exit status: 0 created, 1 no quiz file in the folder, 2 failure or wrong usage.
 #include <cstdio>
 #include <iostream>
@@ -7,6 +8,7 @@
 
 #include "code_page.h"
 #include "create_command.h"
+#include "platform/info_request.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ struct Options {
     std::string folder;
     bool passwordFromStdin = false;
     bool help = false;
+    bool version = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -33,6 +36,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.passwordFromStdin = true;
         } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
             options.help = true;
+        } else if (!optionsEnded && argument == "--version") {
+            options.version = true;
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             return false;
         } else if (haveFolder) {
@@ -42,7 +47,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             haveFolder = true;
         }
     }
-    return haveFolder || options.help;
+    return haveFolder || options.help || options.version;
 }
 
 // One line of standard input, taken as UTF-8 and converted to the legacy code page as a
@@ -70,7 +75,15 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << kUsage << '\n'
                   << "Writes the merged quiz file, the EPUB tree and the browser page of FOLDER.\n"
-                  << "--password-stdin  the quiz password is the first line of standard input\n";
+                  << "--password-stdin  the quiz password is the first line of standard input\n"
+                  << "--help            print this help and exit\n"
+                  << "--version         print the version and exit\n"
+                  << "Exit status: 0 created, 1 not found, 2 failure or wrong usage.\n"
+                  << "The folder, the outputs and the limits: man zandel-cli\n";
+        return kExitCreated;
+    }
+    if (options.version) {
+        std::cout << platform::VersionLine({"zandel-cli", SQA_VERSION, {}}) << '\n';
         return kExitCreated;
     }
 

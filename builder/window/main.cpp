@@ -1,9 +1,15 @@
 #include <QApplication>
+#include <iostream>
 
+#include "platform/info_request.h"
 #include "qt_message_filter.h"
 #include "zandel_app.h"
 
 int main(int argc, char** argv) {
+    if (platform::AnswerSoleInfoRequest(argc, argv, {"Zandel", SQA_VERSION, builder::kZandelHelp},
+                                        std::cout)) {
+        return 0;
+    }
     dialog::InstallQtMessageFilter();
     QApplication application(argc, argv);
     builder::CZandelApp program;

@@ -10,6 +10,16 @@
 
 namespace builder {
 
+const char* const kZandelHelp =
+    "usage: Zandel [FOLDER]\n"
+    "Turns a folder of quiz files (.sqa) into, inside that folder, one scrambled quiz file\n"
+    "e_NAME.sqa, a browser page NAME.html and an EPUB book tree epub/; NAME is the folder's\n"
+    "name. FOLDER fills the window's folder field; nothing is written before \"create\".\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "Either is taken only as the sole argument; give a folder of that name as ./--help.\n"
+    "Without a window: zandel-cli. The folder, the outputs and the limits: man Zandel\n";
+
 void CZandelApp::ConfigureApplication() {
     QApplication::setApplicationName(QStringLiteral("Zandel"));
     QApplication::setApplicationVersion(QStringLiteral(SQA_VERSION));

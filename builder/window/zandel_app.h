@@ -3,6 +3,9 @@
 
 namespace builder {
 
+// What `Zandel --help` prints.
+extern const char* const kZandelHelp;
+
 class CZandelApp {
   public:
     // Names the program (the message boxes' caption), its version and its icon.

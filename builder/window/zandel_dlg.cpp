@@ -69,6 +69,8 @@ void CZandelDlg::DoDataExchange(dialog::DataExchange& dx) {
 bool CZandelDlg::OnInitDialog() {
     dialog::Dialog::OnInitDialog();
     SetIcon(m_hIcon);
+    // "..." says nothing when read aloud.
+    GetDlgItem(kBrowseButtonId)->setAccessibleName(QStringLiteral("Choose folder"));
     if (m_arguments.size() == 1) {
         m_folder = m_arguments.front();
         UpdateData(false);

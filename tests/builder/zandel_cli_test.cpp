@@ -80,6 +80,8 @@ TEST_F(ZandelCliTest, ExitStatusAndMessages) {
         {"two folders", {source, empty}, 2, "", usage},
         {"unknown option", {source, "--password"}, 2, "", usage},
         {"a password on the command line is no option", {"--password=x", source}, 2, "", usage},
+        {"version", {"--version"}, 0, "zandel-cli " SQA_VERSION "\n", ""},
+        {"a folder called --version", {"--", "--version"}, 1, "Not found.\n", ""},
     };
     for (const auto& row : cases) {
         const CliRun run = RunCli(row.arguments, "");
@@ -87,6 +89,27 @@ TEST_F(ZandelCliTest, ExitStatusAndMessages) {
         EXPECT_EQ(run.out, row.out) << row.name;
         EXPECT_EQ(run.err, row.err) << row.name;
     }
+}
+
+TEST_F(ZandelCliTest, HelpAndVersionAnswerInsteadOfACreate) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> outHolds;
+    } cases[] = {
+        {{"--version", source}, {"zandel-cli " SQA_VERSION "\n"}},
+        {{source, "--help"},
+         {"usage: zandel-cli FOLDER", "--password-stdin", "--help", "--version", "Exit status"}},
+        {{"-h"}, {"usage: zandel-cli FOLDER"}},
+    };
+    for (const auto& row : cases) {
+        const CliRun run = RunCli(row.arguments, "");
+        EXPECT_EQ(run.exitStatus, 0) << row.arguments[0];
+        EXPECT_EQ(run.err, "") << row.arguments[0];
+        for (const std::string& part : row.outHolds)
+            EXPECT_NE(run.out.find(part), std::string::npos) << part;
+    }
+    EXPECT_FALSE(std::filesystem::exists(source + "/epub"));
+    EXPECT_FALSE(std::filesystem::exists(source + "/e_set.sqa"));
 }
 
 TEST_F(ZandelCliTest, AFolderThatIsNotThereHoldsNoQuizFile) {

@@ -1,5 +1,6 @@
 // The builder's window driven through real key and mouse events on the offscreen platform.
 // Message boxes and the folder browser are answered through their seams.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -186,6 +187,17 @@ void BuilderWindowTest::windowStartsAsTheTemplateSays() {
     QCOMPARE(m_window->GetDlgItemText(dialog::kIdOk), QStringLiteral("close"));
     QCOMPARE(m_window->GetDlgItemText(kCreateButtonId), QStringLiteral("create"));
     QCOMPARE(m_window->GetDlgItemText(kBrowseButtonId), QStringLiteral("..."));
+    // What a screen reader says for "...", and that the buttons with words keep them.
+    const std::pair<int, QString> spokenNames[] = {
+        {kBrowseButtonId, QStringLiteral("Choose folder")},
+        {kCreateButtonId, QStringLiteral("create")},
+        {dialog::kIdOk, QStringLiteral("close")},
+    };
+    for (const auto& [id, name] : spokenNames) {
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(Control(id));
+        QVERIFY(spoken != nullptr);
+        QCOMPARE(spoken->text(QAccessible::Name), name);
+    }
     QCOMPARE(m_window->GetDlgItemText(kPasswordCheckId),
              QStringLiteral(".sqa file password (optional)"));
     QVERIFY(!m_window->GetDlgItemAs<QCheckBox>(kPasswordCheckId)->isChecked());

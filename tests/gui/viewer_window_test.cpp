@@ -1,6 +1,7 @@
 // The viewer's main window through its real window handle: buttons, the section list, the
 // keyboard and mouse filters, closing, the empty start and the password prompt.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -129,6 +130,12 @@ class ViewerWindowTest : public QObject {
         QTest::simulateEvent(Window(), press, key, {}, QString(), autoRepeat);
     }
     QString Status() const { return Text(kStatusLine); }
+    // What a screen reader reads from the control, through the same interface it uses.
+    QString Spoken(int id, QAccessible::Text kind) const {
+        QAccessibleInterface* spoken =
+            QAccessible::queryAccessibleInterface(m_window->GetDlgItem(id));
+        return spoken != nullptr ? spoken->text(kind) : QStringLiteral("<not accessible>");
+    }
 
   private slots:
     void init() {
@@ -214,6 +221,69 @@ class ViewerWindowTest : public QObject {
             QCOMPARE(Text(kShuffleButton), QString::fromLatin1(label));
         }
         QCOMPARE(Text(kLine3), QStringLiteral("answer01"));
+    }
+
+    void screenReadersHearANameForEveryControlWithACode_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        const struct {
+            const char* row;
+            int id;
+            const char* text;
+            const char* name;
+        } rows[] = {
+            {">", kStepForwardButton, ">", "Next card"},
+            {"<", kStepBackButton, "<", "Previous card"},
+            {">>", kNextSectionButton, ">>", "Next section"},
+            {"<<", kPreviousSectionButton, "<<", "Previous section"},
+            {"jump", kJumpButton, "\u2192", "Jump to section"},
+            {"HINT", kHintButton, "HINT", "Hint"},
+            {"QA", kQaButton, "QA", "Question first"},
+            {"N", kShuffleButton, "N", "In order"},
+            {"line 1", kLine1, "question01", "Last question"},
+            {"line 2", kLine2, "answer01", "Last answer"},
+            {"line 3", kLine3, "question02", "Next question"},
+            {"status line", kStatusLine, "SEC: 001 NO. 0002", "Position"},
+        };
+        for (const auto& row : rows) {
+            QTest::newRow(row.row)
+                << row.id << QString::fromUtf8(row.text) << QString::fromLatin1(row.name);
+        }
+    }
+    void screenReadersHearANameForEveryControlWithACode() {
+        QFETCH(int, id);
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        OpenQuiz("twenty_five.sqa");
+        Click(kStepForwardButton);  // the three lines and the status line all hold text
+        QCOMPARE(Spoken(id, QAccessible::Name), name);
+        // What the window shows stays as it was; a line's text is also its value.
+        QCOMPARE(Text(id), text);
+        if (qobject_cast<QLineEdit*>(m_window->GetDlgItem(id)) != nullptr) {
+            QCOMPARE(Spoken(id, QAccessible::Value), text);
+        }
+    }
+
+    void spokenNamesFollowTheModeButtonsAsTheirTextsChange() {
+        OpenQuiz("twenty_five.sqa");
+        const struct {
+            int id;
+            const char* text;
+            const char* name;
+        } steps[] = {
+            {kQaButton, "AQ", "Answer first"},
+            {kShuffleButton, "R10", "Shuffled in tens"},
+            {kShuffleButton, "R40", "Shuffled in forties"},
+            {kShuffleButton, "RALL", "All shuffled"},
+            {kShuffleButton, "N", "In order"},
+            {kQaButton, "QA", "Question first"},
+        };
+        for (const auto& step : steps) {
+            Click(step.id);
+            QCOMPARE(Text(step.id), QString::fromLatin1(step.text));
+            QCOMPARE(Spoken(step.id, QAccessible::Name), QString::fromLatin1(step.name));
+        }
     }
 
     void sectionListJumpsAndKeepsItsChoice() {

@@ -1,12 +1,18 @@
 #include <QApplication>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "platform/info_request.h"
 #include "qt_message_filter.h"
 #include "quiz_startup.h"
 #include "viewer_app.h"
 
 int main(int argc, char** argv) {
+    if (platform::AnswerSoleInfoRequest(
+            argc, argv, {viewer::kProgramName, SQA_VERSION, viewer::kProgramHelp}, std::cout)) {
+        return 0;
+    }
     dialog::InstallQtMessageFilter();
     QApplication application(argc, argv);
     viewer::CZandelApp::DescribeProgram();

@@ -1,5 +1,6 @@
 #include "main_dialog.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 
 #include "card_store.h"
@@ -10,6 +11,7 @@
 #include "quiz_loader.h"
 #include "quiz_startup.h"
 #include "text_convert.h"
+#include "viewer/window/spoken_names.h"
 #include "viewer_templates.h"
 
 namespace viewer {
@@ -48,11 +50,29 @@ void CZandelDlg::DoDataExchange(dialog::DataExchange& dx) {
 
 void CZandelDlg::SetButtonText(int controlId, std::u16string_view text) {
     SetDlgItemText(controlId, QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    NameForScreenReaders(controlId);
+}
+
+void CZandelDlg::NameForScreenReaders(int controlId) {
+    QWidget* control = GetDlgItem(controlId);
+    if (control == nullptr) {
+        return;
+    }
+    QString name = SpokenNameForLine(controlId);
+    if (name.isEmpty() && qobject_cast<QAbstractButton*>(control) != nullptr) {
+        name = SpokenNameForButtonText(GetDlgItemText(controlId));
+    }
+    if (!name.isEmpty()) {
+        control->setAccessibleName(name);
+    }
 }
 
 bool CZandelDlg::OnInitDialog() {
     Dialog::OnInitDialog();
     SetIcon(m_hIcon);
+    for (const dialog::ControlTemplate& control : kMainDialog.controls) {
+        NameForScreenReaders(control.id);
+    }
 
     // The password prompt and "wrong password." appear here, before the window is shown.
     InstallPasswordDialogs();

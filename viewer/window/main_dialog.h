@@ -29,6 +29,9 @@ class CZandelDlg : public dialog::Dialog, public DrillWindow {
 
   private:
     void FillSectionList();
+    // Gives the control the name that screen readers say: by its id for a text line, by
+    // its current text for a button.
+    void NameForScreenReaders(int controlId);
 };
 
 }  // namespace viewer

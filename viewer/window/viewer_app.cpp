@@ -9,9 +9,18 @@ namespace viewer {
 
 CZandelApp theApp;
 
+const char* const kProgramHelp =
+    "usage: Mirvo [QUIZ-FILE]\n"
+    "Drills the cards of a quiz file (.sqa). Without QUIZ-FILE it opens the first .sqa file\n"
+    "in the program's own folder, or starts empty.\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "Either is taken only as the sole argument; open a file of that name as ./--help.\n"
+    "Keys, buttons, the quiz file and its limits: man Mirvo\n";
+
 void CZandelApp::DescribeProgram() {
     QApplication::setApplicationName(QString::fromLatin1(kProgramName));
-    QApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
+    QApplication::setApplicationVersion(QStringLiteral(SQA_VERSION));
     QApplication::setOrganizationName(QString::fromLatin1(kCompanyName));
     QGuiApplication::setDesktopFileName(QStringLiteral("mirvo"));
     QApplication::setWindowIcon(ProgramIcon());

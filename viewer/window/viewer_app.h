@@ -4,8 +4,9 @@
 namespace viewer {
 
 inline constexpr const char* kProgramName = "Mirvo";
-inline constexpr const char* kProgramVersion = "1.1.0.1";
 inline constexpr const char* kCompanyName = "none";
+// What `Mirvo --help` prints.
+extern const char* const kProgramHelp;
 
 class CZandelDlg;
 
