@@ -1,6 +1,7 @@
 # Installs the build into a scratch prefix and checks what the desktop needs: the programs,
-# their menu entries and icons, and ".sqa" mapped to the quiz type that Mirvo opens.
-# Run with -DBUILD_DIR=... -DPREFIX=... [-DWITH_ZANDEL=ON]
+# their menu entries, icons and manual pages, the software-centre entry, and ".sqa" mapped
+# to the quiz type that Mirvo opens.
+# Run with -DBUILD_DIR=... -DPREFIX=... -DMETAINFO_NAME=... [-DWITH_ZANDEL=ON]
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -13,10 +14,12 @@ set(expected
   share/applications/mirvo.desktop
   share/icons/hicolor/256x256/apps/mirvo.png
   share/icons/hicolor/48x48/apps/mirvo.png
-  share/mime/packages/sqa-quiz.xml)
+  share/mime/packages/sqa-quiz.xml
+  share/man/man1/Mirvo.1.gz share/man/man1/zandel-cli.1.gz)
 if(WITH_ZANDEL)
   list(APPEND expected bin/Zandel share/applications/zandel.desktop
-       share/icons/hicolor/256x256/apps/zandel.png share/icons/hicolor/48x48/apps/zandel.png)
+       share/icons/hicolor/256x256/apps/zandel.png share/icons/hicolor/48x48/apps/zandel.png
+       share/man/man1/Zandel.1.gz share/metainfo/${METAINFO_NAME})
 endif()
 foreach(path ${expected})
   if(NOT EXISTS "${PREFIX}/${path}")
