@@ -16,7 +16,7 @@ chmod 755 "$work"  # apt reads the package as its own unprivileged user
 installed_here=""
 finish() {
   if [ -n "$installed_here" ]; then
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get purge -y -q "$installed_here" >/dev/null
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get purge -y -q -o DPkg::Lock::Timeout=300 "$installed_here" >/dev/null
   fi
   rm -rf "$work"
 }
@@ -39,7 +39,7 @@ lintian --fail-on error --tag-display-limit 0 "$deb"
 echo "== apt-get install"
 dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed' ||
   installed_here="$name"
-DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q "$deb" >/dev/null
+DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q -o DPkg::Lock::Timeout=300 "$deb" >/dev/null
 
 echo "== installed programs"
 for program in Mirvo Zandel zandel-cli; do
