@@ -61,9 +61,20 @@ desktop-file-validate /usr/share/applications/mirvo.desktop /usr/share/applicati
 appstreamcli validate --no-net /usr/share/metainfo/*.metainfo.xml
 
 echo "== manual pages"
+man_dir=/usr/share/man/man1
+# Slim images tell dpkg to leave manual pages out; there the package's own copies are read.
+if grep -qs '^path-exclude=*/usr/share/man' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/*; then
+  echo "(dpkg leaves manual pages out on this machine: checking the package's copies)"
+  dpkg-deb -x "$deb" "$work/unpacked"
+  man_dir="$work/unpacked/usr/share/man/man1"
+fi
 for page in Mirvo Zandel zandel-cli; do
-  file="$(man -w "$page")"
-  [ "$file" = "/usr/share/man/man1/$page.1.gz" ] || fail "man $page finds '$file'"
+  if [ "$man_dir" = /usr/share/man/man1 ]; then
+    file="$(man -w "$page")"
+  else
+    file="$man_dir/$page.1.gz"
+  fi
+  [ "$file" = "$man_dir/$page.1.gz" ] && [ -f "$file" ] || fail "man $page finds '$file'"
   warnings="$(MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null)"
   [ -z "$warnings" ] || fail "man warns about $page: $warnings"
 done
