@@ -94,12 +94,10 @@ CreateResult RunCreateCommand(const std::string& folderText, const std::string& 
     const std::string folder = FolderFromStartDirectory(folderText);
     MergeLimits limits;
     std::string reason;
-    if (!CollectSources(folder, limits, reason))
+    if (!MergeFolder(folder, limits, reason))
         return Failure("Cannot read \"" + folder + "\": " + reason + ".");
     if (g_sourceCount == 0)
         return {CreateOutcome::kNotFound, "Not found."};
-    for (int i = 0; i < g_sourceCount; ++i)
-        MergeSource(g_sourcePaths[i], limits);
 
     const char* name = outputName.c_str();
     const std::size_t mergedLength = MergedTextLength(name, password.c_str(), g_cardStore.count);

@@ -72,19 +72,26 @@ class BufferLines {
 };
 
 // Stores the next line at `position` into `slot` as CopyLineToUtf8 and StoreCardText
-// would make of it, but straight from the file buffer. Returns false at the end of the text.
-bool StoreNextLine(BufferLines& lines, std::size_t& position, char* slot, int& shortened) {
+// would make of it, but straight from the file buffer, and notes in `read` how the line was
+// taken. Returns false at the end of the text.
+bool StoreNextLine(BufferLines& lines, std::size_t& position, char* slot, int& shortened,
+                   LineRead& read) {
     LineSpan span;
     std::size_t length = 0;
     const char* source = g_fileBuffer + position;
     if (!lines.Locate(position, span, length)) {
         return false;
     }
+    read.start = position;
+    read.length = span.length;
+    read.consumed = span.consumed;
+    read.keptLength = length;
     position += span.consumed;
     static_assert(kMaxLineBytes <= kMaxTextLength, "a raw line always fits a slot");
     if (g_convertAnsi != 1) {
         std::memcpy(slot, source, length);
         slot[length] = '\0';
+        read.convertedLength = read.storedLength = length;
         return true;
     }
     char converted[kMaxLineBytes * platform::kMaxUtf8BytesPerAnsiByte];
@@ -95,6 +102,8 @@ bool StoreNextLine(BufferLines& lines, std::size_t& position, char* slot, int& s
     std::memcpy(slot, converted, kept);
     slot[kept] = '\0';
     shortened += kept == convertedLength ? 0 : 1;
+    read.convertedLength = convertedLength;
+    read.storedLength = kept;
     return true;
 }
 
@@ -125,7 +134,8 @@ LoadResult ReadQuizFileIntoBuffer(std::FILE* file, std::size_t& length) {
 }
 
 void ReadQuizStart(QuizStart& start) {
-    start.position = std::memcmp(g_fileBuffer, kByteOrderMark, 3) == 0 ? 3 : 0;
+    start.headerStart = std::memcmp(g_fileBuffer, kByteOrderMark, 3) == 0 ? 3 : 0;
+    start.position = start.headerStart;
     start.headerLine[0] = '\0';
     NextLine(start.position, start.headerLine);
     start.header = ReadQuizHeader(start.headerLine);
@@ -160,28 +170,44 @@ LoadResult LoadQuizFile(std::FILE* file, const PasswordGateFunction& gate) {
     return LoadResult::kLoaded;
 }
 
-int LoadCardPairs(std::size_t position, bool questionFirst, int base, PairLoadReport* report) {
+int LoadCardPairs(std::size_t position, bool questionFirst, int base, PairLoadReport* report,
+                  QuizReadObserver* observer) {
     char(*firstTable)[kTextBytes] = questionFirst ? g_cardStore.questions : g_cardStore.answers;
     char(*secondTable)[kTextBytes] = questionFirst ? g_cardStore.answers : g_cardStore.questions;
     int shortened = 0;
     int pairs = 0;
     BufferLines lines;
+    LineRead read;
+    bool linesLeft = false;  // the tables filled up before the text ended
     for (;;) {
         const int slot = base + pairs;
         if (slot >= kMaxCards) {
+            LineSpan span;
+            linesLeft = LocateLine(g_fileBuffer + position, span);
             if (report != nullptr) {
-                LineSpan span;
-                report->cardLimitReached = LocateLine(g_fileBuffer + position, span);
+                report->cardLimitReached = linesLeft;
             }
             break;
         }
-        if (!StoreNextLine(lines, position, firstTable[slot], shortened)) {
+        read.slot = slot;
+        read.role = LineRole::kCardFirst;
+        if (!StoreNextLine(lines, position, firstTable[slot], shortened, read)) {
             break;
         }
-        if (!StoreNextLine(lines, position, secondTable[slot], shortened)) {
+        if (observer != nullptr) {
+            observer->OnLine(read);
+        }
+        read.role = LineRole::kCardSecond;
+        if (!StoreNextLine(lines, position, secondTable[slot], shortened, read)) {
             break;  // a leftover line stays in its slot, uncounted
         }
+        if (observer != nullptr) {
+            observer->OnLine(read);
+        }
         ++pairs;
+    }
+    if (observer != nullptr) {
+        linesLeft ? observer->OnCardLimit(position) : observer->OnTextEnd(position);
     }
     if (report != nullptr) {
         report->textsShortened += shortened;

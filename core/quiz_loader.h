@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "quiz_header.h"
-#include "quiz_limits.h"
+#include "core/quiz_header.h"
+#include "core/quiz_limits.h"
+#include "core/quiz_read_observer.h"
 
 // The quiz file being read, followed by two NUL bytes that end its text.
 extern char g_fileBuffer[kFileBufferBytes];
@@ -29,9 +30,11 @@ struct PairLoadReport {
     int textsShortened = 0;         // texts cut to fit their slot
 };
 
-// The start of a quiz text in g_fileBuffer: its decoded header and where line 2 begins.
+// The start of a quiz text in g_fileBuffer: its decoded header, where the header line
+// begins (after a byte order mark) and where line 2 begins.
 struct QuizStart {
     QuizHeader header;
+    std::size_t headerStart = 0;
     std::size_t position = 0;
     char headerLine[kLineBufferBytes] = {};  // the header's title points into this
 };
@@ -47,6 +50,7 @@ void ReadQuizStart(QuizStart& start);
 LoadResult LoadQuizFile(std::FILE* file, const PasswordGateFunction& gate);
 
 // Turns the line pairs from `position` on into cards at slots base, base + 1, ... and
-// returns the number of complete pairs. Stops when the tables are full.
+// returns the number of complete pairs. Stops when the tables are full. An observer hears
+// of every line read and of where the reading stopped.
 int LoadCardPairs(std::size_t position, bool questionFirst, int base,
-                  PairLoadReport* report = nullptr);
+                  PairLoadReport* report = nullptr, QuizReadObserver* observer = nullptr);

@@ -94,6 +94,30 @@ class IconvHandle {
         out.resize(produced);
     }
 
+    // Offset of the first byte of `in` that cannot be decoded (where Convert would put a
+    // replacement), or npos when all of it decodes.
+    std::size_t FirstUndecodable(std::string_view in) {
+        if (!valid()) {
+            return in.empty() ? std::string_view::npos : 0;
+        }
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+        char* inPtr = const_cast<char*>(in.data());
+        std::size_t inLeft = in.size();
+        char output[256];
+        while (inLeft > 0) {
+            char* outPtr = output;
+            std::size_t outLeft = sizeof output;
+            if (iconv(handle_, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1)) {
+                break;
+            }
+            if (errno != E2BIG) {
+                iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+                return static_cast<std::size_t>(inPtr - in.data());
+            }
+        }
+        return std::string_view::npos;
+    }
+
     // True when `byte` alone is the start of a longer character (a lead byte).
     bool StartsLongerCharacter(unsigned char byte) {
         char input = static_cast<char>(byte);
@@ -132,11 +156,12 @@ class AnsiDecoder {
                 return;
             }
             Entry& entry = table_[byte];
+            entry.decodes = converted != kUtf8Replacement;
             entry.length = static_cast<unsigned char>(converted.size());
             std::memcpy(entry.bytes.data(), converted.data(), converted.size());
         }
         for (int byte = 0; byte < 0x80; ++byte) {
-            table_[byte] = Entry{1, {static_cast<char>(byte)}};
+            table_[byte] = Entry{1, true, {static_cast<char>(byte)}};
         }
         singleByte_ = true;
     }
@@ -168,6 +193,20 @@ class AnsiDecoder {
         return length;
     }
 
+    std::size_t FirstUndecodable(std::string_view ansi, std::size_t from) {
+        if (singleByte_) {
+            for (std::size_t i = from; i < ansi.size(); ++i) {
+                if (!table_[static_cast<unsigned char>(ansi[i])].decodes) {
+                    return i;
+                }
+            }
+            return std::string_view::npos;
+        }
+        const std::string_view rest = ansi.substr(std::min(from, ansi.size()));
+        const std::size_t found = iconv_.FirstUndecodable(rest);
+        return found == std::string_view::npos ? found : from + found;
+    }
+
   private:
     std::size_t DecodeWithTable(std::string_view ansi, char* out) const {
         char* write = out;
@@ -185,6 +224,7 @@ class AnsiDecoder {
 
     struct Entry {
         unsigned char length = 0;
+        bool decodes = false;  // false: the code page leaves the byte undefined
         std::array<char, 3> bytes{};
     };
 
@@ -295,6 +335,10 @@ void ConvertAnsiToUtf8(std::string_view ansi, std::string& out) {
 
 std::size_t ConvertAnsiToUtf8(std::string_view ansi, char* out) {
     return CurrentConverters().ansiToUtf8.Decode(ansi, out);
+}
+
+std::size_t FindUndecodableAnsiByte(std::string_view ansi, std::size_t from) {
+    return CurrentConverters().ansiToUtf8.FirstUndecodable(ansi, from);
 }
 
 void ConvertUtf8ToUtf16(std::string_view utf8, std::u16string& out) {

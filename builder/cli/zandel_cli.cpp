@@ -1,13 +1,16 @@
 // zandel-cli FOLDER [--password-stdin]: the builder's create command without a window.
 // zandel-cli --help / --version answer on standard output and exit 0.
 // Exit status: 0 created, 1 no quiz file in the folder, 2 failure or wrong usage.
+// zandel-cli --check FOLDER: the folder's quiz files read as a create reads them, nothing
+// written; one line per finding. Exit status: 0 nothing found, 1 findings, 2 failure.
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <string_view>
 
-#include "code_page.h"
-#include "create_command.h"
+#include "builder/create_command.h"
+#include "builder/folder_check.h"
+#include "platform/code_page.h"
 #include "platform/info_request.h"
 
 namespace {
@@ -15,12 +18,17 @@ namespace {
 constexpr int kExitCreated = 0;
 constexpr int kExitNotFound = 1;
 constexpr int kExitFailed = 2;
+constexpr int kExitClean = 0;
+constexpr int kExitFindings = 1;
 
-constexpr std::string_view kUsage = "usage: zandel-cli FOLDER [--password-stdin]";
+constexpr std::string_view kUsage =
+    "usage: zandel-cli FOLDER [--password-stdin]\n"
+    "       zandel-cli --check FOLDER";
 
 struct Options {
     std::string folder;
     bool passwordFromStdin = false;
+    bool check = false;
     bool help = false;
     bool version = false;
 };
@@ -34,6 +42,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             optionsEnded = true;
         } else if (!optionsEnded && argument == "--password-stdin") {
             options.passwordFromStdin = true;
+        } else if (!optionsEnded && argument == "--check") {
+            options.check = true;
         } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
             options.help = true;
         } else if (!optionsEnded && argument == "--version") {
@@ -47,6 +57,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             haveFolder = true;
         }
     }
+    if (options.check && options.passwordFromStdin)
+        return false;
     return haveFolder || options.help || options.version;
 }
 
@@ -64,6 +76,18 @@ bool ReadPasswordLine(std::string& password) {
     return true;
 }
 
+int RunCheck(const std::string& folderText) {
+    const FolderCheck check = CheckFolder(folderText);
+    if (!check.readable) {
+        std::cerr << check.failure << '\n';
+        return kExitFailed;
+    }
+    for (const Finding& finding : check.findings)
+        std::cout << FindingText(folderText, finding) << '\n';
+    std::cout << CheckSummary(check) << '\n';
+    return check.findings.empty() ? kExitClean : kExitFindings;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,9 +100,12 @@ int main(int argc, char** argv) {
         std::cout << kUsage << '\n'
                   << "Writes the merged quiz file, the EPUB tree and the browser page of FOLDER.\n"
                   << "--password-stdin  the quiz password is the first line of standard input\n"
+                  << "--check           write nothing; list what is wrong in the quiz files, one\n"
+                  << "                  FILE:LINE: message per line\n"
                   << "--help            print this help and exit\n"
                   << "--version         print the version and exit\n"
-                  << "Exit status: 0 created, 1 not found, 2 failure or wrong usage.\n"
+                  << "Exit status: 0 created, 1 not found, 2 failure or wrong usage;\n"
+                  << "with --check: 0 nothing to report, 1 findings, 2 failure or wrong usage.\n"
                   << "The folder, the outputs and the limits: man zandel-cli\n";
         return kExitCreated;
     }
@@ -86,6 +113,8 @@ int main(int argc, char** argv) {
         std::cout << platform::VersionLine({"zandel-cli", SQA_VERSION, {}}) << '\n';
         return kExitCreated;
     }
+    if (options.check)
+        return RunCheck(options.folder);
 
     std::string password;
     if (options.passwordFromStdin) {

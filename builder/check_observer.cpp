@@ -1,0 +1,293 @@
+#include "builder/check_observer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "core/quiz_header.h"
+#include "core/quiz_limits.h"
+#include "core/utf8_validation.h"
+#include "platform/code_page.h"
+
+namespace {
+
+std::string Number(std::size_t value) {
+    return std::to_string(value);
+}
+
+std::string Plural(std::size_t count, const char* one, const char* many) {
+    return Number(count) + " " + (count == 1 ? one : many);
+}
+
+std::string HexByte(unsigned char byte) {
+    char text[5];
+    std::snprintf(text, sizeof text, "\\x%02X", byte);
+    return text;
+}
+
+// A header mark as the author would recognise it: the character, or its byte value.
+std::string MarkText(std::string_view mark) {
+    std::string text = "\"";
+    for (const char c : mark) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += byte >= 0x20 && byte < 0x7F ? std::string(1, c) : HexByte(byte);
+    }
+    return text + "\"";
+}
+
+std::string NameAfterLastSlash(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+struct ByteRun {
+    std::size_t offset = std::string_view::npos;
+    std::size_t length = 0;
+};
+
+// The next bytes at or after `from` that the file's encoding cannot decode.
+ByteRun NextUndecodable(std::string_view text, std::size_t from, bool utf8) {
+    if (utf8) {
+        const InvalidUtf8 invalid = FindInvalidUtf8(text, from);
+        return {invalid.offset, invalid.length};
+    }
+    const std::size_t at = platform::FindUndecodableAnsiByte(text, from);
+    return {at, at == std::string_view::npos ? std::size_t{0} : std::size_t{1}};
+}
+
+constexpr std::size_t kBytesShown = 8;
+
+}  // namespace
+
+CheckObserver::CheckObserver(std::string mergedQuizName)
+    : mergedQuizName_(std::move(mergedQuizName)) {}
+
+void CheckObserver::Add(std::string file, std::size_t line, std::string message) {
+    findings_.push_back({std::move(file), line, std::move(message)});
+}
+
+void CheckObserver::OnEntryLeftOut(const DirectoryEntry& entry, LeftOutReason reason) {
+    if (reason == LeftOutReason::kPathTooLong) {
+        Add(entry.name, 1,
+            "path of " + Number(entry.path.size()) + " bytes is over the limit of " +
+                Number(kPathBytes - 1) + ": the file is left out");
+        return;
+    }
+    if (beyondSourceTable_++ == 0)
+        firstBeyondSourceTable_ = entry.name;
+}
+
+void CheckObserver::OnSourceStart(const char* path) {
+    fileNames_.push_back(NameAfterLastSlash(path));
+    source_ = Source{};
+}
+
+void CheckObserver::OnSourceLeftOut(LeftOutReason reason) {
+    ++quizFiles_;
+    if (reason == LeftOutReason::kTooLarge) {
+        AddHere(1, "file is over the limit of " + Number(kMaxQuizFileBytes) +
+                       " bytes: it is left out");
+    } else {
+        AddHere(1, "file cannot be read: it is left out");
+    }
+}
+
+void CheckObserver::OnSourceRead(std::size_t length, const QuizStart& start) {
+    ++quizFiles_;
+    source_.length = length;
+    source_.utf8 = start.header.kindMark == kUtf8Mark;
+    source_.questionFirst = start.header.questionFirst;
+    source_.counter = LineCounter(g_fileBuffer, start.headerStart);
+
+    if (start.header.scrambled()) {
+        // The merged quiz file of an earlier create is expected here; any other is not.
+        if (fileName() != mergedQuizName_) {
+            AddHere(1, "scrambled quiz file: the merge skips it (only " + mergedQuizName_ +
+                           ", the merged file of an earlier create, is expected here)");
+        }
+        return;
+    }
+    if (length <= start.headerStart) {
+        AddHere(1, "empty file: it adds no cards");
+        return;
+    }
+    source_.lineEndsAreLoneCarriageReturns = std::memchr(g_fileBuffer, '\n', length) == nullptr &&
+                                             std::memchr(g_fileBuffer, '\r', length) != nullptr;
+    if (source_.lineEndsAreLoneCarriageReturns) {
+        AddHere(1, "line ends are carriage returns alone (an old Mac file): the file reads as "
+                   "one long line");
+    }
+    CheckHeader(start);
+}
+
+void CheckObserver::CheckHeader(const QuizStart& start) {
+    const std::string_view header(start.headerLine);
+    const std::string_view mark = header.substr(0, 2);
+    if (!start.header.questionFirst && mark.size() == 2 && (mark[0] == 'q' || mark[0] == 'Q') &&
+        (mark[1] == 'a' || mark[1] == 'A')) {
+        AddHere(1, "question-first mark " + MarkText(mark) +
+                       " is not \"QA\": the cards are read answer first");
+    }
+    if (header.size() >= 3) {
+        const char kind = header[2];
+        if (kind != kUtf8Mark && kind != ' ') {
+            AddHere(1, "kind mark " + MarkText(header.substr(2, 1)) +
+                           " (third byte of the header) is none of \"U\", \"*\" or a space: "
+                           "the card lines are read as " +
+                           platform::AnsiCodePage());
+        }
+    }
+}
+
+void CheckObserver::OnLine(const LineRead& line) {
+    const TextPlace place = source_.counter.At(line.start);
+    CheckLineEnd(line, place);
+    switch (line.role) {
+        case LineRole::kHeader:
+            break;
+        case LineRole::kPassword:
+            if (line.length > 0) {
+                AddHere(place.line,
+                        "password line: the merge ignores it (if it is meant as a card line, "
+                        "put an empty line above it)");
+            }
+            break;
+        case LineRole::kCardFirst:
+        case LineRole::kCardSecond:
+            CheckCardText(line, place);
+            PairLine(line, place.line);
+            break;
+    }
+}
+
+// How the line reader ended the line: at a line end, at a NUL byte, or at its length limit.
+void CheckObserver::CheckLineEnd(const LineRead& line, const TextPlace& place) {
+    const std::size_t end = line.start + line.length;
+    const bool stoppedAtLimit = line.consumed == line.length;
+    const bool continuation = source_.inSplitLine;
+    source_.inSplitLine = stoppedAtLimit;
+    if (!stoppedAtLimit) {
+        if (g_fileBuffer[end] == '\0' && end < source_.length) {
+            AddHere(place.line, "NUL byte at column " + Number(place.column + line.length) +
+                                    " ends the line; the bytes after it are read as a new line");
+        }
+        return;
+    }
+    if (continuation)
+        return;  // told at the start of the line
+    // The whole of what the reader would have liked to take as one line.
+    std::size_t rest = line.length;
+    while (line.start + rest < source_.length && g_fileBuffer[line.start + rest] != '\n' &&
+           g_fileBuffer[line.start + rest] != '\0') {
+        ++rest;
+    }
+    if (rest > 0 && g_fileBuffer[line.start + rest] == '\n' &&
+        g_fileBuffer[line.start + rest - 1] == '\r') {
+        --rest;
+    }
+    const char* next = line.role == LineRole::kHeader     ? "the password line"
+                       : line.role == LineRole::kPassword ? "the first card line"
+                                                          : "the next line";
+    if (rest <= kMaxLineBytes) {
+        // A line of exactly the limit whose line end the reader leaves for the next call.
+        AddHere(place.line, "line of " + Number(rest) + " bytes is followed by an extra empty " +
+                                "line: its line end is read as " + next);
+        return;
+    }
+    AddHere(place.line, "line of " + Number(rest) + " bytes is cut at " + Number(kMaxLineBytes) +
+                            "; the rest becomes " + next);
+}
+
+void CheckObserver::CheckCardText(const LineRead& line, const TextPlace& place) {
+    if (line.keptLength < line.length && !source_.lineEndsAreLoneCarriageReturns) {
+        AddHere(place.line, "carriage return at column " + Number(place.column + line.keptLength) +
+                                " ends the card text; the " +
+                                Plural(line.length - line.keptLength - 1, "byte", "bytes") +
+                                " after it are dropped");
+    }
+    CheckInvalidBytes(line, place);
+    if (line.storedLength < line.convertedLength) {
+        AddHere(place.line, "card text of " + Number(line.convertedLength) +
+                                " bytes in UTF-8 is cut to " + Number(line.storedLength));
+    }
+}
+
+void CheckObserver::CheckInvalidBytes(const LineRead& line, const TextPlace& place) {
+    const std::string_view text(g_fileBuffer + line.start, line.keptLength);
+    ByteRun run = NextUndecodable(text, 0, source_.utf8);
+    if (run.offset == std::string_view::npos)
+        return;
+    // The first run of adjacent undecodable sequences is shown; later runs are counted.
+    const std::size_t firstStart = run.offset;
+    std::size_t firstEnd = run.offset + run.length;
+    std::size_t previousEnd = firstEnd;
+    std::size_t laterRuns = 0;
+    for (run = NextUndecodable(text, previousEnd, source_.utf8);
+         run.offset != std::string_view::npos;
+         run = NextUndecodable(text, previousEnd, source_.utf8)) {
+        if (run.offset != previousEnd)
+            ++laterRuns;
+        else if (laterRuns == 0)
+            firstEnd = run.offset + run.length;
+        previousEnd = run.offset + run.length;
+    }
+
+    const std::size_t count = firstEnd - firstStart;
+    std::string bytes;
+    for (std::size_t i = firstStart; i < firstEnd && i < firstStart + kBytesShown; ++i)
+        bytes += HexByte(static_cast<unsigned char>(text[i]));
+    if (count > kBytesShown)
+        bytes += "...";
+    const std::string encoding = source_.utf8 ? "UTF-8" : platform::AnsiCodePage();
+    std::string message = (count == 1 ? "byte " : "bytes ") + bytes + " at column " +
+                          Number(place.column + firstStart) +
+                          (count == 1 ? " is not valid " : " are not valid ") + encoding +
+                          (count == 1 ? "; it shows as U+FFFD" : "; they show as U+FFFD");
+    if (laterRuns > 0)
+        message += " (and " + Plural(laterRuns, "more place", "more places") + " on this line)";
+    AddHere(place.line, std::move(message));
+}
+
+void CheckObserver::PairLine(const LineRead& line, std::size_t lineNumber) {
+    source_.sawCardLine = true;
+    const bool question = (line.role == LineRole::kCardFirst) == source_.questionFirst;
+    if (line.storedLength == 0)
+        AddHere(lineNumber, question ? "empty question line" : "empty answer line");
+    if (line.role == LineRole::kCardFirst) {
+        source_.hasPendingLine = true;
+        source_.pendingLine = lineNumber;
+        source_.pendingLength = line.storedLength;
+        return;
+    }
+    source_.hasPendingLine = false;
+    if (origins_.size() <= static_cast<std::size_t>(line.slot))
+        origins_.resize(line.slot + 1);
+    origins_[line.slot] = {static_cast<int>(fileNames_.size()) - 1, source_.pendingLine,
+                           source_.questionFirst ? source_.pendingLine : lineNumber};
+}
+
+void CheckObserver::OnTextEnd(std::size_t position) {
+    if (position < source_.length) {
+        const TextPlace place = source_.counter.At(position);
+        AddHere(place.line, "NUL byte at column " + Number(place.column) + " ends the text: the " +
+                                Plural(source_.length - position - 1, "byte", "bytes") +
+                                " after it are not read");
+    }
+    if (source_.hasPendingLine) {
+        AddHere(source_.pendingLine, source_.pendingLength == 0
+                                         ? "empty line left over at the end: it is not a card"
+                                         : "line left over without a partner: it is not a card");
+    }
+    if (!source_.sawCardLine)
+        AddHere(1, "no card lines: the file adds no cards");
+}
+
+void CheckObserver::OnCardLimit(std::size_t position) {
+    source_.sawCardLine = true;
+    if (cardLimitReported_)
+        return;
+    cardLimitReported_ = true;
+    AddHere(source_.counter.At(position).line,
+            "card limit of " + Number(kMaxCards) +
+                " reached: this line and every later card line of the folder are left out");
+}

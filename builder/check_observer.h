@@ -1,0 +1,81 @@
+// Turns what the merge meets into findings an author can act on: one per place in a file,
+// with the line an editor jumps to.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "builder/line_counter.h"
+#include "builder/source_merge.h"
+
+struct Finding {
+    std::string file;      // the entry's name in the folder; empty for the folder itself
+    std::size_t line = 0;  // 1-based; 0 for the folder itself
+    std::string message;
+};
+
+// Where a card of the store came from.
+struct CardOrigin {
+    int file = -1;                 // index into CheckObserver::fileNames()
+    std::size_t firstLine = 0;     // the card's first line in its file
+    std::size_t questionLine = 0;  // the line its question came from
+};
+
+class CheckObserver : public MergeObserver {
+  public:
+    // `mergedQuizName`: the name of the merged quiz file a create of this folder writes,
+    // the one scrambled file that is expected among the sources.
+    explicit CheckObserver(std::string mergedQuizName);
+
+    void OnEntryLeftOut(const DirectoryEntry& entry, LeftOutReason reason) override;
+    void OnSourceStart(const char* path) override;
+    void OnSourceRead(std::size_t length, const QuizStart& start) override;
+    void OnSourceLeftOut(LeftOutReason reason) override;
+    void OnLine(const LineRead& line) override;
+    void OnTextEnd(std::size_t position) override;
+    void OnCardLimit(std::size_t position) override;
+
+    void Add(std::string file, std::size_t line, std::string message);
+
+    std::vector<Finding>& findings() { return findings_; }
+    const std::vector<std::string>& fileNames() const { return fileNames_; }
+    // Indexed by card slot; filled for every complete card.
+    const std::vector<CardOrigin>& origins() const { return origins_; }
+    int quizFiles() const { return quizFiles_; }
+    const std::string& firstBeyondSourceTable() const { return firstBeyondSourceTable_; }
+    int beyondSourceTable() const { return beyondSourceTable_; }
+
+  private:
+    // The file being merged.
+    struct Source {
+        std::size_t length = 0;
+        bool utf8 = false;
+        bool questionFirst = false;
+        bool lineEndsAreLoneCarriageReturns = false;
+        bool sawCardLine = false;
+        bool inSplitLine = false;  // the last line read stopped at the length limit
+        bool hasPendingLine = false;  // a first card line waits for its partner
+        std::size_t pendingLine = 0;
+        std::size_t pendingLength = 0;
+        LineCounter counter{nullptr, 0};
+    };
+
+    const std::string& fileName() const { return fileNames_.back(); }
+    void AddHere(std::size_t line, std::string message) { Add(fileName(), line, std::move(message)); }
+    void CheckHeader(const QuizStart& start);
+    void CheckLineEnd(const LineRead& line, const TextPlace& place);
+    void CheckCardText(const LineRead& line, const TextPlace& place);
+    void CheckInvalidBytes(const LineRead& line, const TextPlace& place);
+    void PairLine(const LineRead& line, std::size_t lineNumber);
+
+    std::string mergedQuizName_;
+    std::vector<Finding> findings_;
+    std::vector<std::string> fileNames_;
+    std::vector<CardOrigin> origins_;
+    int quizFiles_ = 0;
+    std::string firstBeyondSourceTable_;
+    int beyondSourceTable_ = 0;
+    bool cardLimitReported_ = false;
+    Source source_;
+};
