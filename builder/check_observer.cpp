@@ -85,8 +85,8 @@ void CheckObserver::OnSourceStart(const char* path) {
 void CheckObserver::OnSourceLeftOut(LeftOutReason reason) {
     ++quizFiles_;
     if (reason == LeftOutReason::kTooLarge) {
-        AddHere(1, "file is over the limit of " + Number(kMaxQuizFileBytes) +
-                       " bytes: it is left out");
+        AddHere(
+            1, "file is over the limit of " + Number(kMaxQuizFileBytes) + " bytes: it is left out");
     } else {
         AddHere(1, "file cannot be read: it is left out");
     }
@@ -108,14 +108,16 @@ void CheckObserver::OnSourceRead(std::size_t length, const QuizStart& start) {
         return;
     }
     if (length <= start.headerStart) {
+        source_.empty = true;
         AddHere(1, "empty file: it adds no cards");
         return;
     }
     source_.lineEndsAreLoneCarriageReturns = std::memchr(g_fileBuffer, '\n', length) == nullptr &&
                                              std::memchr(g_fileBuffer, '\r', length) != nullptr;
     if (source_.lineEndsAreLoneCarriageReturns) {
-        AddHere(1, "line ends are carriage returns alone (an old Mac file): the file reads as "
-                   "one long line");
+        AddHere(1,
+                "line ends are carriage returns alone (an old Mac file): the file reads as "
+                "one long line");
     }
     CheckHeader(start);
 }
@@ -167,9 +169,15 @@ void CheckObserver::CheckLineEnd(const LineRead& line, const TextPlace& place) {
     const bool continuation = source_.inSplitLine;
     source_.inSplitLine = stoppedAtLimit;
     if (!stoppedAtLimit) {
+        // A single NUL byte ends a line, and one right after a line end is stepped over.
+        const std::size_t last = line.start + line.consumed - 1;
         if (g_fileBuffer[end] == '\0' && end < source_.length) {
             AddHere(place.line, "NUL byte at column " + Number(place.column + line.length) +
                                     " ends the line; the bytes after it are read as a new line");
+        } else if (last > end && last < source_.length && g_fileBuffer[last] == '\0') {
+            const TextPlace nul = source_.counter.At(last);
+            AddHere(nul.line, "stray NUL byte at column " + Number(nul.column) +
+                                  ": the reader steps over it");
         }
         return;
     }
@@ -250,16 +258,20 @@ void CheckObserver::CheckInvalidBytes(const LineRead& line, const TextPlace& pla
 
 void CheckObserver::PairLine(const LineRead& line, std::size_t lineNumber) {
     source_.sawCardLine = true;
-    const bool question = (line.role == LineRole::kCardFirst) == source_.questionFirst;
-    if (line.storedLength == 0)
-        AddHere(lineNumber, question ? "empty question line" : "empty answer line");
     if (line.role == LineRole::kCardFirst) {
         source_.hasPendingLine = true;
         source_.pendingLine = lineNumber;
         source_.pendingLength = line.storedLength;
         return;
     }
+    // Only a complete card has a question and an answer; a line left over is told as such.
     source_.hasPendingLine = false;
+    const char* firstEmpty = source_.questionFirst ? "empty question line" : "empty answer line";
+    const char* secondEmpty = source_.questionFirst ? "empty answer line" : "empty question line";
+    if (source_.pendingLength == 0)
+        AddHere(source_.pendingLine, firstEmpty);
+    if (line.storedLength == 0)
+        AddHere(lineNumber, secondEmpty);
     if (origins_.size() <= static_cast<std::size_t>(line.slot))
         origins_.resize(line.slot + 1);
     origins_[line.slot] = {static_cast<int>(fileNames_.size()) - 1, source_.pendingLine,
@@ -278,7 +290,7 @@ void CheckObserver::OnTextEnd(std::size_t position) {
                                          ? "empty line left over at the end: it is not a card"
                                          : "line left over without a partner: it is not a card");
     }
-    if (!source_.sawCardLine)
+    if (!source_.sawCardLine && !source_.empty)
         AddHere(1, "no card lines: the file adds no cards");
 }
 

@@ -52,9 +52,10 @@ class CheckObserver : public MergeObserver {
         std::size_t length = 0;
         bool utf8 = false;
         bool questionFirst = false;
+        bool empty = false;
         bool lineEndsAreLoneCarriageReturns = false;
         bool sawCardLine = false;
-        bool inSplitLine = false;  // the last line read stopped at the length limit
+        bool inSplitLine = false;     // the last line read stopped at the length limit
         bool hasPendingLine = false;  // a first card line waits for its partner
         std::size_t pendingLine = 0;
         std::size_t pendingLength = 0;
@@ -62,7 +63,9 @@ class CheckObserver : public MergeObserver {
     };
 
     const std::string& fileName() const { return fileNames_.back(); }
-    void AddHere(std::size_t line, std::string message) { Add(fileName(), line, std::move(message)); }
+    void AddHere(std::size_t line, std::string message) {
+        Add(fileName(), line, std::move(message));
+    }
     void CheckHeader(const QuizStart& start);
     void CheckLineEnd(const LineRead& line, const TextPlace& place);
     void CheckCardText(const LineRead& line, const TextPlace& place);

@@ -48,10 +48,10 @@ void AddDuplicateQuestions(const std::string& folderText, CheckObserver& observe
             continue;
         const CardOrigin& earlier = origins[first->second];
         const CardOrigin& here = origins[card];
-        observer.Add(observer.fileNames()[here.file], here.questionLine,
-                     "question " + QuotedQuestion(question) + " is also at " +
-                         Place(folderText, observer.fileNames()[earlier.file],
-                               earlier.questionLine));
+        observer.Add(
+            observer.fileNames()[here.file], here.questionLine,
+            "question " + QuotedQuestion(question) + " is also at " +
+                Place(folderText, observer.fileNames()[earlier.file], earlier.questionLine));
     }
 }
 
@@ -116,6 +116,6 @@ std::string FindingText(const std::string& folderText, const Finding& finding) {
 }
 
 std::string CheckSummary(const FolderCheck& check) {
-    return Count(check.files, "file", "files") + ", " + Count(check.cards, "card", "cards") +
-           ", " + Count(static_cast<int>(check.findings.size()), "finding", "findings");
+    return Count(check.files, "file", "files") + ", " + Count(check.cards, "card", "cards") + ", " +
+           Count(static_cast<int>(check.findings.size()), "finding", "findings");
 }

@@ -10,8 +10,8 @@
 struct FolderCheck {
     bool readable = true;  // false: the folder could not be read; `failure` says why
     std::string failure;
-    int files = 0;  // quiz files read (or left out by a limit)
-    int cards = 0;  // the cards a create would merge
+    int files = 0;                  // quiz files read (or left out by a limit)
+    int cards = 0;                  // the cards a create would merge
     std::vector<Finding> findings;  // in listing order of the files, then by line
 };
 

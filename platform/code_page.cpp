@@ -107,7 +107,8 @@ class IconvHandle {
         while (inLeft > 0) {
             char* outPtr = output;
             std::size_t outLeft = sizeof output;
-            if (iconv(handle_, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1)) {
+            if (iconv(handle_, &inPtr, &inLeft, &outPtr, &outLeft) !=
+                static_cast<std::size_t>(-1)) {
                 break;
             }
             if (errno != E2BIG) {

@@ -66,7 +66,9 @@ class ZandelCliTest : public ::testing::Test {
 };
 
 TEST_F(ZandelCliTest, ExitStatusAndMessages) {
-    const std::string usage = "usage: zandel-cli FOLDER [--password-stdin]\n";
+    const std::string usage =
+        "usage: zandel-cli FOLDER [--password-stdin]\n"
+        "       zandel-cli --check FOLDER\n";
     const struct {
         const char* name;
         std::vector<std::string> arguments;
@@ -82,6 +84,16 @@ TEST_F(ZandelCliTest, ExitStatusAndMessages) {
         {"a password on the command line is no option", {"--password=x", source}, 2, "", usage},
         {"version", {"--version"}, 0, "zandel-cli " SQA_VERSION "\n", ""},
         {"a folder called --version", {"--", "--version"}, 1, "Not found.\n", ""},
+        {"a check takes no password", {"--check", "--password-stdin", source}, 2, "", usage},
+        {"a check needs a folder", {"--check"}, 2, "", usage},
+        // The create of the first row left its merged quiz file, which is no finding.
+        {"a clean check", {"--check", source}, 0, "2 files, 2 cards, 0 findings\n", ""},
+        {"a check of a folder without quiz files",
+         {"--check", empty},
+         1,
+         empty + ": no quiz file (*.sqa) here: a create answers \"Not found.\"\n"
+                 "0 files, 0 cards, 1 finding\n",
+         ""},
     };
     for (const auto& row : cases) {
         const CliRun run = RunCli(row.arguments, "");
@@ -91,6 +103,28 @@ TEST_F(ZandelCliTest, ExitStatusAndMessages) {
     }
 }
 
+TEST_F(ZandelCliTest, CheckListsFindingsAsFileLineMessageAndWritesNothing) {
+    WriteBytes(source + "/b.sqa", QuizText("qa  b", "", {"q", "a", "left"}));
+    const std::vector<std::string> before = FilesBelow(folder.path());
+    const CliRun run = RunCli({"--check", source}, "");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, source +
+                           "/b.sqa:1: question-first mark \"qa\" is not \"QA\": the cards "
+                           "are read answer first\n" +
+                           source +
+                           "/b.sqa:5: line left over without a partner: it is not a card\n"
+                           "2 files, 3 cards, 2 findings\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(FilesBelow(folder.path()), before);
+}
+
+TEST_F(ZandelCliTest, CheckOfAFolderThatCannotBeReadIsAFailure) {
+    const CliRun run = RunCli({"--check", folder / "missing"}, "");
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(folder / "missing"), std::string::npos) << run.err;
+}
+
 TEST_F(ZandelCliTest, HelpAndVersionAnswerInsteadOfACreate) {
     const struct {
         std::vector<std::string> arguments;
@@ -98,7 +132,8 @@ TEST_F(ZandelCliTest, HelpAndVersionAnswerInsteadOfACreate) {
     } cases[] = {
         {{"--version", source}, {"zandel-cli " SQA_VERSION "\n"}},
         {{source, "--help"},
-         {"usage: zandel-cli FOLDER", "--password-stdin", "--help", "--version", "Exit status"}},
+         {"usage: zandel-cli FOLDER", "zandel-cli --check FOLDER", "--password-stdin", "--check ",
+          "--help", "--version", "Exit status"}},
         {{"-h"}, {"usage: zandel-cli FOLDER"}},
     };
     for (const auto& row : cases) {

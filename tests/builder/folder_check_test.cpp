@@ -1,0 +1,307 @@
+#include "builder/folder_check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "builder/create_command.h"
+#include "builder/merged_quiz_writer.h"
+#include "builder_test_support.h"
+#include "core/card_store.h"
+#include "core/line_reader.h"
+#include "core/quiz_limits.h"
+#include "core/quiz_loader.h"
+#include "platform/code_page.h"
+
+namespace {
+
+// One expected finding: where, and a word its message must hold.
+struct Expected {
+    std::string file;
+    std::size_t line;
+    std::string word;
+};
+
+void ExpectFindings(const FolderCheck& check, const std::vector<Expected>& expected) {
+    ASSERT_TRUE(check.readable) << check.failure;
+    std::string all;
+    for (const Finding& finding : check.findings)
+        all += FindingText("F", finding) + "\n";
+    ASSERT_EQ(check.findings.size(), expected.size()) << all;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Finding& finding = check.findings[i];
+        const Expected& row = expected[i];
+        EXPECT_EQ(finding.file + ":" + std::to_string(finding.line),
+                  row.file + ":" + std::to_string(row.line))
+            << "finding " << i << ": " << finding.message;
+        EXPECT_NE(finding.message.find(row.word), std::string::npos)
+            << row.file << ":" << row.line << ": \"" << row.word << "\" not in \""
+            << finding.message << "\"";
+    }
+}
+
+class FolderCheckTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::SetAnsiCodePage("1252");
+        g_passwordOn = 0;
+    }
+
+    // A folder named `name` in the scratch folder holding one quiz file.
+    std::string FolderWith(const std::string& fileName, std::string_view bytes,
+                           const std::string& name = "set") {
+        const std::string source = scratch / name;
+        MakeFolders(source);
+        WriteBytes(source + "/" + fileName, bytes);
+        return source;
+    }
+
+    ScratchFolder scratch;
+};
+
+// One file for each kind of finding; the table names where each falls.
+TEST_F(FolderCheckTest, EachFindingOfTheFixtureAtItsFileAndLine) {
+    const FolderCheck check = CheckFolder(TestDataPath("check/findings"));
+    ExpectFindings(check, {
+                              {"bad_bytes_ansi.sqa", 3, "\\x81 at column 4"},
+                              {"bad_bytes_utf8.sqa", 5, "1 more place"},
+                              {"duplicate.sqa", 7, "duplicate.sqa:3"},
+                              {"empty.sqa", 1, "empty file"},
+                              {"empty_text.sqa", 3, "empty question"},
+                              {"empty_text.sqa", 6, "empty answer"},
+                              {"header_case.sqa", 1, "\"qa\""},
+                              {"header_only.sqa", 1, "no card lines"},
+                              {"kind_mark.sqa", 1, "kind mark \"u\""},
+                              {"leftover.sqa", 5, "left over"},
+                              {"lone_cr.sqa", 3, "carriage return at column 5"},
+                              {"long_line.sqa", 3, "300 bytes is cut at 255"},
+                              {"long_line.sqa", 4, "left over"},  // the cut shifted the pairs
+                              {"long_text.sqa", 3, "400 bytes in UTF-8 is cut to 254"},
+                              {"mac.sqa", 1, "carriage returns alone"},
+                              {"mac.sqa", 1, "no card lines"},
+                              {"nul.sqa", 3, "NUL byte at column 3 ends the line"},
+                              {"nul.sqa", 6, "stray NUL"},
+                              {"nul.sqa", 6, "ends the text: the 11 bytes"},
+                              {"password.sqa", 2, "password"},
+                              {"scrambled_other.sqa", 1, "scrambled"},
+                          });
+    EXPECT_EQ(check.files, 17);  // e_findings.sqa, the merged file of an earlier create, too
+    EXPECT_EQ(check.cards, 17);
+}
+
+TEST_F(FolderCheckTest, ACreateOfTheFixtureWritesAsManyCardsAsTheCheckCounts) {
+    const std::string source = scratch / "findings";
+    std::filesystem::copy(TestDataPath("check/findings"), source);
+    const FolderCheck check = CheckFolder(source);
+
+    const CreateResult created = RunCreateCommand(source, "");
+    ASSERT_EQ(created.outcome, CreateOutcome::kCreated) << created.message;
+    ClearCardStore();
+    ASSERT_EQ(LoadQuizFile(std::fopen((source + "/e_findings.sqa").c_str(), "rb"),
+                           [](const char*) { return true; }),
+              LoadResult::kLoaded);
+    EXPECT_EQ(g_cardStore.count, check.cards);
+    EXPECT_GT(check.cards, 0);
+}
+
+TEST_F(FolderCheckTest, ACleanFolderHasNoFindingAndNothingIsWritten) {
+    const std::string source = scratch / "clean";
+    std::filesystem::copy(TestDataPath("check/clean"), source);
+    const std::vector<std::string> before = FilesBelow(source);
+    const FolderCheck check = CheckFolder(source);
+    ExpectFindings(check, {});
+    EXPECT_EQ(CheckSummary(check), "3 files, 4 cards, 0 findings");
+    EXPECT_EQ(FilesBelow(source), before);
+}
+
+// Small single files for the edges of the reading rules.
+TEST_F(FolderCheckTest, EdgesOfTheReadingRules) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"254 bytes and a CR LF straddling the limit are one line",
+         "QA  x\r\n\r\n" + std::string(254, 'q') + "\r\nanswer\r\n",
+         {}},
+        {"256 bytes: the last one becomes a line",
+         "QA  x\n\n" + std::string(256, 'q') + "\nanswer\n",
+         {{"a.sqa", 3, "line of 256 bytes is cut at 255"}, {"a.sqa", 4, "left over"}}},
+        {"a long header pushes its rest into the password line",
+         "QA  " + std::string(300, 't') + "\n\nq\na\n",
+         {{"a.sqa", 1, "the rest becomes the password line"},
+          {"a.sqa", 1, "password line: the merge ignores it"},
+          {"a.sqa", 2, "empty question"},  // the real password line is read as a card line
+          {"a.sqa", 4, "left over"}}},
+        {"a column counts from the start of the file's line, not of the piece read",
+         "QA  x\n\n" + std::string(260, 'q') + "\x81\nanswer\n",
+         {{"a.sqa", 3, "cut at 255"}, {"a.sqa", 3, "column 261"}, {"a.sqa", 4, "left over"}}},
+        {"a byte order mark is not column 1", bom + "qA  x\n\nq\na\n", {{"a.sqa", 1, "\"qA\""}}},
+        {"a character cut short is one run",
+         "QAU x\n\nq \xE3\x81\nanswer \xF0\x9F\x98\x80\n",
+         {{"a.sqa", 3, "bytes \\xE3\\x81 at column 3 are not valid UTF-8"}}},
+        {"a surrogate written as UTF-8 is not valid",
+         "QAU x\n\n\xED\xA0\x80\nanswer\n",
+         {{"a.sqa", 3, "bytes \\xED\\xA0\\x80 at column 1"}}},
+        {"bytes a plain file may hold are valid", "QA  x\n\n\xE9t\xE9 \x80\nsummer\n", {}},
+        {"a NUL at the very start ends the text",
+         std::string("\0QA  x\n\nq\na\n", 11),
+         {{"a.sqa", 1, "ends the text: the 10 bytes"}, {"a.sqa", 1, "no card lines"}}},
+        {"a NUL before a line end leaves an empty line",
+         std::string("QA  x\n\nq\0\na\n", 12),
+         {{"a.sqa", 3, "NUL byte at column 2 ends the line"},
+          {"a.sqa", 3, "empty answer"},
+          {"a.sqa", 4, "left over"}}},
+        {"an empty question in an answer-first file is its second line",
+         "AQ  x\n\nanswer\n\n",
+         {{"a.sqa", 4, "empty question"}}},
+        {"one empty line at the end is left over",
+         "QA  x\n\nq\na\n\n",
+         {{"a.sqa", 5, "empty line left over"}}},
+        {"a header and a password line but no card",
+         "QA  x\nsecret\n",
+         {{"a.sqa", 1, "no card lines"}, {"a.sqa", 2, "password"}}},
+        {"a byte order mark alone is an empty file", bom, {{"a.sqa", 1, "empty file"}}},
+        {"a kind mark that is a tab", "QA\tx\n\nq\na\n", {{"a.sqa", 1, "kind mark \"\\x09\""}}},
+        {"the same question twice in one file",
+         "QA  x\n\nsame\n1\nother\n2\nsame\n3\n",
+         {{"a.sqa", 7, "is also at"}}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(scratch / "set");
+        ExpectFindings(CheckFolder(FolderWith("a.sqa", row.bytes)), row.expected);
+    }
+}
+
+TEST_F(FolderCheckTest, ALineOfExactlyTheLimitIsToldOnlyWhenTheReaderSplitsIt) {
+    const std::string line(kMaxLineBytes, 'q');
+    const std::string text = "QA  x\n\n" + line + "\nanswer\n";
+    LineSpan span;
+    ASSERT_TRUE(LocateLine((line + "\nanswer\n").c_str(), span));
+    std::vector<Expected> expected;
+    if (span.consumed == kMaxLineBytes) {
+        // The line end is read as an empty line of its own.
+        expected = {{"a.sqa", 3, "extra empty line"},
+                    {"a.sqa", 3, "empty answer"},
+                    {"a.sqa", 4, "left over"}};
+    }
+    const FolderCheck check = CheckFolder(FolderWith("a.sqa", text));
+    ExpectFindings(check, expected);
+}
+
+TEST_F(FolderCheckTest, InvalidBytesFollowTheLegacyCodePageInForce) {
+    platform::SetAnsiCodePage("932");
+    // 82 A0 is one character in CP932; a lead byte at the end of the text is cut short.
+    const std::string source = FolderWith("a.sqa", "QA  x\n\n\x82\xA0\nq \x82\n");
+    ExpectFindings(CheckFolder(source), {{"a.sqa", 4, "\\x82 at column 3 is not valid CP932"}});
+    platform::SetAnsiCodePage("1252");
+}
+
+// The limits of the whole folder are told where they fall.
+TEST_F(FolderCheckTest, LimitsSayWhereTheyFall) {
+    auto cards = [](int first, int count, std::size_t textBytes) {
+        std::string text = "QA  x\n\n";
+        for (int i = first; i < first + count; ++i) {
+            std::string question = std::to_string(i);
+            question.resize(std::max(question.size(), textBytes), 'q');
+            text += question + "\n" + std::string(textBytes, 'a') + "\n";
+        }
+        return text;
+    };
+    // Cards of 250-byte texts: each adds 502 bytes to the merged quiz file.
+    const std::size_t mergedHeader = std::string("QA* set\n\n").size();
+    const int fit = static_cast<int>((kMaxQuizFileBytes - mergedHeader) / 502);
+
+    const struct {
+        const char* name;
+        std::function<void(const std::string& folder)> fill;
+        Expected expected;
+        int cards;
+    } cases[] = {
+        {"the card limit falls inside the second file",
+         [&](const std::string& folder) {
+             WriteBytes(folder + "/a.sqa", cards(0, kMaxCards - 1, 1));
+             WriteBytes(folder + "/b.sqa", cards(kMaxCards, 3, 1));
+         },
+         {"b.sqa", 5, "card limit of 6001"},
+         kMaxCards},
+        {"the quiz file limit falls on the first file beyond it",
+         [&](const std::string& folder) {
+             for (int i = 0; i <= kMaxSources; ++i) {
+                 char name[16];
+                 std::snprintf(name, sizeof name, "f%04d.sqa", i);
+                 WriteBytes(folder + "/" + name, cards(i, 1, 8));
+             }
+         },
+         {"f1000.sqa", 1, "limit of 1000 quiz files"},
+         kMaxSources},
+        {"the merged quiz file passes its size limit",
+         [&](const std::string& folder) {
+             WriteBytes(folder + "/a.sqa", cards(0, 1600, 250));
+             WriteBytes(folder + "/b.sqa", cards(1600, 1600, 250));
+         },
+         {"b.sqa", static_cast<std::size_t>(3 + 2 * (fit - 1600)),
+          "only the first " + std::to_string(fit) + " of 3200"},
+         3200},
+        {"a file over the size limit is left out",
+         [&](const std::string& folder) {
+             WriteBytes(folder + "/big.sqa", std::string(kMaxQuizFileBytes + 1, 'x'));
+         },
+         {"big.sqa", 1, "over the limit"},
+         0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string folder = scratch / "set";
+        std::filesystem::remove_all(folder);
+        MakeFolders(folder);
+        row.fill(folder);
+        const FolderCheck check = CheckFolder(folder);
+        ExpectFindings(check, {row.expected});
+        EXPECT_EQ(check.cards, row.cards);
+    }
+}
+
+TEST_F(FolderCheckTest, APathTooLongIsLeftOut) {
+    // Folder names of 200 bytes, nested until the path of a file inside passes the limit.
+    std::string folder = scratch.path();
+    while (folder.size() < kPathBytes - 10)
+        folder += "/" + std::string(200, 'd');
+    MakeFolders(folder);
+    WriteBytes(folder + "/a.sqa", "QA  x\n\nq\na\n");
+    const FolderCheck check = CheckFolder(folder);
+    ExpectFindings(check, {{"a.sqa", 1, "path of"}});
+    EXPECT_EQ(check.cards, 0);
+}
+
+TEST_F(FolderCheckTest, FindingsAndSummaryAreWrittenAsEditorsReadThem) {
+    EXPECT_EQ(FindingText("vocab", {"french.sqa", 12, "line of 301 bytes"}),
+              "vocab/french.sqa:12: line of 301 bytes");
+    EXPECT_EQ(FindingText("vocab/", {"french.sqa", 12, "m"}), "vocab/french.sqa:12: m");
+    EXPECT_EQ(FindingText("vocab", {"", 0, "no quiz file"}), "vocab: no quiz file");
+
+    FolderCheck one;
+    one.files = 1;
+    one.cards = 1;
+    one.findings.resize(1);
+    EXPECT_EQ(CheckSummary(one), "1 file, 1 card, 1 finding");
+}
+
+TEST_F(FolderCheckTest, AFolderWithoutQuizFilesIsAFindingAndAMissingOneAFailure) {
+    MakeFolders(scratch / "empty");
+    ExpectFindings(CheckFolder(scratch / "empty"), {{"", 0, "Not found."}});
+    ExpectFindings(CheckFolder(""), {{"", 0, "Not found."}});
+
+    const FolderCheck missing = CheckFolder(scratch / "missing");
+    EXPECT_FALSE(missing.readable);
+    EXPECT_NE(missing.failure.find(scratch / "missing"), std::string::npos) << missing.failure;
+}
+
+}  // namespace
