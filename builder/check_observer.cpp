@@ -60,7 +60,7 @@ constexpr std::size_t kBytesShown = 8;
 }  // namespace
 
 CheckObserver::CheckObserver(std::string mergedQuizName)
-    : mergedQuizName_(std::move(mergedQuizName)) {}
+    : mergedQuizName_(std::move(mergedQuizName)), origins_(kMaxCards) {}
 
 void CheckObserver::Add(std::string file, std::size_t line, std::string message) {
     findings_.push_back({std::move(file), line, std::move(message)});
@@ -272,10 +272,10 @@ void CheckObserver::PairLine(const LineRead& line, std::size_t lineNumber) {
         AddHere(source_.pendingLine, firstEmpty);
     if (line.storedLength == 0)
         AddHere(lineNumber, secondEmpty);
-    if (origins_.size() <= static_cast<std::size_t>(line.slot))
-        origins_.resize(line.slot + 1);
     origins_[line.slot] = {static_cast<int>(fileNames_.size()) - 1, source_.pendingLine,
-                           source_.questionFirst ? source_.pendingLine : lineNumber};
+                           source_.questionFirst ? source_.pendingLine : lineNumber,
+                           source_.questionFirst ? source_.pendingLength : line.storedLength};
+    cardLineBytes_ += source_.pendingLength + line.storedLength + 2;
 }
 
 void CheckObserver::OnTextEnd(std::size_t position) {

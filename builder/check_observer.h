@@ -17,9 +17,10 @@ struct Finding {
 
 // Where a card of the store came from.
 struct CardOrigin {
-    int file = -1;                 // index into CheckObserver::fileNames()
-    std::size_t firstLine = 0;     // the card's first line in its file
-    std::size_t questionLine = 0;  // the line its question came from
+    int file = -1;                   // index into CheckObserver::fileNames()
+    std::size_t firstLine = 0;       // the card's first line in its file
+    std::size_t questionLine = 0;    // the line its question came from
+    std::size_t questionLength = 0;  // bytes of its stored question
 };
 
 class CheckObserver : public MergeObserver {
@@ -43,6 +44,8 @@ class CheckObserver : public MergeObserver {
     // Indexed by card slot; filled for every complete card.
     const std::vector<CardOrigin>& origins() const { return origins_; }
     int quizFiles() const { return quizFiles_; }
+    // The bytes the merged quiz file spends on the cards: each stored text and its line end.
+    std::size_t cardLineBytes() const { return cardLineBytes_; }
     const std::string& firstBeyondSourceTable() const { return firstBeyondSourceTable_; }
     int beyondSourceTable() const { return beyondSourceTable_; }
 
@@ -77,6 +80,7 @@ class CheckObserver : public MergeObserver {
     std::vector<std::string> fileNames_;
     std::vector<CardOrigin> origins_;
     int quizFiles_ = 0;
+    std::size_t cardLineBytes_ = 0;
     std::string firstBeyondSourceTable_;
     int beyondSourceTable_ = 0;
     bool cardLimitReported_ = false;

@@ -1,8 +1,9 @@
 #include "builder/folder_check.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "builder/create_command.h"
 #include "builder/file_output.h"
@@ -35,18 +36,42 @@ std::string QuotedQuestion(std::string_view text) {
     return "\"" + std::string(text.substr(0, length)) + "...\"";
 }
 
+// An open-addressing table of card numbers keyed by question: a folder at the card limit
+// is checked in a fraction of its merge, which a node per card would not allow.
+class QuestionTable {
+  public:
+    QuestionTable() : slots_(kSlots, kEmpty) {}
+
+    // The first card with this question, after recording `card` if it is the first.
+    int FirstWith(std::string_view question, int card) {
+        std::size_t slot = std::hash<std::string_view>{}(question) & (kSlots - 1);
+        while (slots_[slot] != kEmpty) {
+            if (question == g_cardStore.questions[slots_[slot]])
+                return slots_[slot];
+            slot = (slot + 1) & (kSlots - 1);
+        }
+        slots_[slot] = card;
+        return card;
+    }
+
+  private:
+    static constexpr std::size_t kSlots = 16384;  // a power of two over twice kMaxCards
+    static_assert(kSlots >= 2 * kMaxCards);
+    static constexpr int kEmpty = -1;
+    std::vector<int> slots_;
+};
+
 void AddDuplicateQuestions(const std::string& folderText, CheckObserver& observer) {
     const std::vector<CardOrigin>& origins = observer.origins();
-    std::unordered_map<std::string_view, int> firstCard;
-    firstCard.reserve(static_cast<std::size_t>(g_cardStore.count));
+    QuestionTable table;
     for (int card = 0; card < g_cardStore.count; ++card) {
-        const std::string_view question = g_cardStore.questions[card];
+        const std::string_view question(g_cardStore.questions[card], origins[card].questionLength);
         if (question.empty())
             continue;  // told as an empty question
-        const auto [first, isNew] = firstCard.emplace(question, card);
-        if (isNew)
+        const int first = table.FirstWith(question, card);
+        if (first == card)
             continue;
-        const CardOrigin& earlier = origins[first->second];
+        const CardOrigin& earlier = origins[first];
         const CardOrigin& here = origins[card];
         observer.Add(
             observer.fileNames()[here.file], here.questionLine,
@@ -56,8 +81,9 @@ void AddDuplicateQuestions(const std::string& folderText, CheckObserver& observe
 }
 
 void AddMergedSizeLimit(const std::string& outputName, CheckObserver& observer) {
-    // Counted without a password: the check is given none.
-    if (MergedTextLength(outputName.c_str(), "", g_cardStore.count) <= kMaxQuizFileBytes)
+    // Counted without a password: the check is given none. The card lines were counted as
+    // they were read; the writer's own count finds the place only when they do not fit.
+    if (MergedTextLength(outputName.c_str(), "", 0) + observer.cardLineBytes() <= kMaxQuizFileBytes)
         return;
     const int fit = CardsThatFitMergedQuiz(outputName.c_str(), "");
     const CardOrigin& origin = observer.origins()[fit];

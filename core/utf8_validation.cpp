@@ -1,5 +1,7 @@
 #include "core/utf8_validation.h"
 
+#include "platform/code_page.h"
+
 namespace {
 
 // How many continuation bytes follow `lead`, and the range the first of them must lie in
@@ -31,13 +33,9 @@ LeadRule RuleFor(unsigned char lead) {
 }  // namespace
 
 InvalidUtf8 FindInvalidUtf8(std::string_view text, std::size_t from) {
-    std::size_t i = from;
-    while (i < text.size()) {
+    for (std::size_t i = platform::AsciiRunEnd(text, from); i < text.size();
+         i = platform::AsciiRunEnd(text, i)) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
         const LeadRule rule = RuleFor(lead);
         if (rule.continuations < 0)
             return {i, 1};

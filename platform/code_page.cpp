@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -196,7 +197,8 @@ class AnsiDecoder {
 
     std::size_t FirstUndecodable(std::string_view ansi, std::size_t from) {
         if (singleByte_) {
-            for (std::size_t i = from; i < ansi.size(); ++i) {
+            for (std::size_t i = AsciiRunEnd(ansi, from); i < ansi.size();
+                 i = AsciiRunEnd(ansi, i + 1)) {
                 if (!table_[static_cast<unsigned char>(ansi[i])].decodes) {
                     return i;
                 }
@@ -336,6 +338,21 @@ void ConvertAnsiToUtf8(std::string_view ansi, std::string& out) {
 
 std::size_t ConvertAnsiToUtf8(std::string_view ansi, char* out) {
     return CurrentConverters().ansiToUtf8.Decode(ansi, out);
+}
+
+std::size_t AsciiRunEnd(std::string_view text, std::size_t from) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    std::size_t i = from;
+    for (std::uint64_t word = 0; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word & kHighBits) != 0) {
+            break;
+        }
+    }
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) {
+        ++i;
+    }
+    return i;
 }
 
 std::size_t FindUndecodableAnsiByte(std::string_view ansi, std::size_t from) {

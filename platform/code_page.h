@@ -37,6 +37,9 @@ inline constexpr std::size_t kMaxUtf8BytesPerAnsiByte = 3;
 // and returns the number of bytes written (no terminator). For the loader's hot path.
 std::size_t ConvertAnsiToUtf8(std::string_view ansi, char* out);
 
+// Where the run of ASCII bytes (below 0x80) that starts at `from` ends; word by word.
+std::size_t AsciiRunEnd(std::string_view text, std::size_t from);
+
 // The first byte at or after `from` that the code page in force cannot decode (one that a
 // conversion turns into U+FFFD), or npos when there is none.
 std::size_t FindUndecodableAnsiByte(std::string_view ansi, std::size_t from = 0);
