@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "builder/question_table.h"
+#include "core/card_store.h"
 #include "core/quiz_header.h"
 #include "core/quiz_limits.h"
 #include "core/utf8_validation.h"
@@ -59,8 +61,11 @@ constexpr std::size_t kBytesShown = 8;
 
 }  // namespace
 
+CardOrigin g_cardOrigins[kMaxCards];
+std::uint64_t g_questionHashes[kMaxCards];
+
 CheckObserver::CheckObserver(std::string mergedQuizName)
-    : mergedQuizName_(std::move(mergedQuizName)), origins_(kMaxCards) {}
+    : mergedQuizName_(std::move(mergedQuizName)) {}
 
 void CheckObserver::Add(std::string file, std::size_t line, std::string message) {
     findings_.push_back({std::move(file), line, std::move(message)});
@@ -119,6 +124,9 @@ void CheckObserver::OnSourceRead(std::size_t length, const QuizStart& start) {
                 "line ends are carriage returns alone (an old Mac file): the file reads as "
                 "one long line");
     }
+    source_.undecodable =
+        NextUndecodable(std::string_view(g_fileBuffer, length), 0, source_.utf8).offset !=
+        std::string_view::npos;
     CheckHeader(start);
 }
 
@@ -168,7 +176,11 @@ void CheckObserver::CheckLineEnd(const LineRead& line, const TextPlace& place) {
     const bool stoppedAtLimit = line.consumed == line.length;
     const bool continuation = source_.inSplitLine;
     source_.inSplitLine = stoppedAtLimit;
+    source_.pieceOfSplitLine = stoppedAtLimit || continuation;
     if (!stoppedAtLimit) {
+        const std::size_t lineFeed = g_fileBuffer[end] == '\r' ? end + 1 : end;
+        if (g_fileBuffer[lineFeed] == '\n')
+            source_.counter.LineFeedAt(lineFeed);
         // A single NUL byte ends a line, and one right after a line end is stepped over.
         const std::size_t last = line.start + line.consumed - 1;
         if (g_fileBuffer[end] == '\0' && end < source_.length) {
@@ -213,7 +225,10 @@ void CheckObserver::CheckCardText(const LineRead& line, const TextPlace& place) 
                                 Plural(line.length - line.keptLength - 1, "byte", "bytes") +
                                 " after it are dropped");
     }
-    CheckInvalidBytes(line, place);
+    // In a file that is valid as a whole, only a cut at the length limit can break a
+    // character: any other line boundary is an ASCII byte.
+    if (source_.undecodable || source_.pieceOfSplitLine)
+        CheckInvalidBytes(line, place);
     if (line.storedLength < line.convertedLength) {
         AddHere(place.line, "card text of " + Number(line.convertedLength) +
                                 " bytes in UTF-8 is cut to " + Number(line.storedLength));
@@ -272,10 +287,14 @@ void CheckObserver::PairLine(const LineRead& line, std::size_t lineNumber) {
         AddHere(source_.pendingLine, firstEmpty);
     if (line.storedLength == 0)
         AddHere(lineNumber, secondEmpty);
-    origins_[line.slot] = {static_cast<int>(fileNames_.size()) - 1, source_.pendingLine,
-                           source_.questionFirst ? source_.pendingLine : lineNumber,
-                           source_.questionFirst ? source_.pendingLength : line.storedLength};
+    g_cardOrigins[line.slot] = {
+        static_cast<int>(fileNames_.size()) - 1, static_cast<std::uint32_t>(source_.pendingLine),
+        static_cast<std::uint32_t>(source_.questionFirst ? source_.pendingLine : lineNumber)};
     cardLineBytes_ += source_.pendingLength + line.storedLength + 2;
+    // The question's text was just stored and is still at hand.
+    g_questionHashes[line.slot] = HashQuestion(
+        std::string_view(g_cardStore.questions[line.slot],
+                         source_.questionFirst ? source_.pendingLength : line.storedLength));
 }
 
 void CheckObserver::OnTextEnd(std::size_t position) {

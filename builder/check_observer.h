@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "builder/line_counter.h"
 #include "builder/source_merge.h"
+#include "core/quiz_limits.h"
 
 struct Finding {
     std::string file;      // the entry's name in the folder; empty for the folder itself
@@ -18,10 +20,15 @@ struct Finding {
 // Where a card of the store came from.
 struct CardOrigin {
     int file = -1;                   // index into CheckObserver::fileNames()
-    std::size_t firstLine = 0;       // the card's first line in its file
-    std::size_t questionLine = 0;    // the line its question came from
-    std::size_t questionLength = 0;  // bytes of its stored question
+    std::uint32_t firstLine = 0;     // the card's first line in its file
+    std::uint32_t questionLine = 0;  // the line its question came from
 };
+
+// Where each card of g_cardStore came from, slot by slot, beside the store; filled by the
+// check for every complete card.
+extern CardOrigin g_cardOrigins[kMaxCards];
+// The HashQuestion of each card's question, slot by slot, taken as the card is read.
+extern std::uint64_t g_questionHashes[kMaxCards];
 
 class CheckObserver : public MergeObserver {
   public:
@@ -41,8 +48,6 @@ class CheckObserver : public MergeObserver {
 
     std::vector<Finding>& findings() { return findings_; }
     const std::vector<std::string>& fileNames() const { return fileNames_; }
-    // Indexed by card slot; filled for every complete card.
-    const std::vector<CardOrigin>& origins() const { return origins_; }
     int quizFiles() const { return quizFiles_; }
     // The bytes the merged quiz file spends on the cards: each stored text and its line end.
     std::size_t cardLineBytes() const { return cardLineBytes_; }
@@ -58,8 +63,10 @@ class CheckObserver : public MergeObserver {
         bool empty = false;
         bool lineEndsAreLoneCarriageReturns = false;
         bool sawCardLine = false;
-        bool inSplitLine = false;     // the last line read stopped at the length limit
-        bool hasPendingLine = false;  // a first card line waits for its partner
+        bool undecodable = false;       // some bytes of the file are not valid in its encoding
+        bool inSplitLine = false;       // the last line read stopped at the length limit
+        bool pieceOfSplitLine = false;  // the line read is one of the pieces of a longer one
+        bool hasPendingLine = false;    // a first card line waits for its partner
         std::size_t pendingLine = 0;
         std::size_t pendingLength = 0;
         LineCounter counter{nullptr, 0};
@@ -78,7 +85,6 @@ class CheckObserver : public MergeObserver {
     std::string mergedQuizName_;
     std::vector<Finding> findings_;
     std::vector<std::string> fileNames_;
-    std::vector<CardOrigin> origins_;
     int quizFiles_ = 0;
     std::size_t cardLineBytes_ = 0;
     std::string firstBeyondSourceTable_;

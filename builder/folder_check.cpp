@@ -1,13 +1,13 @@
 #include "builder/folder_check.h"
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "builder/create_command.h"
 #include "builder/file_output.h"
 #include "builder/merged_quiz_writer.h"
+#include "builder/question_table.h"
 #include "builder/source_merge.h"
 #include "core/card_store.h"
 #include "core/quiz_limits.h"
@@ -36,46 +36,13 @@ std::string QuotedQuestion(std::string_view text) {
     return "\"" + std::string(text.substr(0, length)) + "...\"";
 }
 
-// An open-addressing table of card numbers keyed by question: a folder at the card limit
-// is checked in a fraction of its merge, which a node per card would not allow.
-class QuestionTable {
-  public:
-    QuestionTable() : slots_(kSlots, kEmpty) {}
-
-    // The first card with this question, after recording `card` if it is the first.
-    int FirstWith(std::string_view question, int card) {
-        std::size_t slot = std::hash<std::string_view>{}(question) & (kSlots - 1);
-        while (slots_[slot] != kEmpty) {
-            if (question == g_cardStore.questions[slots_[slot]])
-                return slots_[slot];
-            slot = (slot + 1) & (kSlots - 1);
-        }
-        slots_[slot] = card;
-        return card;
-    }
-
-  private:
-    static constexpr std::size_t kSlots = 16384;  // a power of two over twice kMaxCards
-    static_assert(kSlots >= 2 * kMaxCards);
-    static constexpr int kEmpty = -1;
-    std::vector<int> slots_;
-};
-
-void AddDuplicateQuestions(const std::string& folderText, CheckObserver& observer) {
-    const std::vector<CardOrigin>& origins = observer.origins();
-    QuestionTable table;
-    for (int card = 0; card < g_cardStore.count; ++card) {
-        const std::string_view question(g_cardStore.questions[card], origins[card].questionLength);
-        if (question.empty())
-            continue;  // told as an empty question
-        const int first = table.FirstWith(question, card);
-        if (first == card)
-            continue;
-        const CardOrigin& earlier = origins[first];
-        const CardOrigin& here = origins[card];
+void AddRepeatedQuestions(const std::string& folderText, CheckObserver& observer) {
+    for (const auto& [card, first] : RepeatedQuestions(g_questionHashes, g_cardStore.count)) {
+        const CardOrigin& here = g_cardOrigins[card];
+        const CardOrigin& earlier = g_cardOrigins[first];
         observer.Add(
             observer.fileNames()[here.file], here.questionLine,
-            "question " + QuotedQuestion(question) + " is also at " +
+            "question " + QuotedQuestion(g_cardStore.questions[card]) + " is also at " +
                 Place(folderText, observer.fileNames()[earlier.file], earlier.questionLine));
     }
 }
@@ -86,7 +53,7 @@ void AddMergedSizeLimit(const std::string& outputName, CheckObserver& observer) 
     if (MergedTextLength(outputName.c_str(), "", 0) + observer.cardLineBytes() <= kMaxQuizFileBytes)
         return;
     const int fit = CardsThatFitMergedQuiz(outputName.c_str(), "");
-    const CardOrigin& origin = observer.origins()[fit];
+    const CardOrigin& origin = g_cardOrigins[fit];
     observer.Add(observer.fileNames()[origin.file], origin.firstLine,
                  "the merged quiz file passes " + std::to_string(kMaxQuizFileBytes) +
                      " bytes with this card: only the first " + std::to_string(fit) + " of " +
@@ -118,7 +85,7 @@ FolderCheck CheckFolder(const std::string& folderText) {
                          " quiz files: this file and every later one are left out (" +
                          Count(observer.beyondSourceTable(), "file", "files") + ")");
     }
-    AddDuplicateQuestions(folderText, observer);
+    AddRepeatedQuestions(folderText, observer);
     AddMergedSizeLimit(outputName, observer);
     if (g_sourceCount == 0 && observer.findings().empty())
         observer.Add("", 0, kNoQuizFile);

@@ -19,6 +19,14 @@ class LineCounter {
 
     TextPlace At(std::size_t offset);
 
+    // Tells the counter of a line feed at `offset` that it would otherwise search for.
+    void LineFeedAt(std::size_t offset) {
+        if (offset >= scanned_) {
+            ++line_;
+            scanned_ = lineStart_ = offset + 1;
+        }
+    }
+
   private:
     const char* text_;
     std::size_t scanned_;  // line feeds before this offset are counted

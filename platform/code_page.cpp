@@ -6,7 +6,6 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -158,12 +157,14 @@ class AnsiDecoder {
                 return;
             }
             Entry& entry = table_[byte];
-            entry.decodes = converted != kUtf8Replacement;
+            if (converted == kUtf8Replacement) {
+                undefinedBytes_.push_back(single);
+            }
             entry.length = static_cast<unsigned char>(converted.size());
             std::memcpy(entry.bytes.data(), converted.data(), converted.size());
         }
         for (int byte = 0; byte < 0x80; ++byte) {
-            table_[byte] = Entry{1, true, {static_cast<char>(byte)}};
+            table_[byte] = Entry{1, {static_cast<char>(byte)}};
         }
         singleByte_ = true;
     }
@@ -197,13 +198,14 @@ class AnsiDecoder {
 
     std::size_t FirstUndecodable(std::string_view ansi, std::size_t from) {
         if (singleByte_) {
-            for (std::size_t i = AsciiRunEnd(ansi, from); i < ansi.size();
-                 i = AsciiRunEnd(ansi, i + 1)) {
-                if (!table_[static_cast<unsigned char>(ansi[i])].decodes) {
-                    return i;
-                }
+            // A code page leaves few bytes undefined, if any; the library search for each
+            // is faster than a look at every byte.
+            std::size_t first = std::string_view::npos;
+            for (const char byte : undefinedBytes_) {
+                const std::size_t at = ansi.find(byte, from);
+                first = std::min(first, at);
             }
-            return std::string_view::npos;
+            return first;
         }
         const std::string_view rest = ansi.substr(std::min(from, ansi.size()));
         const std::size_t found = iconv_.FirstUndecodable(rest);
@@ -227,12 +229,12 @@ class AnsiDecoder {
 
     struct Entry {
         unsigned char length = 0;
-        bool decodes = false;  // false: the code page leaves the byte undefined
         std::array<char, 3> bytes{};
     };
 
     IconvHandle iconv_;
     std::string scratch_;
+    std::string undefinedBytes_;  // of a single-byte code page: those it maps to nothing
     bool singleByte_ = false;
     std::array<Entry, 256> table_{};
 };
@@ -338,21 +340,6 @@ void ConvertAnsiToUtf8(std::string_view ansi, std::string& out) {
 
 std::size_t ConvertAnsiToUtf8(std::string_view ansi, char* out) {
     return CurrentConverters().ansiToUtf8.Decode(ansi, out);
-}
-
-std::size_t AsciiRunEnd(std::string_view text, std::size_t from) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    std::size_t i = from;
-    for (std::uint64_t word = 0; i + sizeof word <= text.size(); i += sizeof word) {
-        std::memcpy(&word, text.data() + i, sizeof word);
-        if ((word & kHighBits) != 0) {
-            break;
-        }
-    }
-    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) {
-        ++i;
-    }
-    return i;
 }
 
 std::size_t FindUndecodableAnsiByte(std::string_view ansi, std::size_t from) {

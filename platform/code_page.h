@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -38,7 +40,20 @@ inline constexpr std::size_t kMaxUtf8BytesPerAnsiByte = 3;
 std::size_t ConvertAnsiToUtf8(std::string_view ansi, char* out);
 
 // Where the run of ASCII bytes (below 0x80) that starts at `from` ends; word by word.
-std::size_t AsciiRunEnd(std::string_view text, std::size_t from);
+inline std::size_t AsciiRunEnd(std::string_view text, std::size_t from) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    std::size_t i = from;
+    for (std::uint64_t word = 0; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word & kHighBits) != 0) {
+            break;
+        }
+    }
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) {
+        ++i;
+    }
+    return i;
+}
 
 // The first byte at or after `from` that the code page in force cannot decode (one that a
 // conversion turns into U+FFFD), or npos when there is none.
