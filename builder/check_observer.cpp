@@ -219,11 +219,12 @@ void CheckObserver::CheckLineEnd(const LineRead& line, const TextPlace& place) {
 }
 
 void CheckObserver::CheckCardText(const LineRead& line, const TextPlace& place) {
-    if (line.keptLength < line.length && !source_.lineEndsAreLoneCarriageReturns) {
+    // A carriage return that is the last byte of its line costs the card nothing.
+    if (line.keptLength + 1 < line.length && !source_.lineEndsAreLoneCarriageReturns) {
         AddHere(place.line, "carriage return at column " + Number(place.column + line.keptLength) +
-                                " ends the card text; the " +
+                                " ends the card text; what follows it (" +
                                 Plural(line.length - line.keptLength - 1, "byte", "bytes") +
-                                " after it are dropped");
+                                ") is dropped");
     }
     // In a file that is valid as a whole, only a cut at the length limit can break a
     // character: any other line boundary is an ASCII byte.
@@ -300,9 +301,10 @@ void CheckObserver::PairLine(const LineRead& line, std::size_t lineNumber) {
 void CheckObserver::OnTextEnd(std::size_t position) {
     if (position < source_.length) {
         const TextPlace place = source_.counter.At(position);
-        AddHere(place.line, "NUL byte at column " + Number(place.column) + " ends the text: the " +
+        AddHere(place.line, "NUL byte at column " + Number(place.column) +
+                                " ends the text: the rest of the file (" +
                                 Plural(source_.length - position - 1, "byte", "bytes") +
-                                " after it are not read");
+                                ") is not read");
     }
     if (source_.hasPendingLine) {
         AddHere(source_.pendingLine, source_.pendingLength == 0
