@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -232,6 +234,72 @@ TEST_F(QuizLoader, StoresWhatTheLineReaderAndConverterGive) {
         }
         EXPECT_EQ(g_cardStore.count, static_cast<int>(expected.size() / 2));
     }
+}
+
+// Records what the pair loader tells an observer.
+class RecordingObserver : public QuizReadObserver {
+  public:
+    void OnLine(const LineRead& line) override { lines.push_back(line); }
+    void OnTextEnd(std::size_t position) override { ends.push_back(position); }
+    void OnCardLimit(std::size_t position) override { limits.push_back(position); }
+
+    std::vector<LineRead> lines;
+    std::vector<std::size_t> ends;
+    std::vector<std::size_t> limits;
+};
+
+// The observer hears of each line exactly as the line reader splits it, of what was stored
+// in which slot, and of where the reading stopped; a limit is told instead of an end.
+TEST_F(QuizLoader, TellsAnObserverOfEveryLineItStores) {
+    const std::string acute(200, '\xE9');  // 400 bytes in UTF-8: cut to 254
+    const std::string text = "q\r\n" + acute + "\nlo\rne\n" + std::string(300, 'x') + "\nab" +
+                             std::string(1, '\0') + "cd\n";
+    ResetCoreState();
+    LoadQuizText("QA  T\n\n" + text);
+    const std::size_t first = 7;
+    RecordingObserver observer;
+    ASSERT_EQ(LoadCardPairs(first, true, 0, nullptr, &observer), 3);
+
+    struct Expected {
+        LineRole role;
+        int slot;
+        std::size_t length, consumed, kept, converted, stored;
+    };
+    const Expected expected[] = {
+        {LineRole::kCardFirst, 0, 1, 3, 1, 1, 1},  // CR LF
+        {LineRole::kCardSecond, 0, 200, 201, 200, 400, 254},
+        {LineRole::kCardFirst, 1, 5, 6, 2, 2, 2},             // a lone CR cuts the text
+        {LineRole::kCardSecond, 1, 255, 255, 255, 255, 255},  // stopped at the limit
+        {LineRole::kCardFirst, 2, 45, 46, 45, 45, 45},
+        {LineRole::kCardSecond, 2, 2, 3, 2, 2, 2},  // a NUL ends the line
+        {LineRole::kCardFirst, 3, 2, 4, 2, 2, 2},   // left over, at the end of the text
+    };
+    ASSERT_EQ(observer.lines.size(), std::size(expected));
+    std::size_t position = first;
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const LineRead& line = observer.lines[i];
+        const Expected& row = expected[i];
+        SCOPED_TRACE("line " + std::to_string(i));
+        EXPECT_EQ(line.role, row.role);
+        EXPECT_EQ(line.slot, row.slot);
+        EXPECT_EQ(line.start, position);
+        EXPECT_EQ(line.length, row.length);
+        EXPECT_EQ(line.consumed, row.consumed);
+        EXPECT_EQ(line.keptLength, row.kept);
+        EXPECT_EQ(line.convertedLength, row.converted);
+        EXPECT_EQ(line.storedLength, row.stored);
+        const char* slot = (row.role == LineRole::kCardFirst ? g_cardStore.questions
+                                                             : g_cardStore.answers)[row.slot];
+        EXPECT_EQ(std::strlen(slot), row.stored);
+        position += line.consumed;
+    }
+    EXPECT_EQ(observer.ends, std::vector<std::size_t>{position});
+    EXPECT_TRUE(observer.limits.empty());
+
+    RecordingObserver full;
+    EXPECT_EQ(LoadCardPairs(first, true, kMaxCards - 1, nullptr, &full), 1);
+    EXPECT_EQ(full.limits, std::vector<std::size_t>{first + 3 + 201});
+    EXPECT_TRUE(full.ends.empty());
 }
 
 }  // namespace
