@@ -109,7 +109,7 @@ std::vector<std::string> LinkedPages(const std::string& text, const std::string&
 std::vector<std::string> PageNumbers(int first, int last, int step) {
     std::vector<std::string> numbers;
     for (int page = first; page <= last; page += step) {
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%04d", page);
         numbers.emplace_back(number);
     }
