@@ -45,15 +45,17 @@ class IconvHandle {
 
     bool valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
 
-    // Converts `in` into `out` (replacing it). An invalid or truncated sequence becomes
-    // `replacement` and the converter moves on by one input unit of `unitBytes`.
-    void Convert(std::string_view in, std::string& out, std::string_view replacement,
-                 std::size_t unitBytes = 1) {
+    // Converts `in` into `out` (replacing it). An invalid or truncated sequence, or a
+    // character the target cannot hold, becomes `replacement` and the converter moves on
+    // by one input unit of `unitBytes`. Returns the number of replacements made.
+    std::size_t Convert(std::string_view in, std::string& out, std::string_view replacement,
+                        std::size_t unitBytes = 1) {
         out.resize(in.size() * 4 + 16);
         std::size_t produced = 0;
+        std::size_t replacements = 0;
         if (!valid()) {
             out.clear();
-            return;
+            return 0;
         }
         iconv(handle_, nullptr, nullptr, nullptr, nullptr);
         char* inPtr = const_cast<char*>(in.data());
@@ -86,12 +88,14 @@ class IconvHandle {
             }
             std::memcpy(out.data() + produced, replacement.data(), replacement.size());
             produced += replacement.size();
+            ++replacements;
             const std::size_t skip = std::min(unitBytes, inLeft);
             inPtr += skip;
             inLeft -= skip;
             iconv(handle_, nullptr, nullptr, nullptr, nullptr);
         }
         out.resize(produced);
+        return replacements;
     }
 
     // Offset of the first byte of `in` that cannot be decoded (where Convert would put a
@@ -212,6 +216,8 @@ class AnsiDecoder {
         return found == std::string_view::npos ? found : from + found;
     }
 
+    bool Known() const { return iconv_.valid(); }
+
   private:
     std::size_t DecodeWithTable(std::string_view ansi, char* out) const {
         char* write = out;
@@ -254,6 +260,15 @@ struct Converters {
 std::optional<Converters>& ConvertersSlot() {
     static std::optional<Converters> converters;
     return converters;
+}
+
+std::string Utf16LeBytes(std::u16string_view utf16) {
+    std::string bytes(utf16.size() * 2, '\0');
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        bytes[2 * i] = static_cast<char>(utf16[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(utf16[i] >> 8);
+    }
+    return bytes;
 }
 
 Converters& CurrentConverters() {
@@ -317,12 +332,30 @@ std::string CodePageFromEnvironment() {
     if (const char* setting = std::getenv("SQA_CODEPAGE"); setting && *setting) {
         return IconvNameForCodePage(setting);
     }
+    return CodePageFromLocaleEnvironment();
+}
+
+std::string CodePageFromLocaleEnvironment() {
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         if (const char* value = std::getenv(variable); value && *value) {
             return CodePageForLocale(value);
         }
     }
     return "CP1252";
+}
+
+std::string UnknownCodePageMessage() {
+    const Converters& converters = CurrentConverters();
+    if (converters.ansiToUtf8.Known() && converters.utf16ToAnsi.valid()) {
+        return {};
+    }
+    const char* setting = std::getenv("SQA_CODEPAGE");
+    if (setting != nullptr && *setting != '\0' &&
+        IconvNameForCodePage(setting) == converters.codePage) {
+        return std::string("SQA_CODEPAGE is set to \"") + setting +
+               "\", a code page that this system does not know.";
+    }
+    return "The code page \"" + converters.codePage + "\" is one that this system does not know.";
 }
 
 const std::string& AnsiCodePage() {
@@ -357,12 +390,20 @@ void ConvertUtf8ToUtf16(std::string_view utf8, std::u16string& out) {
 }
 
 void ConvertUtf16ToAnsi(std::u16string_view utf16, std::string& out) {
-    std::string bytes(utf16.size() * 2, '\0');
-    for (std::size_t i = 0; i < utf16.size(); ++i) {
-        bytes[2 * i] = static_cast<char>(utf16[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(utf16[i] >> 8);
+    CurrentConverters().utf16ToAnsi.Convert(Utf16LeBytes(utf16), out, kAnsiReplacement, 2);
+}
+
+bool ConvertUtf16ToAnsiExactly(std::u16string_view utf16, std::string& out) {
+    IconvHandle& converter = CurrentConverters().utf16ToAnsi;
+    std::string bytes = Utf16LeBytes(utf16);
+    const bool exact = converter.valid() && converter.Convert(bytes, out, kAnsiReplacement, 2) == 0;
+    // The text may be a password: no copy of it stays behind.
+    std::fill(bytes.begin(), bytes.end(), '\0');
+    if (!exact) {
+        std::fill(out.begin(), out.end(), '\0');
+        out.clear();
     }
-    CurrentConverters().utf16ToAnsi.Convert(bytes, out, kAnsiReplacement, 2);
+    return exact;
 }
 
 }  // namespace platform

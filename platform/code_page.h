@@ -21,6 +21,15 @@ std::string CodePageForLocale(std::string_view localeName);
 // SQA_CODEPAGE when set, otherwise the code page of the locale in LC_ALL, LC_CTYPE or LANG.
 std::string CodePageFromEnvironment();
 
+// The code page of the locale in LC_ALL, LC_CTYPE or LANG, whatever SQA_CODEPAGE says.
+std::string CodePageFromLocaleEnvironment();
+
+// Empty when the code page in force is one that iconv can convert from and to; otherwise
+// one sentence that names the setting it came from (SQA_CODEPAGE and its value) and says
+// that this system does not know it. Every conversion from or to an unknown code page
+// gives empty text, so no text should be converted then.
+std::string UnknownCodePageMessage();
+
 // The code page in force; chosen from the environment on first use.
 const std::string& AnsiCodePage();
 
@@ -31,6 +40,10 @@ void SetAnsiCodePage(std::string_view setting);
 void ConvertAnsiToUtf8(std::string_view ansi, std::string& out);
 void ConvertUtf8ToUtf16(std::string_view utf8, std::u16string& out);
 void ConvertUtf16ToAnsi(std::u16string_view utf16, std::string& out);
+
+// Like ConvertUtf16ToAnsi, but false (and `out` empty) when a character has no place in
+// the code page or the code page is unknown, instead of putting '?' in its place.
+bool ConvertUtf16ToAnsiExactly(std::u16string_view utf16, std::string& out);
 
 // One ANSI byte never needs more than three UTF-8 bytes (a replacement character is three).
 inline constexpr std::size_t kMaxUtf8BytesPerAnsiByte = 3;
