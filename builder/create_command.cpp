@@ -1,23 +1,26 @@
-#include "create_command.h"
+#include "builder/create_command.h"
 
 #include <sys/stat.h>
-
-#include <cerrno>
-
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "browser_page.h"
-#include "card_store.h"
-#include "epub_writer.h"
-#include "file_output.h"
-#include "merge_limits_message.h"
-#include "merged_quiz_writer.h"
-#include "source_merge.h"
+#include "builder/browser_page.h"
+#include "builder/epub_writer.h"
+#include "builder/file_output.h"
+#include "builder/merge_limits_message.h"
+#include "builder/merged_quiz_writer.h"
+#include "builder/output_name.h"
+#include "builder/source_merge.h"
+#include "core/card_store.h"
+#include "core/line_reader.h"
+#include "core/quiz_header.h"
+#include "core/quiz_limits.h"
+#include "platform/code_page.h"
 
 int g_passwordOn = 0;
 
@@ -32,10 +35,13 @@ std::string CurrentDirectory() {
 // folder means the same folder on every create of the run.
 const std::string g_startDirectory = CurrentDirectory();
 
+// The folder as the create uses it: absolute, with "." and ".." resolved.
 std::string FolderFromStartDirectory(const std::string& folderText) {
-    if (folderText.front() == '/' || g_startDirectory.empty())
-        return folderText;
-    return JoinPath(g_startDirectory, folderText);
+    const std::string path = folderText.front() == '/' || g_startDirectory.empty()
+                                 ? folderText
+                                 : JoinPath(g_startDirectory, folderText);
+    const std::string normal = LexicallyNormalPath(path);
+    return normal.empty() ? std::string(".") : normal;
 }
 
 CreateResult Failure(std::string message) {
@@ -45,8 +51,17 @@ CreateResult Failure(std::string message) {
 // What cannot become a valid set of outputs is refused before anything is written.
 std::string RefusalBeforeWriting(const std::string& folderText, const std::string& outputName,
                                  const std::string& password) {
+    // Every non-ASCII text would come out empty.
+    if (std::string unknown = platform::UnknownCodePageMessage(); !unknown.empty())
+        return unknown;
     if (folderText.size() >= kPathBytes)
         return "The folder path is longer than " + std::to_string(kPathBytes - 1) + " bytes.";
+    if (!folderText.empty() && outputName.empty()) {
+        return "The folder \"" + FolderFromStartDirectory(folderText) +
+               "\" has no name for the outputs to take: choose a folder below it.";
+    }
+    if (std::string refusal = OutputNameRefusal(outputName); !refusal.empty())
+        return refusal;
     if (outputName.size() > kMaxOutputNameBytes) {
         return "The folder name is longer than " + std::to_string(kMaxOutputNameBytes) +
                " bytes: the outputs cannot be named after it.";
@@ -58,6 +73,26 @@ std::string RefusalBeforeWriting(const std::string& folderText, const std::strin
             return "The password must be a single line.";
     }
     return {};
+}
+
+// True when the file at `path` is a regular file whose header does not mark it scrambled:
+// one that an author wrote, which the merged quiz file must not replace.
+bool IsPlainQuizFile(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return true;  // it is there, and a create could not tell what it holds
+    // A byte order mark, the header line and its terminator; two NULs end the text.
+    char head[3 + kLineBufferBytes + 2] = {};
+    const std::size_t length = std::fread(head, 1, sizeof head - 2, file);
+    std::fclose(file);
+    const std::size_t start = length >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    char line[kLineBufferBytes] = {};
+    std::size_t consumed = 0;
+    ReadLine(head + start, line, consumed);
+    return line[2] != kScrambledMark;
 }
 
 bool IsExistingFolder(const std::string& path) {
@@ -75,8 +110,7 @@ void StartAfresh() {
 }  // namespace
 
 std::string OutputNameFromFolder(const std::string& folderText) {
-    const std::size_t separator = folderText.rfind('/');
-    return separator == std::string::npos ? folderText : folderText.substr(separator + 1);
+    return folderText.empty() ? std::string() : LastPathName(FolderFromStartDirectory(folderText));
 }
 
 CreateResult RunCreateCommand(const std::string& folderText, const std::string& password) {
@@ -98,6 +132,13 @@ CreateResult RunCreateCommand(const std::string& folderText, const std::string& 
         return Failure("Cannot read \"" + folder + "\": " + reason + ".");
     if (g_sourceCount == 0)
         return {CreateOutcome::kNotFound, "Not found."};
+    const std::string mergedName = "e_" + outputName + ".sqa";
+    if (const std::string merged = JoinPath(folder, mergedName); IsPlainQuizFile(merged)) {
+        return Failure("\"" + merged +
+                       "\" is a quiz file that the builder did not write, and the " +
+                       "merged quiz file needs its name \"" + mergedName +
+                       "\": rename it, and its cards are merged with the others.");
+    }
 
     const char* name = outputName.c_str();
     const std::size_t mergedLength = MergedTextLength(name, password.c_str(), g_cardStore.count);
@@ -109,6 +150,8 @@ CreateResult RunCreateCommand(const std::string& folderText, const std::string& 
                        std::to_string(g_cardStore.count) + " cards fit. Nothing was written.");
     }
 
+    // What a create killed half-way left behind; the outputs it wrote are whole.
+    RemoveAbandonedTemporaries(folder);
     const std::string epub = JoinPath(folder, "epub");
     const std::string metaInf = JoinPath(epub, "META-INF");
     const std::string oebps = JoinPath(epub, "OEBPS");

@@ -19,10 +19,15 @@ struct CreateResult {
 // 1 while the password option is on: the merged quiz file then carries the password.
 extern int g_passwordOn;
 
-// The output name: the folder text after its last '/', or all of it when it has none.
+// The output name: the last component of the folder, after trailing slashes are dropped
+// and "." and ".." resolved (a relative folder from the directory the program started
+// in), so "." gives the name of that directory. Empty for "/" and for an empty text.
 std::string OutputNameFromFolder(const std::string& folderText);
 
 // Runs one create command on the folder text (UTF-8; a relative folder is taken from the
 // directory the program started in). `password` is in the legacy code page and is written
 // only while g_passwordOn is 1. Every call starts from an empty source list and card store.
+// Refused before anything is written: an unknown code page, a folder without a name or
+// whose name the outputs cannot hold, a password that does not fit, and a hand-written
+// quiz file under the merged quiz file's name.
 CreateResult RunCreateCommand(const std::string& folderText, const std::string& password);

@@ -3,14 +3,14 @@
 // Exit status: 0 created, 1 no quiz file in the folder, 2 failure or wrong usage.
 // zandel-cli --check FOLDER: the folder's quiz files read as a create reads them, nothing
 // written; one line per finding. Exit status: 0 nothing found, 1 findings, 2 failure.
-#include <cstdio>
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <string_view>
 
 #include "builder/create_command.h"
 #include "builder/folder_check.h"
-#include "platform/code_page.h"
+#include "builder/typed_password.h"
 #include "platform/info_request.h"
 
 namespace {
@@ -62,17 +62,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return haveFolder || options.help || options.version;
 }
 
-// One line of standard input, taken as UTF-8 and converted to the legacy code page as a
-// typed password is. False when standard input holds no line at all.
-bool ReadPasswordLine(std::string& password) {
-    std::string line;
+// One line of standard input, taken as UTF-8, without its line end. False when standard
+// input holds no line at all.
+bool ReadPasswordLine(std::string& line) {
     if (!std::getline(std::cin, line) && line.empty())
         return false;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    std::u16string utf16;
-    platform::ConvertUtf8ToUtf16(line, utf16);
-    platform::ConvertUtf16ToAnsi(utf16, password);
     return true;
 }
 
@@ -118,8 +114,17 @@ int main(int argc, char** argv) {
 
     std::string password;
     if (options.passwordFromStdin) {
-        if (!ReadPasswordLine(password)) {
+        std::string typed;
+        if (!ReadPasswordLine(typed)) {
             std::cerr << "zandel-cli: no password line on standard input.\n";
+            return kExitFailed;
+        }
+        // Stored in the legacy code page as a password typed in the window is.
+        std::string refusal;
+        const bool converted = Utf8PasswordToCodePage(typed, password, refusal);
+        std::fill(typed.begin(), typed.end(), '\0');
+        if (!converted) {
+            std::cerr << refusal << '\n';
             return kExitFailed;
         }
         g_passwordOn = 1;

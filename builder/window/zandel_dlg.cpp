@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "code_page.h"
+#include "builder/typed_password.h"
 #include "data_exchange.h"
 #include "folder_browser.h"
 #include "message_box.h"
@@ -94,7 +94,11 @@ void CZandelDlg::OnBnClickedBrowse() {
 CreateResult CZandelDlg::CreateOutputs() {
     UpdateData(true);
     std::string password;
-    platform::ConvertUtf16ToAnsi(m_password, password);
+    std::string refusal;
+    // The field's text matters only while the option is on; a text the code page cannot
+    // hold is then refused before anything is written.
+    if (!TypedPasswordToCodePage(m_password, password, refusal) && g_passwordOn == 1)
+        return {CreateOutcome::kFailed, std::move(refusal)};
     CreateResult result = RunCreateCommand(m_folder, password);
     WipeSecret(password);
     return result;

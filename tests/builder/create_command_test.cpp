@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,22 +14,99 @@
 #include "card_store.h"
 #include "code_page.h"
 #include "merged_quiz_writer.h"
+#include "output_name.h"
 #include "quiz_limits.h"
 #include "quiz_loader.h"
 #include "source_merge.h"
 
 namespace {
 
-TEST(OutputNameFromFolderTest, TakesTheTextAfterTheLastSlash) {
+TEST(OutputNameFromFolderTest, IsTheLastComponentOfTheResolvedFolder) {
+    char start[PATH_MAX];
+    ASSERT_NE(getcwd(start, sizeof start), nullptr);
+    const std::string here = std::filesystem::path(start).filename();
+    const std::string parent = std::filesystem::path(start).parent_path().filename();
     const struct {
-        const char* folder;
-        const char* name;
+        std::string folder;
+        std::string name;
     } cases[] = {
-        {"/quiz/set1", "set1"}, {"/quiz/set1/", ""}, {"set1", "set1"},
-        {"a\\b", "a\\b"},       {"/Q&A", "Q&A"},     {"", ""},
+        {"/quiz/set1", "set1"},
+        {"/quiz/set1/", "set1"},
+        {"/quiz/set1///", "set1"},
+        {"/quiz/./set1/.", "set1"},
+        {"/quiz/set1/..", "quiz"},
+        {"/quiz/set1/../set2", "set2"},
+        {"set1", "set1"},
+        {"set1/", "set1"},
+        {".", here},
+        {"./", here},
+        {"..", parent},
+        {"set1/..", here},
+        {"a\\b", "a\\b"},
+        {"/Q&A", "Q&A"},
+        {"/.. b", ".. b"},
+        {"/...", "..."},
+        // Nothing to name the outputs after.
+        {"/", ""},
+        {"//", ""},
+        {"/..", ""},
+        {"/quiz/..", ""},
+        {"", ""},
     };
     for (const auto& row : cases)
         EXPECT_EQ(OutputNameFromFolder(row.folder), row.name) << row.folder;
+}
+
+TEST(LexicallyNormalPathTest, ResolvesDotsAndSlashesAsCdDoes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/b/c", "/a/b/c"}, {"/a//b/", "/a/b"}, {"/a/./b/..", "/a"}, {"/../a", "/a"},
+        {"a/../..", ".."},    {"../a/.", "../a"}, {"./", ""},          {"/", "/"},
+    };
+    for (const auto& [path, normal] : cases)
+        EXPECT_EQ(LexicallyNormalPath(path), normal) << path;
+}
+
+TEST(OutputNameRefusalTest, NamesTheFirstByteTheOutputsCannotHold) {
+    const struct {
+        std::string name;
+        std::string refusalPart;  // empty: the name is taken
+    } cases[] = {
+        {"set1", ""},
+        {"Q&A \xC3\x9C"
+         "bung",
+         ""},
+        {"C# basics", ""},
+        {"\xF0\x9F\x98\x80 \xE6\x97\xA5\xE6\x9C\xAC", ""},
+        {"a\nb", "line break (\\x0A)"},
+        {"a\rb", "line break (\\x0D)"},
+        {"a\x01"
+         "b",
+         "control character \\x01"},
+        {"a\x1F"
+         "b",
+         "control character \\x1F"},
+        {"a\tb", "control character \\x09"},
+        {"a\x7F"
+         "b",
+         "control character \\x7F"},
+        {"\xFF", "not valid UTF-8 (the byte \\xFF)"},
+        {"caf\xE9", "not valid UTF-8 (the byte \\xE9)"},
+        {"\xC0\xAF", "not valid UTF-8 (the byte \\xC0)"},          // overlong '/'
+        {"a\xED\xA0\x80", "not valid UTF-8 (the byte \\xED)"},     // a surrogate
+        {"\xF4\x90\x80\x80", "not valid UTF-8 (the byte \\xF4)"},  // above U+10FFFF
+        {"\xE6\x97", "not valid UTF-8 (the byte \\xE6)"},          // cut short
+        // The first byte in the way is the one shown.
+        {"\xFF\n", "not valid UTF-8 (the byte \\xFF)"},
+        {"\x01\n", "control character \\x01"},
+    };
+    for (const auto& row : cases) {
+        const std::string refusal = OutputNameRefusal(row.name);
+        if (row.refusalPart.empty()) {
+            EXPECT_EQ(refusal, "") << row.name;
+        } else {
+            EXPECT_NE(refusal.find(row.refusalPart), std::string::npos) << refusal;
+        }
+    }
 }
 
 class CreateCommandTest : public ::testing::Test {
@@ -90,14 +168,18 @@ TEST_F(CreateCommandTest, WritesEveryOutputAndSaysCreated) {
         std::string::npos);
 }
 
-TEST_F(CreateCommandTest, AFolderTextEndingInASlashGivesOutputsWithAnEmptyName) {
-    const CreateResult result = RunCreateCommand(source + "/", "");
-    ASSERT_EQ(result.outcome, CreateOutcome::kCreated) << result.message;
-    for (const char* file : {"/e_.sqa", "/.html", "/epub/OEBPS/.html", "/epub/OEBPS/_0001.html",
-                             "/epub/OEBPS/.ncx", "/epub/OEBPS/.opf"}) {
-        EXPECT_TRUE(PathExists(source + file)) << file;
+TEST_F(CreateCommandTest, AFolderTextWithATrailingSlashOrDotsWritesTheSameOutputs) {
+    ASSERT_EQ(RunCreateCommand(source, "").outcome, CreateOutcome::kCreated);
+    const auto expected = Snapshot(source);
+    for (const std::string& folderText :
+         {source + "/", source + "//", source + "/.", source + "/../set1", folder / "./set1/"}) {
+        ASSERT_TRUE(std::filesystem::remove_all(source + "/epub"));
+        std::filesystem::remove(source + "/e_set1.sqa");
+        std::filesystem::remove(source + "/set1.html");
+        const CreateResult result = RunCreateCommand(folderText, "");
+        ASSERT_EQ(result.outcome, CreateOutcome::kCreated) << folderText << ": " << result.message;
+        EXPECT_EQ(Snapshot(source), expected) << folderText;
     }
-    EXPECT_EQ(ReadBytes(source + "/e_.sqa").substr(0, 5), "QA* \n");
 }
 
 TEST_F(CreateCommandTest, TwoCreatesInARowWriteTheSameFiles) {

@@ -1,0 +1,67 @@
+#include "builder/output_name.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "builder/utf8_check.h"
+
+namespace {
+
+std::string ShownByte(char byte) {
+    char shown[8];
+    std::snprintf(shown, sizeof shown, "\\x%02X", static_cast<unsigned char>(byte));
+    return shown;
+}
+
+}  // namespace
+
+std::string LexicallyNormalPath(std::string_view path) {
+    const bool absolute = path.starts_with('/');
+    std::vector<std::string_view> components;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view component = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (component.empty() || component == ".")
+            continue;
+        if (component == ".." && !components.empty() && components.back() != "..") {
+            components.pop_back();
+        } else if (component != ".." || !absolute) {
+            components.push_back(component);
+        }
+    }
+    std::string normal = absolute ? "/" : "";
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (i > 0)
+            normal += '/';
+        normal += components[i];
+    }
+    return normal;
+}
+
+std::string LastPathName(std::string_view normalPath) {
+    const std::size_t slash = normalPath.rfind('/');
+    const std::string_view last =
+        slash == std::string_view::npos ? normalPath : normalPath.substr(slash + 1);
+    return last == ".." ? std::string() : std::string(last);
+}
+
+std::string OutputNameRefusal(std::string_view name) {
+    const std::size_t invalid = FirstInvalidUtf8Byte(name);
+    for (std::size_t i = 0; i < name.size() && i < invalid; ++i) {
+        const char byte = name[i];
+        if (byte == '\n' || byte == '\r') {
+            return "The folder name holds a line break (" + ShownByte(byte) +
+                   "): the merged quiz file's header line cannot hold it.";
+        }
+        if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) {
+            return "The folder name holds the control character " + ShownByte(byte) +
+                   ": the EPUB files cannot hold it.";
+        }
+    }
+    if (invalid != std::string_view::npos) {
+        return "The folder name is not valid UTF-8 (the byte " + ShownByte(name[invalid]) +
+               "): the EPUB files cannot hold it.";
+    }
+    return {};
+}

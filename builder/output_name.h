@@ -1,0 +1,19 @@
+// The name that every output of a create takes: the folder's own name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// `path` with every "." component and empty component (doubled or trailing '/') left out
+// and every ".." taking away the component before it, as the shell's cd reads a path. An
+// absolute path stays absolute ("/.." is "/"); a relative path keeps the ".." components
+// that reach above its start. Empty when nothing is left of a relative path.
+std::string LexicallyNormalPath(std::string_view path);
+
+// The last component of a path that LexicallyNormalPath gave: empty for "/" and for a
+// path whose last component is "..", which name no folder of their own.
+std::string LastPathName(std::string_view normalPath);
+
+// Empty when `name` can name the outputs; otherwise why not, showing the first byte
+// that stands in the way as \xNN.
+std::string OutputNameRefusal(std::string_view name);
