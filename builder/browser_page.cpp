@@ -1,14 +1,12 @@
-#include "browser_page.h"
+#include "builder/browser_page.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
-#include "card_store.h"
-#include "markup_escape.h"
+#include "builder/file_output.h"
+#include "builder/markup_escape.h"
+#include "core/card_store.h"
 
 namespace {
 
@@ -257,14 +255,6 @@ std::string BuildPage(const char* outputName) {
     return page;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-WriteStatus WriteFailure(const std::string& path, int error) {
-    return WriteStatus::Failure("Cannot write \"" + path + "\": " + std::strerror(error) + ".");
-}
-
 }  // namespace
 
 std::string EscapeScriptString(std::string_view text) {
@@ -303,24 +293,6 @@ std::string EscapeScriptString(std::string_view text) {
 }
 
 WriteStatus WriteBrowserPage(const std::string& sourceFolder, const char* outputName) {
-    std::string path = sourceFolder;
-    if (!path.empty() && path.back() != '/') {
-        path += '/';
-    }
-    path += outputName;
-    path += ".html";
-
-    const std::string page = BuildPage(outputName);
-    errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        return WriteFailure(path, errno);
-    }
-    if (std::fwrite(page.data(), 1, page.size(), file.get()) != page.size()) {
-        return WriteFailure(path, errno != 0 ? errno : EIO);
-    }
-    if (std::fclose(file.release()) != 0) {
-        return WriteFailure(path, errno != 0 ? errno : EIO);
-    }
-    return WriteStatus::Success();
+    return ReplaceFileWhole(JoinPath(sourceFolder, std::string(outputName) + ".html"),
+                            BuildPage(outputName));
 }

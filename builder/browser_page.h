@@ -7,7 +7,8 @@
 #include "write_status.h"
 
 // Writes outputName + ".html" into `sourceFolder` from the cards of g_cardStore: UTF-8
-// with a byte order mark and bare line feeds. `outputName` is UTF-8.
+// with a byte order mark and bare line feeds. `outputName` is UTF-8. An earlier page is
+// replaced only once the new one is whole on the disk.
 WriteStatus WriteBrowserPage(const std::string& sourceFolder, const char* outputName);
 
 // A stored text made safe to stand between the double quotes of a script string inside

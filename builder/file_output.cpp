@@ -1,12 +1,16 @@
-#include "file_output.h"
+#include "builder/file_output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -24,16 +28,22 @@ bool WriteAll(int descriptor, std::string_view bytes) {
     return true;
 }
 
-// Opens a fresh file beside `path` for the replacement, named so that no listing of
-// quiz files ever takes it for one.
-int OpenTemporaryBeside(const std::string& path, std::string& temporaryPath) {
+constexpr std::string_view kTemporaryPrefix = ".zandel-unfinished-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Opens a fresh file beside `path` for the replacement. Its name,
+// ".zandel-unfinished-<process id>-<attempt>.tmp", is one that no listing of quiz files
+// takes and that tells a later create whose file it was.
+int OpenTemporaryBeside(const std::string& path, std::string& temporaryPath) {
+    const std::string folder = FolderOf(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath = folder + "." + name.substr(0, 200) + "." + std::to_string(getpid()) + "-" +
-                        std::to_string(attempt) + ".tmp";
+        temporaryPath = folder + std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" +
+                        std::to_string(attempt) + std::string(kTemporarySuffix);
         const int descriptor =
             open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST)
@@ -41,6 +51,35 @@ int OpenTemporaryBeside(const std::string& path, std::string& temporaryPath) {
     }
     errno = EEXIST;
     return -1;
+}
+
+// The process id in a name of OpenTemporaryBeside's pattern, or 0 for any other name.
+pid_t WriterOfTemporary(std::string_view name) {
+    if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix))
+        return 0;
+    name.remove_prefix(kTemporaryPrefix.size());
+    name.remove_suffix(kTemporarySuffix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size())
+        return 0;
+    const auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::string_view process = name.substr(0, dash);
+    if (process.size() > 9 || !digits(process) || !digits(name.substr(dash + 1)))
+        return 0;
+    return static_cast<pid_t>(std::stol(std::string(process)));
+}
+
+// Makes a rename durable: the folder's entry reaches the disk too.
+void SyncFolderOf(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const int descriptor =
+        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        fsync(descriptor);
+        close(descriptor);
+    }
 }
 
 }  // namespace
@@ -83,6 +122,12 @@ WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes) {
         return FileFailure("write", path, errno);
     bool ok = WriteAll(descriptor, bytes);
     int error = errno;
+    // On the disk before the rename, so that a power cut leaves the old file or the new
+    // one, never a new name over missing bytes.
+    if (ok && fsync(descriptor) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (close(descriptor) != 0 && ok) {
         ok = false;
         error = errno;
@@ -95,7 +140,26 @@ WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes) {
         unlink(temporaryPath.c_str());
         return FileFailure("write", path, error);
     }
+    SyncFolderOf(path);
     return WriteStatus::Success();
+}
+
+int RemoveAbandonedTemporaries(const std::string& folder) {
+    std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(folder.c_str()), closedir);
+    if (!directory)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = readdir(directory.get())) {
+        const pid_t writer = WriterOfTemporary(entry->d_name);
+        if (writer == 0)
+            continue;
+        // A create that still runs in another process keeps its file.
+        if (writer != getpid() && (kill(writer, 0) == 0 || errno != ESRCH))
+            continue;
+        if (unlinkat(dirfd(directory.get()), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 WriteStatus MakeFolder(const std::string& path) {

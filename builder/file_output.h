@@ -16,9 +16,14 @@ WriteStatus FileFailure(std::string_view action, const std::string& path, int er
 // Creates or truncates the file at `path` and writes `bytes` to it.
 WriteStatus WriteWholeFile(const std::string& path, std::string_view bytes);
 
-// Writes `bytes` to a new file in the folder of `path` and renames it over `path`, so
-// that a write that fails half-way leaves the file already at `path` as it was.
+// Writes `bytes` to a new file in the folder of `path`, flushes it to the disk and renames
+// it over `path`, so that a write that fails half-way, or a power cut, leaves the file
+// already at `path` as it was.
 WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes);
+
+// Removes the files that ReplaceFileWhole left in `folder` when its process was killed
+// before the rename (never those of a process that still runs). Returns how many.
+int RemoveAbandonedTemporaries(const std::string& folder);
 
 // Makes the folder unless a folder of that name exists already.
 WriteStatus MakeFolder(const std::string& path);

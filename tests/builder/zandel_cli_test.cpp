@@ -1,11 +1,14 @@
 // Runs the zandel-cli program itself: exit status, standard output and standard error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,7 +27,15 @@ struct CliRun {
     std::string err;
 };
 
-CliRun RunCli(const std::vector<std::string>& arguments, const std::string& input) {
+// What the child process starts with besides its arguments and standard input.
+struct CliSurroundings {
+    std::string workingDirectory;          // empty: the test's own
+    const char* codePage = nullptr;        // SQA_CODEPAGE; null: as the test has it
+    rlim_t fileSizeLimit = RLIM_INFINITY;  // a write beyond it fails as on a full disk
+};
+
+CliRun RunCli(const std::vector<std::string>& arguments, const std::string& input,
+              const CliSurroundings& surroundings = {}) {
     ScratchFolder streams;
     const std::string inPath = streams / "in", outPath = streams / "out", errPath = streams / "err";
     WriteBytes(inPath, input);
@@ -38,6 +49,17 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& inpu
         dup2(open(inPath.c_str(), O_RDONLY), 0);
         dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
         dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        if (!surroundings.workingDirectory.empty() &&
+            chdir(surroundings.workingDirectory.c_str()) != 0)
+            _exit(126);
+        if (surroundings.codePage != nullptr)
+            setenv("SQA_CODEPAGE", surroundings.codePage, 1);
+        if (surroundings.fileSizeLimit != RLIM_INFINITY) {
+            // The write past the limit then fails with EFBIG instead of ending the program.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{surroundings.fileSizeLimit, surroundings.fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -181,6 +203,165 @@ TEST_F(ZandelCliTest, APasswordFromStandardInputIsAcceptedByTheViewer) {
     EXPECT_EQ(result, LoadResult::kLoaded);
     EXPECT_EQ(offered, "p\xE4ss w\xF6rd");
     EXPECT_EQ(CardsInStore(), (std::vector<Card>{{"caf\xC3\xA9", "coffee"}, {"q2", "a2"}}));
+}
+
+// Each row runs one create on a folder that holds one plain quiz file; a refused create
+// leaves every file below the scratch folder as it was.
+TEST_F(ZandelCliTest, FolderNamesCodePagesAndPasswordsThatAreRefusedOrTaken) {
+    const std::string quiz = QuizText("QA  q", "", {"q1", "a1"});
+    const auto makeSource = [&](const std::string& path) {
+        MakeFolders(path);
+        WriteBytes(path + "/a.sqa", quiz);
+    };
+    for (const char* name : {"a\nb", "a\rb",
+                             "a\x01"
+                             "b",
+                             "a\x7F"
+                             "b",
+                             "\xFF", "DIR", "clash", "plain e_"}) {
+        makeSource(folder / name);
+    }
+    makeSource(folder / "up");
+    MakeFolders(folder / "up/inner");
+    // A hand-written quiz under the merged quiz file's name, and a scrambled one: the
+    // normal case of an earlier create.
+    const std::string handWritten = QuizText("QA  mine", "", {"q", "a"});
+    WriteBytes(folder / "clash/e_clash.sqa", handWritten);
+    WriteBytes(folder / "plain e_/e_plain e_.sqa", "QA* plain e_\nscrambled\n");
+
+    const struct {
+        const char* name;
+        std::string folderText;
+        std::string workingDirectory;
+        std::string input;  // given with --password-stdin when not empty
+        const char* codePage;
+        int exitStatus;
+        std::string messagePart;        // on standard error, or standard output for exit 0
+        std::string writtenMergedFile;  // empty: nothing may be written
+    } cases[] = {
+        {"line feed", folder / "a\nb", "", "", nullptr, 2, "line break (\\x0A)", ""},
+        {"carriage return", folder / "a\rb", "", "", nullptr, 2, "line break (\\x0D)", ""},
+        {"control byte",
+         folder / "a\x01"
+                  "b",
+         "", "", nullptr, 2, "control character \\x01", ""},
+        {"delete",
+         folder / "a\x7F"
+                  "b",
+         "", "", nullptr, 2, "control character \\x7F", ""},
+        {"invalid UTF-8", folder / "\xFF", "", "", nullptr, 2, "not valid UTF-8 (the byte \\xFF)",
+         ""},
+        {"the root folder", "/", "", "", nullptr, 2, "\"/\" has no name", ""},
+        {"above the root", "/..", "", "", nullptr, 2, "\"/\" has no name", ""},
+        {"a trailing slash", folder / "DIR/", "", "", nullptr, 0, "Created.",
+         folder / "DIR/e_DIR.sqa"},
+        {"the current folder", ".", folder / "DIR", "", nullptr, 0, "Created.",
+         folder / "DIR/e_DIR.sqa"},
+        {"the folder above", "..", folder / "up/inner", "", nullptr, 0, "Created.",
+         folder / "up/e_up.sqa"},
+        {"a scrambled e_ file is replaced", folder / "plain e_", "", "", nullptr, 0, "Created.",
+         folder / "plain e_/e_plain e_.sqa"},
+        {"a hand-written e_ file", folder / "clash", "", "", nullptr, 2,
+         "\"" + folder / "clash/e_clash.sqa" + "\" is a quiz file that the builder did not write",
+         ""},
+        {"unknown code page", folder / "DIR", "", "", "no-such-page", 2,
+         "SQA_CODEPAGE is set to \"no-such-page\", a code page that this system does not know.",
+         ""},
+        {"unknown code page, no quiz file", folder / "up/inner", "", "", "no-such-page", 2,
+         "SQA_CODEPAGE", ""},
+        {"a password the code page cannot hold", folder / "DIR", "",
+         "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C\n", "1252", 2,
+         "The password holds characters that the code page CP1252 cannot hold", ""},
+        {"the same password in a code page that holds it", folder / "DIR", "",
+         "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C\n", "1251", 0, "Created.",
+         folder / "DIR/e_DIR.sqa"},
+        {"a password that is not UTF-8", folder / "DIR", "", "caf\xE9\n", "1252", 2,
+         "The password is not valid UTF-8.", ""},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (!row.writtenMergedFile.empty())
+            std::filesystem::remove(row.writtenMergedFile);
+        const auto before = FilesBelow(folder.path());
+        std::vector<std::string> arguments = {row.folderText};
+        if (!row.input.empty())
+            arguments.push_back("--password-stdin");
+        const CliRun run = RunCli(arguments, row.input, {row.workingDirectory, row.codePage});
+        EXPECT_EQ(run.exitStatus, row.exitStatus) << run.err;
+        const std::string& message = row.exitStatus == 0 ? run.out : run.err;
+        EXPECT_NE(message.find(row.messagePart), std::string::npos) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        if (row.writtenMergedFile.empty()) {
+            EXPECT_EQ(FilesBelow(folder.path()), before);
+        } else {
+            EXPECT_TRUE(PathExists(row.writtenMergedFile));
+        }
+    }
+    EXPECT_EQ(ReadBytes(folder / "clash/e_clash.sqa"), handWritten);
+    EXPECT_EQ(ReadBytes(folder / "up/e_up.sqa").substr(0, 7), "QA* up\n");
+    EXPECT_TRUE(PathExists(folder / "up/up.html"));
+    EXPECT_FALSE(PathExists(folder / "up/inner/epub"));
+}
+
+// The password the code page holds is the one the viewer is then asked for.
+TEST_F(ZandelCliTest, APasswordOfAnotherScriptIsStoredInItsCodePage) {
+    const CliRun run = RunCli({source, "--password-stdin"},
+                              "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C\n", {"", "1251"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::string offered;
+    ClearCardStore();
+    LoadQuizFile(std::fopen((source + "/e_set.sqa").c_str(), "rb"), [&](const char* line) {
+        offered = line;
+        return true;
+    });
+    EXPECT_EQ(offered, "\xEF\xE0\xF0\xEE\xEB\xFC");  // CP1251
+}
+
+// A disk that fills while the page is written: the page of the earlier create stays as it
+// was, byte for byte, and no unfinished file is left beside it.
+TEST_F(ZandelCliTest, APageThatCannotBeWrittenWholeLeavesTheEarlierOne) {
+    ASSERT_EQ(RunCli({source}, "").exitStatus, 0);
+    const std::string earlierPage = ReadBytes(source + "/set.html");
+    ASSERT_FALSE(earlierPage.empty());
+
+    // More cards make a page larger than the limit, while every other file stays below it.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20; ++i) {
+        lines.push_back("question " + std::to_string(i) + std::string(60, 'q'));
+        lines.push_back("answer " + std::to_string(i));
+    }
+    WriteBytes(source + "/b.sqa", QuizText("QA  b", "", lines));
+    const CliRun run = RunCli({source}, "", {"", nullptr, 4096});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.err.find("Cannot write \"" + source + "/set.html\": File too large."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadBytes(source + "/set.html"), earlierPage);
+    for (const std::string& file : FilesBelow(source))
+        EXPECT_EQ(file.find(".zandel-unfinished-"), std::string::npos) << file;
+}
+
+// What a create killed before its rename left behind goes with the next create; a file of
+// a create that still runs, and files of other names, stay.
+TEST_F(ZandelCliTest, ACreateRemovesTheUnfinishedFilesOfAKilledOne) {
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string killed = ".zandel-unfinished-" + std::to_string(gone) + "-0.tmp";
+    const std::string running = ".zandel-unfinished-" + std::to_string(getpid()) + "-1.tmp";
+    const std::vector<std::string> others = {
+        ".zandel-unfinished-notes.tmp", ".zandel-unfinished-12-x.tmp", "x.tmp", "set.html.tmp"};
+    WriteBytes(source + "/" + killed, "half a page");
+    WriteBytes(source + "/" + running, "half a page");
+    for (const std::string& other : others)
+        WriteBytes(source + "/" + other, "kept");
+
+    ASSERT_EQ(RunCli({source}, "").exitStatus, 0);
+    EXPECT_FALSE(PathExists(source + "/" + killed));
+    EXPECT_TRUE(PathExists(source + "/" + running));
+    for (const std::string& other : others)
+        EXPECT_EQ(ReadBytes(source + "/" + other), "kept") << other;
 }
 
 TEST_F(ZandelCliTest, PasswordStdinWithoutALineIsAFailure) {
