@@ -135,8 +135,10 @@ bool PasswordGate(const char* passwordLine) {
 
     std::u16string typed = Prompt() ? Prompt()() : std::u16string();
     std::string typedAnsi;
-    platform::ConvertUtf16ToAnsi(typed, typedAnsi);
-    const bool accepted = typedAnsi == expected;
+    // A character the code page cannot hold would become '?' and match any other such
+    // character: a password typed with one is wrong.
+    const bool accepted =
+        platform::ConvertUtf16ToAnsiExactly(typed, typedAnsi) && typedAnsi == expected;
     Forget(typed);
     Forget(typedAnsi);
     if (!accepted) {

@@ -1,5 +1,6 @@
 #include "quiz_startup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "card_store.h"
 #include "directory_search.h"
 #include "password_gate.h"
+#include "platform/code_page.h"
 #include "quiz_loader.h"
 
 namespace {
@@ -58,9 +60,49 @@ void ReportUnreadable(const std::string& path, const std::string& reason) {
                  reason.c_str());
 }
 
+// Why anything but a regular file is no quiz file, in the words the system has for it.
+std::string NotARegularFileReason(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return std::strerror(EISDIR);
+    }
+    return S_ISFIFO(mode) ? "a named pipe, not a regular file" : "not a regular file";
+}
+
+// Opens the quiz file for reading, looking at what it is first: opening a named pipe for
+// reading would wait for a writer before any window shows, and a device can read forever.
+// Null, with `reason` set, for anything but a regular file.
+std::FILE* OpenRegularFile(const std::string& path, std::string& reason) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        reason = NotARegularFileReason(status.st_mode);
+        return nullptr;
+    }
+    // Should the entry be swapped for a pipe in between, the open still does not wait.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+    }
+    std::FILE* file = nullptr;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        reason = NotARegularFileReason(status.st_mode);
+    } else if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 ||
+               (file = ::fdopen(descriptor, "rb")) == nullptr) {
+        reason = std::strerror(errno);
+    }
+    if (file == nullptr) {
+        ::close(descriptor);
+    }
+    return file;
+}
+
 // Why a file that opened could not be loaded, or nothing when it loaded or the user was
 // refused (the gate has said so already).
-std::optional<std::string> LoadFailureReason(LoadResult result, bool isDirectory) {
+std::optional<std::string> LoadFailureReason(LoadResult result) {
     switch (result) {
         case LoadResult::kLoaded:
         case LoadResult::kPasswordRefused:
@@ -71,7 +113,7 @@ std::optional<std::string> LoadFailureReason(LoadResult result, bool isDirectory
         case LoadResult::kReadFailed:
             break;
     }
-    return isDirectory ? std::strerror(EISDIR) : "it could not be read";
+    return "it could not be read";
 }
 
 }  // namespace
@@ -113,7 +155,19 @@ bool FindQuizFile(std::string& quizPath) {
     return true;
 }
 
+void FallBackFromUnknownCodePage() {
+    std::string unknown = platform::UnknownCodePageMessage();
+    if (unknown.empty()) {
+        return;
+    }
+    platform::SetAnsiCodePage(platform::CodePageFromLocaleEnvironment());
+    unknown.pop_back();  // the full stop: the sentence goes on
+    std::fprintf(stderr, "Mirvo: %s; the locale's code page %s is used.\n",
+                 Printable(unknown).c_str(), platform::AnsiCodePage().c_str());
+}
+
 void LoadStartupQuiz() {
+    FallBackFromUnknownCodePage();
     std::string quizPath;
     if (!StartupArguments().empty()) {
         quizPath = StartupArguments().front();
@@ -121,15 +175,13 @@ void LoadStartupQuiz() {
         return;
     }
 
-    std::FILE* file = std::fopen(quizPath.c_str(), "rb");
+    std::string reason;
+    std::FILE* file = OpenRegularFile(quizPath, reason);
     if (file == nullptr) {
-        ReportUnreadable(quizPath, std::strerror(errno));
+        ReportUnreadable(quizPath, reason);
         return;
     }
-    struct stat status {};
-    const bool isDirectory = ::fstat(::fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
-    const LoadResult result = LoadQuizFile(file, PasswordGate);
-    if (const auto reason = LoadFailureReason(result, isDirectory)) {
-        ReportUnreadable(quizPath, *reason);
+    if (const auto failure = LoadFailureReason(LoadQuizFile(file, PasswordGate))) {
+        ReportUnreadable(quizPath, *failure);
     }
 }

@@ -17,6 +17,12 @@ void SetStartupArguments(std::vector<std::string> arguments);
 // case-insensitive name order (ties by bytes). Empty when there is none.
 bool FindQuizFile(std::string& quizPath);
 
-// Loads the quiz of the first argument, or else of FindQuizFile. A file that cannot be
-// read or is refused leaves the drill empty and is reported on standard error.
+// When SQA_CODEPAGE names a code page that this system does not know, says so in one
+// line on standard error and goes on with the code page of the locale.
+void FallBackFromUnknownCodePage();
+
+// Loads the quiz of the first argument, or else of FindQuizFile, after the fall-back
+// above. A file that cannot be read, anything that is not a regular file (looked at
+// before it is opened, so a named pipe never blocks) and a file that is refused leave the
+// drill empty and are reported on standard error.
 void LoadStartupQuiz();
