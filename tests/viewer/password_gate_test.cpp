@@ -106,6 +106,30 @@ TEST_F(PasswordGateTest, TypedPasswordIsComparedInTheLegacyCodePage) {
     EXPECT_EQ(ReadBytes(RememberedPath()), kHeader + Sha256Hex("caf\xE9") + "\n");
 }
 
+// Stored as '?', a character the code page cannot hold would match any other such
+// character; an earlier builder wrote "??????" for such a password.
+TEST_F(PasswordGateTest, ATypedPasswordTheCodePageCannotHoldIsWrong) {
+    platform::SetAnsiCodePage("1252");
+    const struct {
+        const char* name;
+        const char* line;
+        std::u16string typed;
+        bool accepted;
+    } cases[] = {
+        {"Cyrillic against question marks", "??????", u"\u043F\u0430\u0440\u043E\u043B\u044C",
+         false},
+        {"one such character among others", "pa?", u"pa\u0436", false},
+        {"question marks typed as such", "??????", u"??????", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices = 0;
+        typed = c.typed;
+        EXPECT_EQ(PasswordGate(c.line), c.accepted);
+        EXPECT_EQ(notices, c.accepted ? 0 : 1);
+    }
+}
+
 TEST_F(PasswordGateTest, UnwritableFolderIsSkippedSilently) {
     // A program folder below a regular file cannot hold any file, even for root.
     WriteBytes(programFolder / "plain-file", "x");

@@ -1,8 +1,10 @@
 #include "quiz_startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -117,6 +119,67 @@ TEST_F(StartupTest, UnreadableQuizStartsEmptyAndSaysWhy) {
         EXPECT_EQ(g_cardStore.count, 0);
         EXPECT_STREQ(g_quizTitle, "");
     }
+}
+
+// Opening a named pipe for reading waits for a writer, before any window is up; a device
+// may never end. Neither is opened: each is unreadable, as a directory is.
+TEST_F(StartupTest, AnythingButARegularFileIsUnreadableWithoutWaiting) {
+    const std::string pipeFolder = programFolder / "pipes";
+    std::filesystem::create_directory(pipeFolder);
+    ASSERT_EQ(::mkfifo((pipeFolder + "/0 first.sqa").c_str(), 0600), 0);
+    WriteBytes(pipeFolder + "/1 second.sqa", QuizWithTitle("second"));
+    const struct {
+        const char* name;
+        std::string path;
+        bool byArgument;
+        const char* reason;
+    } cases[] = {
+        {"a named pipe given", pipeFolder + "/0 first.sqa", true,
+         "a named pipe, not a regular file"},
+        {"a named pipe found first", pipeFolder + "/0 first.sqa", false,
+         "a named pipe, not a regular file"},
+        {"a device given", "/dev/zero", true, "not a regular file"},
+    };
+    SetProgramFolderForTesting(pipeFolder);
+    // Should the start-up wait after all, the test ends here rather than hanging.
+    ::alarm(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetStartupArguments(c.byArgument ? std::vector<std::string>{c.path}
+                                         : std::vector<std::string>{});
+        const std::string errors = LoadAndCaptureErrors();
+        EXPECT_EQ(errors, "Mirvo: quiz file \"" + c.path + "\" not loaded: " + c.reason + "\n");
+        EXPECT_EQ(g_cardStore.count, 0);
+        EXPECT_STREQ(g_quizTitle, "");
+    }
+    ::alarm(0);
+}
+
+// A code page this system does not know would empty every non-ASCII text: the locale's
+// code page takes its place, and one line says so.
+TEST_F(StartupTest, AnUnknownCodePageGivesWayToTheLocales) {
+    const std::string savedLocale = std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "";
+    const std::string savedSetting = std::getenv("SQA_CODEPAGE") ? std::getenv("SQA_CODEPAGE") : "";
+    ::setenv("SQA_CODEPAGE", "no-such-page", 1);
+    ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
+    platform::SetAnsiCodePage("no-such-page");
+    WriteBytes(programFolder / "cyrillic.sqa", "QA  \xEF\xF0\xE8\n\n\xE4\xE0\nyes\n");
+    SetStartupArguments({programFolder / "cyrillic.sqa"});
+
+    const std::string errors = LoadAndCaptureErrors();
+    const std::string codePage = platform::AnsiCodePage();
+    savedLocale.empty() ? ::unsetenv("LC_ALL") : ::setenv("LC_ALL", savedLocale.c_str(), 1);
+    savedSetting.empty() ? ::unsetenv("SQA_CODEPAGE")
+                         : ::setenv("SQA_CODEPAGE", savedSetting.c_str(), 1);
+    platform::SetAnsiCodePage("1252");
+
+    EXPECT_EQ(errors,
+              "Mirvo: SQA_CODEPAGE is set to \"no-such-page\", a code page that this system does "
+              "not know; the locale's code page CP1251 is used.\n");
+    EXPECT_EQ(codePage, "CP1251");
+    EXPECT_STREQ(g_quizTitle, "\xD0\xBF\xD1\x80\xD0\xB8");
+    ASSERT_EQ(g_cardStore.count, 1);
+    EXPECT_STREQ(g_cardStore.questions[0], "\xD0\xB4\xD0\xB0");
 }
 
 TEST_F(StartupTest, ControlCharactersOfAFileNameDoNotReachTheTerminal) {
