@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "card_store.h"
+#include "code_page.h"
 #include "create_command.h"
 #include "folder_browser.h"
 #include "message_box.h"
@@ -65,6 +66,8 @@ class BuilderWindowTest : public QObject {
     void passwordOption();
     void folderWithoutQuizFilesIsNotFound();
     void failedCreateIsReportedWithoutThePassword();
+    void refusalsAreShownAndNothingIsWritten_data();
+    void refusalsAreShownAndNothingIsWritten();
     void folderBrowserCancelAndChooseRules();
     void keysThatEndTheWindow_data();
     void keysThatEndTheWindow();
@@ -354,6 +357,52 @@ void BuilderWindowTest::failedCreateIsReportedWithoutThePassword() {
     QVERIFY2(message.contains(QStringLiteral("epub")), qPrintable(message));
     QVERIFY(!message.contains(QStringLiteral("hunter2")));
     QVERIFY(!fs::exists(fs::path(folder) / "e_blocked.sqa"));
+    QVERIFY(m_window->isEnabled());
+}
+
+void BuilderWindowTest::refusalsAreShownAndNothingIsWritten_data() {
+    QTest::addColumn<QByteArray>("codePage");  // SQA_CODEPAGE for this row
+    QTest::addColumn<bool>("passwordOn");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");  // a part of it; "Created." when it is taken
+    const QString cyrillic = QStringLiteral("пароль");
+    QTest::newRow("a password the code page cannot hold")
+        << QByteArray("1252") << true << cyrillic
+        << QStringLiteral("The password holds characters that the code page CP1252 cannot hold");
+    QTest::newRow("the same text while the option is off")
+        << QByteArray("1252") << false << cyrillic << QStringLiteral("Created.");
+    QTest::newRow("the same password where the code page holds it")
+        << QByteArray("1251") << true << cyrillic << QStringLiteral("Created.");
+    QTest::newRow("an unknown code page")
+        << QByteArray("no-such-page") << false << QString()
+        << QStringLiteral(
+               "SQA_CODEPAGE is set to \"no-such-page\", a code page that this system does not "
+               "know.");
+}
+
+void BuilderWindowTest::refusalsAreShownAndNothingIsWritten() {
+    QFETCH(QByteArray, codePage);
+    QFETCH(bool, passwordOn);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    qputenv("SQA_CODEPAGE", codePage);
+    platform::SetAnsiCodePage(codePage.toStdString());
+    const std::string folder = CopyFixture(fs::path(SQA_TEST_DATA) / "two_sources", "set1");
+    OpenWindow({folder});
+    ClickPasswordCheckBox();
+    TypeInto(kPasswordEditId, typed);
+    if (!passwordOn) {
+        ClickPasswordCheckBox();
+    }
+    Click(kCreateButtonId);
+    qputenv("SQA_CODEPAGE", "1252");
+    platform::SetAnsiCodePage("1252");
+
+    QCOMPARE(m_messages.size(), std::size_t{1});
+    QVERIFY2(m_messages[0].text.contains(message), qPrintable(m_messages[0].text));
+    const bool created = message == QStringLiteral("Created.");
+    QCOMPARE(fs::exists(fs::path(folder) / "e_set1.sqa"), created);
+    QCOMPARE(fs::exists(fs::path(folder) / "epub"), created);
     QVERIFY(m_window->isEnabled());
 }
 
