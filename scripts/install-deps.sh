@@ -10,7 +10,7 @@ want_test=0
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libssl-dev
           fonts-ipafont-gothic)
 if [ "$want_test" = 1 ]; then
-  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libxml2-utils desktop-file-utils shared-mime-info chromium
+  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libxml2-utils libxml2-dev desktop-file-utils shared-mime-info chromium
              nodejs npm xvfb xauth
              dpkg-dev lintian appstream man-db groff-base xdg-utils file)
 fi
