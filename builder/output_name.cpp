@@ -43,7 +43,7 @@ std::string LastPathName(std::string_view normalPath) {
     const std::size_t slash = normalPath.rfind('/');
     const std::string_view last =
         slash == std::string_view::npos ? normalPath : normalPath.substr(slash + 1);
-    return last == ".." ? std::string() : std::string(last);
+    return last == "." || last == ".." ? std::string() : std::string(last);
 }
 
 std::string OutputNameRefusal(std::string_view name) {

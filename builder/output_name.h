@@ -11,7 +11,7 @@
 std::string LexicallyNormalPath(std::string_view path);
 
 // The last component of a path that LexicallyNormalPath gave: empty for "/" and for a
-// path whose last component is "..", which name no folder of their own.
+// last component of "." or "..", which name no folder of their own.
 std::string LastPathName(std::string_view normalPath);
 
 // Empty when `name` can name the outputs; otherwise why not, showing the first byte
