@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -137,17 +139,33 @@ TEST(BrowserPageTest, AFileThatCannotBeWrittenIsReportedWithItsName) {
     EXPECT_NE(status.message.find("Not a directory"), std::string::npos) << status.message;
 }
 
-TEST(BrowserPageTest, AFullDeviceIsReportedNotHidden) {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
-    }
-    LoadQuiz(kDataFolder / "drill_25.sqa");
-    // "/dev" + "full" + ".html" is not /dev/full, so aim at it through a link.
+// A disk that fills while the page is written (a file size limit stands in for it): the
+// failure is reported with its reason, the earlier page stays byte for byte and nothing
+// unfinished is left beside it.
+TEST(BrowserPageTest, ADiskThatFillsIsReportedAndKeepsTheEarlierPage) {
     ScratchFolder folder;
-    fs::create_symlink("/dev/full", folder / "full.html");
-    const WriteStatus status = WriteBrowserPage(folder.path(), "full");
+    LoadQuiz(kDataFolder / "drill_25.sqa");
+    const std::string earlier = "<html>the page of an earlier create</html>\n";
+    WriteBytes(folder / "drill.html", earlier);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);  // EFBIG rather than an end
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const WriteStatus status = WriteBrowserPage(folder.path(), "drill");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+
     EXPECT_FALSE(status.ok);
-    EXPECT_NE(status.message.find("No space left on device"), std::string::npos) << status.message;
+    EXPECT_NE(
+        status.message.find("Cannot write \"" + folder / "drill.html" + "\": File too large."),
+        std::string::npos)
+        << status.message;
+    EXPECT_EQ(ReadBytes(folder / "drill.html"), earlier);
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        EXPECT_EQ(entry.path().filename(), "drill.html");
 }
 
 struct EscapeCase {
