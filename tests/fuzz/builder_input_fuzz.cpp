@@ -77,6 +77,13 @@ const std::string& ScratchRoot() {
             std::abort();
         return pattern;
     }();
+    static const bool removedAtExit = [] {
+        return std::atexit([] {
+                   std::error_code ignored;
+                   fs::remove_all(root, ignored);
+               }) == 0;
+    }();
+    (void)removedAtExit;
     return root;
 }
 
