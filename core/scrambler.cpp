@@ -1,5 +1,6 @@
 #include "scrambler.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -7,16 +8,19 @@ namespace {
 
 // Four passes of swaps. A position j qualifies in a pass when it lies past the first
 // line feed, is a multiple of the pass's stride and j + offset stays inside the text.
-// Small strides move nearly every byte; far offsets carry bytes away from their line.
-// The second pass's offset follows the length, so texts of different lengths scramble
-// differently.
+// The first pass swaps every pair of neighbours, so that even in the smallest quiz no
+// word keeps its letters in order; the second carries a quarter of the bytes five
+// places on; the third carries a seventh of them across a few lines; the fourth's offset
+// follows the length (0 to 36), so texts of different lengths scramble differently.
+// Every pass moves bytes as soon as the text is longer than its offset, which keeps a
+// quiz of one card as unreadable as one of thousands.
 struct Pass {
     std::size_t stride;
     std::size_t fixedOffset;  // unused by the length-dependent pass
 };
-constexpr Pass kPasses[4] = {{7, 170}, {11, 0}, {13, 1023}, {17, 37}};
-constexpr std::size_t kLengthDependentPass = 1;
-constexpr std::size_t kLengthModulus = 101;
+constexpr Pass kPasses[4] = {{2, 1}, {4, 5}, {7, 331}, {11, 0}};
+constexpr std::size_t kLengthDependentPass = 3;
+constexpr std::size_t kLengthModulus = 37;
 
 std::size_t PassOffset(std::size_t pass, std::size_t length) {
     return pass == kLengthDependentPass ? length % kLengthModulus : kPasses[pass].fixedOffset;
@@ -42,6 +46,23 @@ Range QualifyingRange(std::size_t pass, std::size_t length, std::size_t protecte
     return {first, end};
 }
 
+// Swaps the neighbours of every pair that starts at an even position in [first, end).
+// Eight bytes at a time: exchanging the two bytes of each 16-bit lane is the same
+// operation in either byte order.
+void SwapNeighbourPairs(char* text, std::size_t first, std::size_t end) {
+    constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+    std::size_t j = first;
+    for (; j + 7 <= end; j += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + j, sizeof word);
+        word = ((word & kLowBytes) << 8) | ((word >> 8) & kLowBytes);
+        std::memcpy(text + j, &word, sizeof word);
+    }
+    for (; j < end; j += 2) {
+        std::swap(text[j], text[j + 1]);
+    }
+}
+
 // Swaps the byte at every qualifying position of a pass with the byte `offset` further on.
 // When the offset is no multiple of the stride, the far ends are never qualifying
 // positions themselves, so the swaps touch disjoint pairs and their order does not matter:
@@ -49,6 +70,10 @@ Range QualifyingRange(std::size_t pass, std::size_t length, std::size_t protecte
 // chain and run one by one in the given direction.
 void RunPass(char* text, Range range, std::size_t stride, std::size_t offset, bool descending) {
     if (range.first >= range.end) {
+        return;
+    }
+    if (stride == 2 && offset == 1) {
+        SwapNeighbourPairs(text, range.first, range.end);
         return;
     }
     if (offset % stride != 0) {
