@@ -38,6 +38,12 @@ std::string CreatedMessage(const MergeLimits& limits) {
                           (limits.textsShortened == 1 ? " card text" : " card texts") + " cut to " +
                           std::to_string(kMaxTextLength) + " bytes");
     }
+    if (limits.linesSplit > 0) {
+        clauses.push_back(std::to_string(limits.linesSplit) +
+                          (limits.linesSplit == 1 ? " line longer than " : " lines longer than ") +
+                          std::to_string(kMaxLineBytes) +
+                          (limits.linesSplit == 1 ? " bytes was split" : " bytes were split"));
+    }
     std::string message = "Created.";
     for (std::size_t i = 0; i < clauses.size(); ++i) {
         message += i == 0 ? " Limits reached: " : "; ";

@@ -74,6 +74,8 @@ void MergeSource(const char* path, MergeLimits& limits, MergeObserver* observer)
         observer->OnSourceRead(length, start);
     if (start.header.scrambled())
         return;
+    limits.linesSplit += BeginsLineLongerThanLimit(start.headerStart) ? 1 : 0;
+    limits.linesSplit += BeginsLineLongerThanLimit(start.position) ? 1 : 0;
     if (observer != nullptr && start.position > start.headerStart) {
         observer->OnLine({.role = LineRole::kHeader,
                           .start = start.headerStart,
@@ -98,6 +100,7 @@ void MergeSource(const char* path, MergeLimits& limits, MergeObserver* observer)
                                        g_cardStore.count, &report, observer);
     limits.cardLimitReached = limits.cardLimitReached || report.cardLimitReached;
     limits.textsShortened += report.textsShortened;
+    limits.linesSplit += report.linesSplit;
 }
 
 bool MergeFolder(const std::string& folder, MergeLimits& limits, std::string& reason,

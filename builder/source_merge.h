@@ -25,10 +25,11 @@ struct MergeLimits {
     int filesUnreadable = 0;        // regular files that could not be read: skipped
     bool cardLimitReached = false;  // lines were left because the card tables were full
     int textsShortened = 0;         // card texts cut to fit their slot
+    int linesSplit = 0;             // lines over 255 bytes, read as two or more lines
 
     bool any() const {
         return entriesBeyondTable > 0 || pathsTooLong > 0 || filesTooLarge > 0 ||
-               filesUnreadable > 0 || cardLimitReached || textsShortened > 0;
+               filesUnreadable > 0 || cardLimitReached || textsShortened > 0 || linesSplit > 0;
     }
 };
 

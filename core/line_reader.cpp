@@ -6,6 +6,7 @@
 
 bool LineFromTerminators(const char* source, std::size_t available, std::size_t lineFeed,
                          LineSpan& span) {
+    span.continues = false;
     std::size_t length = available;  // bytes of the line itself
     std::size_t step = available;    // bytes stepped over before looking at the next one
     if (lineFeed < available) {
@@ -14,15 +15,25 @@ bool LineFromTerminators(const char* source, std::size_t available, std::size_t 
         if (length > 0 && source[length - 1] == '\r') {
             --length;
         }
-    } else if (available == kMaxLineBytes && source[kMaxLineBytes - 1] == '\r' &&
-               source[kMaxLineBytes] == '\n') {
-        // A CR LF that straddles the 255-byte limit still ends the line.
-        length = kMaxLineBytes - 1;
-        step = kMaxLineBytes + 1;
+    } else if (available == kMaxLineBytes) {
+        const char next = source[kMaxLineBytes];
+        if (source[kMaxLineBytes - 1] == '\r' && next == '\n') {
+            // A CR LF that straddles the 255-byte limit still ends the line.
+            length = kMaxLineBytes - 1;
+            step = kMaxLineBytes + 1;
+        } else if (next == '\n') {
+            // A line of exactly 255 bytes takes its terminator with it: the writers produce
+            // such lines (texts cut to 255 bytes), and an empty line after them would
+            // shift every later card.
+            step = kMaxLineBytes + 1;
+        } else if (next == '\r' && source[kMaxLineBytes + 1] == '\n') {
+            step = kMaxLineBytes + 2;
+        } else {
+            span.continues = next != '\0';
+        }
     }
-
     if (step == 0) {
-        span = {0, 0};
+        span = {};
         return false;
     }
     span.length = length;

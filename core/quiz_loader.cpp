@@ -71,16 +71,35 @@ class BufferLines {
     std::size_t carriageReturn_ = kUnsearched;
 };
 
+// Whether `position` is where a line of the file begins, rather than where the line reader
+// goes on with the rest of a line that it split.
+bool BeginsLine(std::size_t position) {
+    if (position == 0 || (position == 3 && std::memcmp(g_fileBuffer, kByteOrderMark, 3) == 0)) {
+        return true;
+    }
+    const char before = g_fileBuffer[position - 1];
+    return before == '\n' || before == '\0';
+}
+
+// What one pass over the card lines counts.
+struct StoreCounts {
+    int shortened = 0;
+    int linesSplit = 0;
+};
+
 // Stores the next line at `position` into `slot` as CopyLineToUtf8 and StoreCardText
 // would make of it, but straight from the file buffer, and notes in `read` how the line was
 // taken. Returns false at the end of the text.
-bool StoreNextLine(BufferLines& lines, std::size_t& position, char* slot, int& shortened,
+bool StoreNextLine(BufferLines& lines, std::size_t& position, char* slot, StoreCounts& counts,
                    LineRead& read) {
     LineSpan span;
     std::size_t length = 0;
     const char* source = g_fileBuffer + position;
     if (!lines.Locate(position, span, length)) {
         return false;
+    }
+    if (span.continues && BeginsLine(position)) {
+        ++counts.linesSplit;
     }
     read.start = position;
     read.length = span.length;
@@ -101,13 +120,18 @@ bool StoreNextLine(BufferLines& lines, std::size_t& position, char* slot, int& s
         Utf8PrefixLength(std::string_view(converted, convertedLength), kMaxTextLength);
     std::memcpy(slot, converted, kept);
     slot[kept] = '\0';
-    shortened += kept == convertedLength ? 0 : 1;
+    counts.shortened += kept == convertedLength ? 0 : 1;
     read.convertedLength = convertedLength;
     read.storedLength = kept;
     return true;
 }
 
 }  // namespace
+
+bool BeginsLineLongerThanLimit(std::size_t position) {
+    LineSpan span;
+    return LocateLine(g_fileBuffer + position, span) && span.continues && BeginsLine(position);
+}
 
 LoadResult ReadQuizFileIntoBuffer(std::FILE* file, std::size_t& length) {
     length = 0;
@@ -174,7 +198,7 @@ int LoadCardPairs(std::size_t position, bool questionFirst, int base, PairLoadRe
                   QuizReadObserver* observer) {
     char(*firstTable)[kTextBytes] = questionFirst ? g_cardStore.questions : g_cardStore.answers;
     char(*secondTable)[kTextBytes] = questionFirst ? g_cardStore.answers : g_cardStore.questions;
-    int shortened = 0;
+    StoreCounts counts;
     int pairs = 0;
     BufferLines lines;
     LineRead read;
@@ -191,14 +215,14 @@ int LoadCardPairs(std::size_t position, bool questionFirst, int base, PairLoadRe
         }
         read.slot = slot;
         read.role = LineRole::kCardFirst;
-        if (!StoreNextLine(lines, position, firstTable[slot], shortened, read)) {
+        if (!StoreNextLine(lines, position, firstTable[slot], counts, read)) {
             break;
         }
         if (observer != nullptr) {
             observer->OnLine(read);
         }
         read.role = LineRole::kCardSecond;
-        if (!StoreNextLine(lines, position, secondTable[slot], shortened, read)) {
+        if (!StoreNextLine(lines, position, secondTable[slot], counts, read)) {
             break;  // a leftover line stays in its slot, uncounted
         }
         if (observer != nullptr) {
@@ -210,7 +234,8 @@ int LoadCardPairs(std::size_t position, bool questionFirst, int base, PairLoadRe
         linesLeft ? observer->OnCardLimit(position) : observer->OnTextEnd(position);
     }
     if (report != nullptr) {
-        report->textsShortened += shortened;
+        report->textsShortened += counts.shortened;
+        report->linesSplit += counts.linesSplit;
     }
     return pairs;
 }

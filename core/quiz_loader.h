@@ -28,6 +28,7 @@ enum class LoadResult {
 struct PairLoadReport {
     bool cardLimitReached = false;  // lines were left because the tables were full
     int textsShortened = 0;         // texts cut to fit their slot
+    int linesSplit = 0;             // lines longer than kMaxLineBytes, read as two or more
 };
 
 // The start of a quiz text in g_fileBuffer: its decoded header, where the header line
@@ -48,6 +49,10 @@ void ReadQuizStart(QuizStart& start);
 
 // Loads the viewer's quiz: title, password gate, cards. Closes the file.
 LoadResult LoadQuizFile(std::FILE* file, const PasswordGateFunction& gate);
+
+// Whether the line that begins at `position` of g_fileBuffer is longer than kMaxLineBytes,
+// so that the line reader takes its rest as the next line.
+bool BeginsLineLongerThanLimit(std::size_t position);
 
 // Turns the line pairs from `position` on into cards at slots base, base + 1, ... and
 // returns the number of complete pairs. Stops when the tables are full. An observer hears

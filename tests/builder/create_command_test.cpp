@@ -168,6 +168,52 @@ TEST_F(CreateCommandTest, WritesEveryOutputAndSaysCreated) {
         std::string::npos);
 }
 
+// A card cut to exactly 255 bytes is a full line of the merged file: the viewer must read
+// it as one line, or every later card shifts by one line.
+TEST_F(CreateCommandTest, ACardCutTo255BytesKeepsEveryLaterCardInPlace) {
+    const std::string cut = folder / "cut";
+    MakeFolders(cut);
+    // 'a' and 130 e-acute: 261 bytes of UTF-8, cut to 'a' and 127 of them (255 bytes).
+    WriteBytes(cut + "/a.sqa",
+               QuizText("QA  cut", "", {"a" + std::string(130, '\xE9'), "ans1", "q2", "a2"}));
+    WriteBytes(cut + "/b.sqa", QuizText("QA  more", "", {"q3", "a3"}));
+    const CreateResult result = RunCreateCommand(cut, "");
+    ASSERT_EQ(result.outcome, CreateOutcome::kCreated) << result.message;
+    EXPECT_EQ(result.message, "Created. Limits reached: 1 card text cut to 255 bytes.");
+
+    std::string longText = "a";
+    for (int i = 0; i < 127; ++i)
+        longText += "\xC3\xA9";
+    ClearCardStore();
+    ASSERT_EQ(LoadQuizFile(std::fopen((cut + "/e_cut.sqa").c_str(), "rb"),
+                           [](const char*) { return false; }),
+              LoadResult::kLoaded);
+    const std::vector<Card> cards = {{longText, "ans1"}, {"q2", "a2"}, {"q3", "a3"}};
+    EXPECT_EQ(CardsInStore(), cards);
+}
+
+TEST_F(CreateCommandTest, SaysHowManyLongLinesWereSplit) {
+    const std::string longLines = folder / "long";
+    MakeFolders(longLines);
+    // A 300-byte line is read as two card texts; a 255-byte line is one text.
+    WriteBytes(longLines + "/a.sqa",
+               QuizText("QA  long", "", {std::string(300, 'x'), std::string(255, 'y'), "q"}));
+    const CreateResult one = RunCreateCommand(longLines, "");
+    ASSERT_EQ(one.outcome, CreateOutcome::kCreated) << one.message;
+    EXPECT_EQ(one.message, "Created. Limits reached: 1 line longer than 255 bytes was split.");
+    const std::vector<Card> cards = {{std::string(255, 'x'), std::string(45, 'x')},
+                                     {std::string(255, 'y'), "q"}};
+    EXPECT_EQ(CardsInStore(), cards);
+
+    // A header, a password line and a card line over the limit, one of them split twice,
+    // and one more line in a second file, after a byte order mark.
+    WriteBytes(longLines + "/a.sqa", "QA  " + std::string(300, 'h') + "\n" + std::string(256, 'p') +
+                                         "\n" + std::string(600, 'c') + "\nq\n");
+    WriteBytes(longLines + "/b.sqa", "\xEF\xBB\xBFQA  " + std::string(252, 'h') + "\n\nq\na\n");
+    const CreateResult four = RunCreateCommand(longLines, "");
+    EXPECT_EQ(four.message, "Created. Limits reached: 4 lines longer than 255 bytes were split.");
+}
+
 TEST_F(CreateCommandTest, AFolderTextWithATrailingSlashOrDotsWritesTheSameOutputs) {
     ASSERT_EQ(RunCreateCommand(source, "").outcome, CreateOutcome::kCreated);
     const auto expected = Snapshot(source);
@@ -299,7 +345,7 @@ TEST_F(CreateCommandTest, AReadOnlyFolderFailsAndKeepsTheEarlierMergedFile) {
 TEST_F(CreateCommandTest, CardsBeyondOneQuizFileAreRefusedWithTheNumberThatFits) {
     const std::string big = folder / "big";
     MakeFolders(big);
-    // 254 bytes: a line of 255 would be followed by an extra empty line.
+    // 254 bytes a text: with its line feed, 510 bytes a card.
     const std::string text(kMaxTextLength - 1, 't');
     // Two files of 2000 cards: each is below the file limit, their merged text is not.
     const std::vector<std::string> lines(4000, text);

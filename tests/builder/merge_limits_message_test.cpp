@@ -20,11 +20,19 @@ TEST(CreatedMessageTest, EveryLimitReachedStandsInOneSentenceAfterCreated) {
     all.filesUnreadable = 3;
     all.cardLimitReached = true;
     all.textsShortened = 1;
+    all.linesSplit = 2;
     EXPECT_EQ(CreatedMessage(all),
               "Created. Limits reached: only the first 1000 quiz files were read (2 files left "
               "out); 1 file with a path over 1023 bytes left out; 1 file over 1536254 bytes left "
               "out; 3 files that could not be read left out; the cards stop at 6001, the rest "
-              "were left out; 1 card text cut to 255 bytes.");
+              "were left out; 1 card text cut to 255 bytes; 2 lines longer than 255 bytes were "
+              "split.");
+
+    MergeLimits oneLine;
+    oneLine.linesSplit = 1;
+    EXPECT_TRUE(oneLine.any());
+    EXPECT_EQ(CreatedMessage(oneLine),
+              "Created. Limits reached: 1 line longer than 255 bytes was split.");
 }
 
 }  // namespace

@@ -38,8 +38,17 @@ TEST(ReadLine, SplitsTextAsTheFormatSays) {
         {"three lf", "\n\n\n", {"", "", ""}},
         {"empty text", "", {}},
         {"254 bytes", a254 + "\n", {a254}},
-        {"255 bytes gives an empty line", a255 + "\n", {a255, ""}},
+        // A line of exactly 255 bytes takes its terminator with it.
+        {"255 bytes and lf", a255 + "\nb", {a255, "b"}},
+        {"255 bytes and crlf", a255 + "\r\nb", {a255, "b"}},
+        {"255 bytes and lf at the end", a255 + "\n", {a255}},
+        {"255 bytes, lf, empty line", a255 + "\n\nb", {a255, "", "b"}},
+        {"255 bytes and a nul", a255 + std::string("\0b", 2), {a255, "b"}},
+        // Longer lines are split after 255 bytes.
         {"300 bytes split", a300 + "\n", {std::string(255, 'z'), std::string(45, 'z')}},
+        {"256 bytes split", a255 + "y\nb", {a255, "y", "b"}},
+        {"510 bytes: two full pieces", a255 + a255 + "\nb", {a255, a255, "b"}},
+        {"255 bytes and a lone cr", a255 + "\rx\n", {a255, "\rx"}},
         {"crlf across the limit", std::string(254, 'c') + "\r\nd", {std::string(254, 'c'), "d"}},
         {"nul inside ends a line", std::string("ab\0cd", 5), {"ab", "cd"}},
         {"two nuls end the text", std::string("ab\0\0cd", 6), {"ab"}},

@@ -168,8 +168,7 @@ TEST_F(QuizLoader, StopsAtTheCardLimit) {
 }
 
 TEST_F(QuizLoader, CutsLongConvertedTextsAtACharacterBoundary) {
-    // Lines under 255 bytes (a 255-byte line is followed by an extra empty one). 254 bytes of
-    // e-acute become 508 UTF-8 bytes: 127 whole characters fit.
+    // 254 bytes of e-acute become 508 UTF-8 bytes: 127 whole characters fit.
     const std::string acute(254, '\xE9');
     std::string expected;
     for (int i = 0; i < 127; ++i)
