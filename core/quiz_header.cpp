@@ -15,5 +15,6 @@ QuizHeader ReadQuizHeader(const char* line) {
         header.title = text.substr(4);
     }
     g_convertAnsi = (header.kindMark == kScrambledMark || header.kindMark == kUtf8Mark) ? 0 : 1;
+    g_repairUtf8 = header.kindMark == kUtf8Mark ? 1 : 0;
     return header;
 }

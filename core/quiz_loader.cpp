@@ -8,6 +8,7 @@
 
 #include "card_store.h"
 #include "code_page.h"
+#include "core/utf8_repair.h"
 #include "line_reader.h"
 #include "scrambler.h"
 #include "text_convert.h"
@@ -88,7 +89,8 @@ struct StoreCounts {
 };
 
 // Stores the next line at `position` into `slot` as CopyLineToUtf8 and StoreCardText
-// would make of it, but straight from the file buffer, and notes in `read` how the line was
+// would make of it (converted, repaired or as it is), but straight from the file buffer, and
+// notes in `read` how the line was
 // taken. Returns false at the end of the text.
 bool StoreNextLine(BufferLines& lines, std::size_t& position, char* slot, StoreCounts& counts,
                    LineRead& read) {
@@ -107,15 +109,18 @@ bool StoreNextLine(BufferLines& lines, std::size_t& position, char* slot, StoreC
     read.keptLength = length;
     position += span.consumed;
     static_assert(kMaxLineBytes <= kMaxTextLength, "a raw line always fits a slot");
-    if (g_convertAnsi != 1) {
+    if (g_convertAnsi != 1 && g_repairUtf8 != 1) {
         std::memcpy(slot, source, length);
         slot[length] = '\0';
         read.convertedLength = read.storedLength = length;
         return true;
     }
-    char converted[kMaxLineBytes * platform::kMaxUtf8BytesPerAnsiByte];
-    const std::size_t convertedLength =
-        platform::ConvertAnsiToUtf8(std::string_view(source, length), converted);
+    char converted[kMaxLineBytes *
+                   std::max(platform::kMaxUtf8BytesPerAnsiByte, kMaxRepairedBytesPerByte)];
+    const std::string_view line(source, length);
+    const std::size_t convertedLength = g_convertAnsi == 1
+                                            ? platform::ConvertAnsiToUtf8(line, converted)
+                                            : RepairUtf8(line, converted);
     const std::size_t kept =
         Utf8PrefixLength(std::string_view(converted, convertedLength), kMaxTextLength);
     std::memcpy(slot, converted, kept);

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "code_page.h"
+#include "core/utf8_repair.h"
 #include "quiz_limits.h"
 
 int g_convertAnsi = 1;
+int g_repairUtf8 = 0;
 char16_t g_displayText[kDisplayUnits];
 
 namespace {
@@ -44,11 +46,15 @@ void CopyLineToUtf8(const char* line, char* destination) {
     const std::size_t copied = std::min(length, kLineBufferBytes - 1);
     std::memmove(destination, line, copied);
     destination[copied] = '\0';
-    if (g_convertAnsi != 1) {
+    std::string& utf8 = ConversionScratch();
+    if (g_convertAnsi == 1) {
+        platform::ConvertAnsiToUtf8(std::string_view(destination, copied), utf8);
+    } else if (g_repairUtf8 == 1) {
+        utf8.resize(copied * kMaxRepairedBytesPerByte);
+        utf8.resize(RepairUtf8(std::string_view(destination, copied), utf8.data()));
+    } else {
         return;
     }
-    std::string& utf8 = ConversionScratch();
-    platform::ConvertAnsiToUtf8(std::string_view(destination, copied), utf8);
     const std::size_t converted = Utf8PrefixLength(utf8, kLineBufferBytes - 1);
     std::memcpy(destination, utf8.data(), converted);
     destination[converted] = '\0';

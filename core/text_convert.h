@@ -9,12 +9,18 @@
 // quiz header sets it for its own file.
 extern int g_convertAnsi;
 
+// 1 while stored lines are UTF-8 that may be ill-formed (files marked "U", written by
+// hand), so that they are repaired as they are stored. Files that the builder scrambled
+// hold valid UTF-8 and are taken as they are. Every decoded quiz header sets it.
+extern int g_repairUtf8;
+
 inline constexpr std::size_t kDisplayUnits = 256;
 // The UTF-16 text of the last Utf8ToDisplay call, NUL-terminated.
 extern char16_t g_displayText[kDisplayUnits];
 
 // Copies `line` into `destination` (kLineBufferBytes) up to its first NUL, LF or CR and,
-// while g_convertAnsi is 1, replaces the copy by its UTF-8 conversion.
+// while g_convertAnsi is 1, replaces the copy by its UTF-8 conversion; while g_repairUtf8
+// is 1, by the copy with every ill-formed UTF-8 sequence replaced by U+FFFD.
 void CopyLineToUtf8(const char* line, char* destination);
 
 // Converts UTF-8 into g_displayText. A text of more than 255 UTF-16 units is cut there,

@@ -88,13 +88,13 @@ TEST_F(SourceMergeTest, TheHeaderDecidesOrderConversionAndSkipping) {
     const HeaderCase cases[] = {
         {"QA alone", "QA", 1, {"\xC3\xA9one", "two"}},
         {"QA*", "QA* x", 0, {}},
-        {"QAU keeps the bytes", "QAU x", 1, {"\xE9one", "two"}},
+        {"QAU repairs what is not UTF-8", "QAU x", 1, {"\xEF\xBF\xBDone", "two"}},
         {"AQ", "AQ  x", 1, {"two", "\xC3\xA9one"}},
         {"Q alone", "Q", 1, {"two", "\xC3\xA9one"}},
         {"lower case qa", "qa  x", 1, {"two", "\xC3\xA9one"}},
         {"lower case u", "QAu x", 1, {"\xC3\xA9one", "two"}},
         {"byte order mark before QA", "\xEF\xBB\xBFQA  x", 1, {"\xC3\xA9one", "two"}},
-        {"byte order mark before QAU", "\xEF\xBB\xBFQAU x", 1, {"\xE9one", "two"}},
+        {"byte order mark before QAU", "\xEF\xBB\xBFQAU x", 1, {"\xEF\xBF\xBDone", "two"}},
     };
     for (const HeaderCase& row : cases) {
         ClearSources();

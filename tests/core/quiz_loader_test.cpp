@@ -63,7 +63,10 @@ TEST_F(QuizLoader, LoadsCardsInTheOrderTheHeaderNames) {
          "QA  T\n\na\x81z\nx\n",
          "T",
          {{"a\xEF\xBF\xBDz", "x"}}},
-        {"invalid UTF-8 kept as bytes under U", "QAU T\n\n\xFF\xFE\nx\n", "T", {{"\xFF\xFE", "x"}}},
+        {"invalid UTF-8 repaired under U",
+         "QAU T\xFF\n\n\xFF\xFE\nx\n",
+         "T\xEF\xBF\xBD",
+         {{"\xEF\xBF\xBD\xEF\xBF\xBD", "x"}}},
     };
     for (const LoadCase& c : cases) {
         ResetCoreState();
@@ -72,6 +75,52 @@ TEST_F(QuizLoader, LoadsCardsInTheOrderTheHeaderNames) {
         EXPECT_EQ(outcome.title, c.title) << c.name;
         EXPECT_EQ(outcome.cards, c.cards) << c.name;
         EXPECT_TRUE(outcome.passwordsAsked.empty()) << c.name;
+    }
+}
+
+// A "U" file is written by hand and may hold anything; what is stored (and written on by the
+// builder) is valid UTF-8, each ill-formed sequence replaced by U+FFFD.
+TEST_F(QuizLoader, StoresTheTextsOfUFilesAsValidUtf8) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    std::string acutes;  // 126 e-acute, 252 bytes
+    for (int i = 0; i < 126; ++i)
+        acutes += "\xC3\xA9";
+    const struct {
+        const char* name;
+        std::string lines;  // the card lines of the file, ending in a line feed
+        std::string question;
+        std::string answer;
+    } cases[] = {
+        {"valid text stays",
+         "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\x9F\n\xED\x9F\xBF\xF4\x8F\xBF\xBF\n",
+         "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x90\x9F", "\xED\x9F\xBF\xF4\x8F\xBF\xBF"},
+        {"lone continuation bytes", "a\x80z\n\x80\xBF\n", "a" + fffd + "z", fffd + fffd},
+        {"sequence broken off", "\xE3\x81z\nx\xF0\x9F\x90\n", fffd + "z", "x" + fffd},
+        {"overlong forms", "\xC0\xAF\xC1\xBF\n\xE0\x80\xAF\xF0\x8F\xBF\xBF\n",
+         fffd + fffd + fffd + fffd, fffd + fffd + fffd + fffd + fffd + fffd + fffd},
+        {"surrogates", "\xED\xA0\x80\n\xED\xBF\xBF\n", fffd + fffd + fffd, fffd + fffd + fffd},
+        {"bytes F5 to FF and beyond U+10FFFF", "\xF5\xF8\xFE\xFF\n\xF4\x90\x80\x80\n",
+         fffd + fffd + fffd + fffd, fffd + fffd + fffd + fffd},
+        // 256 bytes: the line reader splits the last e-acute. Its lead byte becomes U+FFFD,
+        // which no longer fits the 255 bytes and is cut; its continuation byte is the next
+        // line.
+        {"character split at 255 bytes", "ab" + acutes + "\xC3\xA9\n", "ab" + acutes, fffd},
+        // Repairs can make a line longer than a slot: cut at a character boundary.
+        {"repaired text cut to 255 bytes", std::string(255, '\xFF') + "\nx\n",
+         [&] {
+             std::string cut;
+             for (int i = 0; i < 85; ++i)
+                 cut += fffd;
+             return cut;
+         }(),
+         "x"},
+    };
+    for (const auto& c : cases) {
+        ResetCoreState();
+        const LoadOutcome outcome = LoadQuizText("QAU T\n\n" + c.lines);
+        ASSERT_EQ(outcome.cards.size(), 1u) << c.name;
+        EXPECT_EQ(outcome.cards[0].question, c.question) << c.name;
+        EXPECT_EQ(outcome.cards[0].answer, c.answer) << c.name;
     }
 }
 
