@@ -1,5 +1,7 @@
 // Loading a quiz at the size limit, next to the least any loader must do: read the file
-// into the buffer and look at every byte once.
+// into the buffer and look at every byte once. Goals: a scrambled quiz at most 5x that
+// baseline (undoing the scramble that hides the cards is most of it), a plain quiz that
+// must be converted at most 10x.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -10,6 +10,7 @@
 
 #include "card_store.h"
 #include "code_page.h"
+#include "core/utf8_repair.h"
 #include "quiz_loader.h"
 #include "scrambler.h"
 #include "text_convert.h"
@@ -28,6 +29,14 @@ std::FILE* OpenInMemory(const std::string& bytes) {
         return nullptr;
     }
     return fdopen(descriptor, "rb");
+}
+
+// Whether a stored text is valid UTF-8: repairing it changes nothing.
+bool IsValidUtf8(const char* text) {
+    const std::size_t length = std::strlen(text);
+    char repaired[kMaxRepairedBytesPerByte * kTextBytes];
+    return RepairUtf8(std::string_view(text, length), repaired) == length &&
+           std::memcmp(repaired, text, length) == 0;
 }
 
 }  // namespace
@@ -57,9 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (g_cardStore.count < 0 || g_cardStore.count > kMaxCards)
         __builtin_trap();
+    // Converted ANSI texts and repaired "U" texts are valid UTF-8; only a scrambled file
+    // is taken as it is.
+    const bool mustBeValid = g_convertAnsi == 1 || g_repairUtf8 == 1;
     Utf8ToDisplay(g_quizTitle);
     for (int i = 0; i < g_cardStore.count; ++i) {
         if (std::strlen(g_cardStore.questions[i]) > kMaxTextLength)
+            __builtin_trap();
+        if (mustBeValid &&
+            (!IsValidUtf8(g_cardStore.questions[i]) || !IsValidUtf8(g_cardStore.answers[i])))
             __builtin_trap();
         Utf8ToDisplay(g_cardStore.questions[i]);
         Utf8ToDisplay(g_cardStore.answers[i]);
