@@ -47,16 +47,19 @@ Range QualifyingRange(std::size_t pass, std::size_t length, std::size_t protecte
 }
 
 // Swaps the neighbours of every pair that starts at an even position in [first, end).
-// Eight bytes at a time: exchanging the two bytes of each 16-bit lane is the same
-// operation in either byte order.
+// Sixteen bytes at a time, as two 64-bit lanes that GCC and Clang map onto one vector
+// register: exchanging the two bytes of each 16-bit unit is the same operation in either
+// byte order.
 void SwapNeighbourPairs(char* text, std::size_t first, std::size_t end) {
+    using Lanes = std::uint64_t __attribute__((vector_size(16)));
     constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+    const Lanes lowBytes = {kLowBytes, kLowBytes};
     std::size_t j = first;
-    for (; j + 7 <= end; j += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text + j, sizeof word);
-        word = ((word & kLowBytes) << 8) | ((word >> 8) & kLowBytes);
-        std::memcpy(text + j, &word, sizeof word);
+    for (; j + 15 <= end; j += 16) {
+        Lanes block;
+        std::memcpy(&block, text + j, sizeof block);
+        block = ((block & lowBytes) << 8) | ((block >> 8) & lowBytes);
+        std::memcpy(text + j, &block, sizeof block);
     }
     for (; j < end; j += 2) {
         std::swap(text[j], text[j + 1]);
