@@ -208,12 +208,6 @@ void CheckObserver::CheckLineEnd(const LineRead& line, const TextPlace& place) {
     const char* next = line.role == LineRole::kHeader     ? "the password line"
                        : line.role == LineRole::kPassword ? "the first card line"
                                                           : "the next line";
-    if (rest <= kMaxLineBytes) {
-        // A line of exactly the limit whose line end the reader leaves for the next call.
-        AddHere(place.line, "line of " + Number(rest) + " bytes is followed by an extra empty " +
-                                "line: its line end is read as " + next);
-        return;
-    }
     AddHere(place.line, "line of " + Number(rest) + " bytes is cut at " + Number(kMaxLineBytes) +
                             "; the rest becomes " + next);
 }

@@ -182,20 +182,14 @@ TEST_F(FolderCheckTest, EdgesOfTheReadingRules) {
     }
 }
 
-TEST_F(FolderCheckTest, ALineOfExactlyTheLimitIsToldOnlyWhenTheReaderSplitsIt) {
+TEST_F(FolderCheckTest, ALineOfExactlyTheLimitIsOneLineAndNoFinding) {
     const std::string line(kMaxLineBytes, 'q');
-    const std::string text = "QA  x\n\n" + line + "\nanswer\n";
-    LineSpan span;
-    ASSERT_TRUE(LocateLine((line + "\nanswer\n").c_str(), span));
-    std::vector<Expected> expected;
-    if (span.consumed == kMaxLineBytes) {
-        // The line end is read as an empty line of its own.
-        expected = {{"a.sqa", 3, "extra empty line"},
-                    {"a.sqa", 3, "empty answer"},
-                    {"a.sqa", 4, "left over"}};
+    for (const char* end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+        const std::string text = "QA  x\n\n" + line + end + "answer\n";
+        const FolderCheck check = CheckFolder(FolderWith("a.sqa", text));
+        ExpectFindings(check, {});
     }
-    const FolderCheck check = CheckFolder(FolderWith("a.sqa", text));
-    ExpectFindings(check, expected);
 }
 
 TEST_F(FolderCheckTest, InvalidBytesFollowTheLegacyCodePageInForce) {

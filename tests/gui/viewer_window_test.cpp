@@ -385,7 +385,7 @@ class ViewerWindowTest : public QObject {
             << QList<int>{Qt::Key_Left} << first << start << false;
         QTest::newRow("Space does nothing") << QList<int>{Qt::Key_Space} << first << start << false;
         QTest::newRow("Alt+Up drops the list")
-            << QList<int>{int(Qt::AltModifier | Qt::Key_Up)} << first << start << true;
+            << QList<int>{(Qt::AltModifier | Qt::Key_Up).toCombined()} << first << start << true;
     }
     void keysOnTheSectionListActAsOnAListOfEntries() {
         QFETCH(QList<int>, keys);
