@@ -1,8 +1,9 @@
-#include "epub_writer.h"
+#include "builder/epub_writer.h"
 
-#include "card_store.h"
-#include "file_output.h"
-#include "markup_escape.h"
+#include "builder/file_output.h"
+#include "builder/link_target.h"
+#include "builder/xml_writer.h"
+#include "core/card_store.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ constexpr std::string_view kPageEnd = "</body>\n</html>\n";
 constexpr std::string_view kContainerStart = R"(<?xml version="1.0"?>
 <container version="1.0" xmlns="urn:oasis:names:tc:opendocument:xmlns:container">
 <rootfiles>
-<rootfile full-path="OEBPS/)";
+<rootfile)";
 constexpr std::string_view kContainerEnd =
-    R"(.opf" media-type="application/oebps-package+xml"/>
+    R"( media-type="application/oebps-package+xml"/>
 </rootfiles>
 </container>
 )";
@@ -66,12 +67,15 @@ void AppendZeroPadded(std::string& out, int value, int width) {
     AppendNumber(out, value, width, '0');
 }
 
-// The card page file name of page `pageNumber`, escaped for an attribute value.
-void AppendCardPageReference(std::string& out, std::string_view outputName, int pageNumber) {
-    AppendEscapedMarkup(out, outputName);
-    out += '_';
-    AppendZeroPadded(out, pageNumber, 4);
-    out += ".html";
+// The link to the card page of page `pageNumber`.
+std::string CardPageLink(std::string_view outputName, int pageNumber) {
+    return LinkTarget(CardPageFileName(outputName, pageNumber));
+}
+
+std::string NumberText(int value, int width, char pad) {
+    std::string text;
+    AppendNumber(text, value, width, pad);
+    return text;
 }
 
 int ListedSections(int count) {
@@ -113,90 +117,100 @@ std::string CardPageFileName(std::string_view outputName, int pageNumber) {
 }
 
 void AppendContentsPage(std::string& out, std::string_view outputName, int count) {
-    out += kPageHead;
-    out += "<a name=\"contents\">contents</a><br/><br/>\n<ul>\n";
+    XmlWriter page(out);
+    page.Raw(kPageHead).Raw("<a name=\"contents\">contents</a><br/><br/>\n<ul>\n");
     for (int section = 1; section <= ListedSections(count); ++section) {
-        out += "<li><a href=\"";
-        AppendCardPageReference(out, outputName, FirstPageOfSection(section));
-        out += "\">Section ";
-        AppendNumber(out, section, 0, ' ');
-        out += "</a></li>\n";
+        page.Raw("<li>")
+            .StartTag("a")
+            .Attribute("href", CardPageLink(outputName, FirstPageOfSection(section)))
+            .Raw(">Section ")
+            .Text(NumberText(section, 0, ' '))
+            .Raw("</a></li>\n");
     }
-    out += "</ul>\n";
-    out += kPageEnd;
+    page.Raw("</ul>\n").Raw(kPageEnd);
 }
 
 void AppendCardPage(std::string& out, int position) {
     const int pageNumber = position + 1;
     const bool cardPassed = position > 0;
-    out += kPageHead;
-    out += "<a name=\"number";
-    AppendZeroPadded(out, pageNumber, 4);
-    out += "\">&nbsp;</a><br/>\n<br/>";
-    out += cardPassed ? g_cardStore.questions[position - 1] : " ";
-    out += "<br/><br/>\n";
-    out += cardPassed ? g_cardStore.answers[position - 1] : " ";
-    out += "<br/><br/><br/>\n( Section&nbsp;";
-    AppendNumber(out, position / 10 + 1, 3, ' ');
-    out += ".&nbsp;&nbsp;&nbsp;&nbsp;Number&nbsp;";
-    AppendNumber(out, pageNumber, 4, ' ');
-    out += ". )<br/><br/>\n";
+    // Card texts keep the author's markup in this tree: they go in as raw markup.
+    XmlWriter page(out);
+    page.Raw(kPageHead)
+        .StartTag("a")
+        .Attribute("name", "number" + NumberText(pageNumber, 4, '0'))
+        .Raw(">&nbsp;</a><br/>\n<br/>")
+        .Raw(cardPassed ? g_cardStore.questions[position - 1] : " ")
+        .Raw("<br/><br/>\n")
+        .Raw(cardPassed ? g_cardStore.answers[position - 1] : " ")
+        .Raw("<br/><br/><br/>\n( Section&nbsp;")
+        .Text(NumberText(position / 10 + 1, 3, ' '))
+        .Raw(".&nbsp;&nbsp;&nbsp;&nbsp;Number&nbsp;")
+        .Text(NumberText(pageNumber, 4, ' '))
+        .Raw(". )<br/><br/>\n");
     // A full store has no slot past its last card: that page shows no next question.
     if (position < kMaxCards)
-        out += g_cardStore.questions[position];
-    out += "<br/><br/>\n";
-    out += kPageEnd;
+        page.Raw(g_cardStore.questions[position]);
+    page.Raw("<br/><br/>\n").Raw(kPageEnd);
 }
 
 void AppendNcx(std::string& out, std::string_view outputName, int count) {
-    out += kNcxStart;
-    out += "<content src=\"";
-    AppendEscapedMarkup(out, outputName);
-    out += ".html\" />\n</navPoint>\n";
+    XmlWriter ncx(out);
+    ncx.Raw(kNcxStart)
+        .StartTag("content")
+        .Attribute("src", LinkTarget(std::string(outputName) + ".html"))
+        .Raw(" />\n</navPoint>\n");
     for (int section = 1; section <= ListedSections(count); ++section) {
-        out += "<navPoint id=\"sec";
-        AppendZeroPadded(out, section, 3);
-        out += "\" playOrder=\"";
-        AppendZeroPadded(out, section, 3);
-        out += "\">\n<navLabel><text>Section ";
-        AppendNumber(out, section, 0, ' ');
-        out += "</text></navLabel>\n<content src=\"";
-        AppendCardPageReference(out, outputName, FirstPageOfSection(section));
-        out += "\" />\n</navPoint>\n";
+        const std::string number = NumberText(section, 3, '0');
+        ncx.StartTag("navPoint")
+            .Attribute("id", "sec" + number)
+            .Attribute("playOrder", number)
+            .Raw(">\n<navLabel>")
+            .Element("text", "Section " + NumberText(section, 0, ' '))
+            .Raw("</navLabel>\n")
+            .StartTag("content")
+            .Attribute("src", CardPageLink(outputName, FirstPageOfSection(section)))
+            .Raw(" />\n</navPoint>\n");
     }
-    out += "</navMap>\n</ncx>\n";
+    ncx.Raw("</navMap>\n</ncx>\n");
 }
 
 void AppendOpf(std::string& out, std::string_view outputName, int count) {
-    out += kOpfStart;
-    out += "<dc:title>";
-    AppendEscapedMarkup(out, outputName);
-    out += "</dc:title>\n</metadata>\n<manifest>\n";
-    out += "<item id=\"toc\" media-type=\"application/x-dtbncx+xml\" href=\"";
-    AppendEscapedMarkup(out, outputName);
-    out += ".ncx\" />\n";
-    out +=
-        "<item id=\"pagetemplate\" href=\"page-template.xpgt\" "
-        "media-type=\"application/vnd.adobe-page-template+xml\" />\n";
-    out += "<item id=\"contents\" media-type=\"application/xhtml+xml\" href=\"";
-    AppendEscapedMarkup(out, outputName);
-    out += ".html\" />\n";
+    const std::string name(outputName);
+    XmlWriter opf(out);
+    opf.Raw(kOpfStart)
+        .Element("dc:title", outputName)
+        .Raw("\n</metadata>\n<manifest>\n")
+        .StartTag("item")
+        .Attribute("id", "toc")
+        .Attribute("media-type", "application/x-dtbncx+xml")
+        .Attribute("href", LinkTarget(name + ".ncx"))
+        .Raw(" />\n")
+        .Raw(
+            "<item id=\"pagetemplate\" href=\"page-template.xpgt\" "
+            "media-type=\"application/vnd.adobe-page-template+xml\" />\n")
+        .StartTag("item")
+        .Attribute("id", "contents")
+        .Attribute("media-type", "application/xhtml+xml")
+        .Attribute("href", LinkTarget(name + ".html"))
+        .Raw(" />\n");
     for (int page = 1; page <= count + 1; ++page) {
-        out += "<item id=\"number";
-        AppendZeroPadded(out, page, 4);
-        out += "\" media-type=\"application/xhtml+xml\" href=\"";
-        AppendCardPageReference(out, outputName, page);
-        out += "\" />\n";
+        opf.StartTag("item")
+            .Attribute("id", "number" + NumberText(page, 4, '0'))
+            .Attribute("media-type", "application/xhtml+xml")
+            .Attribute("href", CardPageLink(outputName, page))
+            .Raw(" />\n");
     }
-    out += "</manifest>\n<spine toc=\"toc\">\n<itemref idref=\"contents\" />\n";
-    for (int page = 1; page <= count + 1; ++page) {
-        out += "<itemref idref=\"number";
-        AppendZeroPadded(out, page, 4);
-        out += "\" />\n";
-    }
-    out += "</spine>\n<guide>\n<reference type=\"toc\" title=\"contents\" href=\"";
-    AppendEscapedMarkup(out, outputName);
-    out += ".html\" />\n</guide>\n</package>\n";
+    opf.Raw("</manifest>\n<spine toc=\"toc\">\n<itemref idref=\"contents\" />\n");
+    for (int page = 1; page <= count + 1; ++page)
+        opf.StartTag("itemref")
+            .Attribute("idref", "number" + NumberText(page, 4, '0'))
+            .Raw(" />\n");
+    opf.Raw("</spine>\n<guide>\n")
+        .StartTag("reference")
+        .Attribute("type", "toc")
+        .Attribute("title", "contents")
+        .Attribute("href", LinkTarget(name + ".html"))
+        .Raw(" />\n</guide>\n</package>\n");
 }
 
 WriteStatus WriteMimetypeFile(const std::string& epubFolder) {
@@ -204,9 +218,11 @@ WriteStatus WriteMimetypeFile(const std::string& epubFolder) {
 }
 
 WriteStatus WriteContainerFile(const std::string& metaInfFolder, const char* outputName) {
-    std::string text(kContainerStart);
-    AppendEscapedMarkup(text, outputName);
-    text += kContainerEnd;
+    std::string text;
+    XmlWriter(text)
+        .Raw(kContainerStart)
+        .Attribute("full-path", LinkTarget(std::string("OEBPS/") + outputName + ".opf"))
+        .Raw(kContainerEnd);
     return WriteWholeFile(JoinPath(metaInfFolder, "container.xml"), text);
 }
 
