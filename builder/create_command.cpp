@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "builder/browser_page.h"
+#include "builder/book_metadata.h"
+#include "builder/epub_package.h"
 #include "builder/epub_writer.h"
 #include "builder/file_output.h"
 #include "builder/merge_limits_message.h"
@@ -101,6 +104,20 @@ bool IsExistingFolder(const std::string& path) {
                                             : !(errno == ENOENT || errno == ENOTDIR);
 }
 
+// The listed quiz files, but for the merged quiz file, which every create rewrites: its
+// time would make each package differ from the one before.
+std::vector<std::string> SourcesOtherThanMergedQuiz(const std::string& outputName) {
+    const std::string mergedQuiz = "e_" + outputName + ".sqa";
+    std::vector<std::string> paths;
+    for (int i = 0; i < g_sourceCount; ++i) {
+        const std::string_view path = g_sourcePaths[i];
+        const std::size_t slash = path.rfind('/');
+        if (path.substr(slash == std::string_view::npos ? 0 : slash + 1) != mergedQuiz)
+            paths.emplace_back(path);
+    }
+    return paths;
+}
+
 void StartAfresh() {
     ClearSources();
     ClearCardStore();
@@ -150,6 +167,14 @@ CreateResult RunCreateCommand(const std::string& folderText, const std::string& 
                        std::to_string(g_cardStore.count) + " cards fit. Nothing was written.");
     }
 
+    BookMetadata book;
+    book.title = outputName;
+    book.language = LanguageFromEnvironment();
+    book.identifier = BookIdentifierFromCards(outputName);
+    if (std::string message;
+        !BookTime(SourcesOtherThanMergedQuiz(outputName), book.modified, message))
+        return Failure(std::move(message));
+
     // What a create killed half-way left behind; the outputs it wrote are whole.
     RemoveAbandonedTemporaries(folder);
     const std::string epub = JoinPath(folder, "epub");
@@ -170,6 +195,8 @@ CreateResult RunCreateCommand(const std::string& folderText, const std::string& 
         status = WriteEpubContent(oebps, name);
     if (status.ok)
         status = WriteBrowserPage(folder, name);
+    if (status.ok)
+        status = WriteEpubPackage(JoinPath(folder, outputName + ".epub"), book);
     if (!status.ok)
         return Failure(std::move(status.message));
     return {CreateOutcome::kCreated, CreatedMessage(limits)};

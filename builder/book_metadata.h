@@ -1,0 +1,42 @@
+// What the packaged book says about itself: title, language, identifier and time. All of
+// it comes from the inputs, so that a create from unchanged sources gives the same book.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct BookMetadata {
+    std::string title;
+    std::string language;       // BCP 47 primary language, "und" when unknown
+    std::string identifier;     // "urn:uuid:" + a name-based (version 5) UUID
+    std::int64_t modified = 0;  // seconds since 1970, UTC
+};
+
+// The language of a locale name such as "ja_JP.UTF-8" or "de": "ja", "de"; "und" for an
+// empty name, "C", "POSIX" or anything that is not two or three letters.
+std::string LanguageOfLocale(std::string_view localeName);
+// The language of the first of LC_ALL, LC_MESSAGES and LANG that is set and not empty.
+std::string LanguageFromEnvironment();
+
+// A version 5 UUID (SHA-1, RFC 4122) of `name` in this kit's own namespace, in the
+// usual 8-4-4-4-12 lower-case hex form.
+std::string NameBasedUuid(std::string_view name);
+
+// The identifier of a book: the same title and the same cards in the same order give
+// the same identifier. Reads g_cardStore.
+std::string BookIdentifierFromCards(std::string_view title);
+
+// The earliest and latest times a ZIP entry can carry.
+inline constexpr std::int64_t kEarliestBookTime = 315532800;  // 1980-01-01T00:00:00Z
+inline constexpr std::int64_t kLatestBookTime = 4354819198;   // 2107-12-31T23:59:58Z
+
+// SOURCE_DATE_EPOCH when it is set, else the newest modification time of the files at
+// `sourcePaths` (kEarliestBookTime when there is none), brought into the range above.
+// False with `message` set when SOURCE_DATE_EPOCH is set but is not a number of seconds.
+bool BookTime(const std::vector<std::string>& sourcePaths, std::int64_t& seconds,
+              std::string& message);
+
+// "YYYY-MM-DDThh:mm:ssZ".
+std::string W3cDateTime(std::int64_t seconds);

@@ -1,0 +1,19 @@
+// A card text as well-formed XHTML phrasing content, for the packaged book. Authors put
+// markup in cards; the book keeps the inline formatting and shows everything else as
+// the author typed it, so that nothing in a card can run or break the page:
+// - b i u s em strong small mark sup sub br span ruby rt rp stay elements, without their
+//   attributes (rt and rp only inside ruby);
+// - any other tag, a '<' that opens no tag and a '&' that starts no known character
+//   reference are text;
+// - elements left open are closed at the end of the card, end tags that close nothing
+//   are dropped;
+// - bytes that are not UTF-8, and characters that XML 1.0 does not allow, become U+FFFD.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "builder/xml_writer.h"
+
+void WriteCardXhtml(XmlWriter& writer, std::string_view cardText);
+std::string CardXhtml(std::string_view cardText);

@@ -1,0 +1,21 @@
+// The packaged book `<output name>.epub`: the drill of the EPUB tree as one EPUB 3 file
+// that reading systems and stores accept. It holds a contents page that is also the
+// navigation document (sections of ten, each linking to its first page), one page per
+// drill position with the texts of the tree's card pages, an NCX for older readers, and
+// the package document. File names inside are fixed, so the output name stands only in
+// titles, never in a link.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "builder/book_metadata.h"
+#include "builder/write_status.h"
+#include "builder/zip_container.h"
+
+// Every entry of the package, "mimetype" first. Reads g_cardStore.
+std::vector<ZipEntry> EpubPackageEntries(const BookMetadata& book);
+
+// Writes the package to `path` through a temporary file, so that a failure leaves the
+// package already there as it was.
+WriteStatus WriteEpubPackage(const std::string& path, const BookMetadata& book);

@@ -1,0 +1,22 @@
+// A ZIP archive built in memory, for the packaged book: entries in the order given, the
+// first one stored as it is when asked (a book's "mimetype" must be), the others
+// deflated, every entry with the same time and no extra field, so that the same entries
+// always give the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ZipEntry {
+    std::string name;   // path inside the archive, '/' between folders, UTF-8
+    std::string bytes;  // the file's content
+    bool stored = false;
+};
+
+// The archive's bytes, or an empty string with `reason` set when the library fails.
+// `modified` (seconds since 1970, UTC) is written as the entries' date and time as seen
+// in UTC, whatever the local time zone, between 1980 and 2107.
+std::string ZipArchive(const std::vector<ZipEntry>& entries, std::int64_t modified,
+                       std::string& reason);
