@@ -152,6 +152,7 @@ TEST_F(CreateCommandTest, WritesEveryOutputAndSaysCreated) {
                                                "epub/OEBPS/set1_0003.html",
                                                "epub/OEBPS/set1_0004.html",
                                                "epub/mimetype",
+                                               "set1.epub",
                                                "set1.html"};
     EXPECT_EQ(FilesBelow(source), expected);
 

@@ -1,9 +1,5 @@
 // Runs the zandel-cli program itself: exit status, standard output and standard error.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -15,62 +11,12 @@
 
 #include "builder_test_support.h"
 #include "card_store.h"
+#include "cli_runner.h"
 #include "quiz_loader.h"
 #include "scrambler.h"
 #include "tests/support/browser_page_template.h"
 
 namespace {
-
-struct CliRun {
-    int exitStatus = -1;
-    std::string out;
-    std::string err;
-};
-
-// What the child process starts with besides its arguments and standard input.
-struct CliSurroundings {
-    std::string workingDirectory;          // empty: the test's own
-    const char* codePage = nullptr;        // SQA_CODEPAGE; null: as the test has it
-    rlim_t fileSizeLimit = RLIM_INFINITY;  // a write beyond it fails as on a full disk
-};
-
-CliRun RunCli(const std::vector<std::string>& arguments, const std::string& input,
-              const CliSurroundings& surroundings = {}) {
-    ScratchFolder streams;
-    const std::string inPath = streams / "in", outPath = streams / "out", errPath = streams / "err";
-    WriteBytes(inPath, input);
-    std::vector<char*> argv = {const_cast<char*>(ZANDEL_CLI_PATH)};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(open(inPath.c_str(), O_RDONLY), 0);
-        dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-        dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        if (!surroundings.workingDirectory.empty() &&
-            chdir(surroundings.workingDirectory.c_str()) != 0)
-            _exit(126);
-        if (surroundings.codePage != nullptr)
-            setenv("SQA_CODEPAGE", surroundings.codePage, 1);
-        if (surroundings.fileSizeLimit != RLIM_INFINITY) {
-            // The write past the limit then fails with EFBIG instead of ending the program.
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{surroundings.fileSizeLimit, surroundings.fileSizeLimit};
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    CliRun run;
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadBytes(outPath);
-    run.err = ReadBytes(errPath);
-    return run;
-}
 
 class ZandelCliTest : public ::testing::Test {
   protected:
@@ -422,6 +368,9 @@ TEST(ZandelCliTreeTest, WritesEveryOutputOfARealFolderByteForByte) {
     expectedFiles.insert(expectedFiles.end(), outputs.begin(), outputs.end());
     expectedFiles.push_back(mergedName);
     expectedFiles.push_back(pageName);
+    expectedFiles.push_back(
+        "Q&A \xC3\x9C"
+        "bung.epub");
     std::sort(expectedFiles.begin(), expectedFiles.end());
     const std::string plainMerged = ReadBytes(data + "/merged_text_unscrambled");
     const std::size_t headerEnd = plainMerged.find('\n') + 1;

@@ -1,0 +1,70 @@
+#include "builder/card_markup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct MarkupCase {
+    const char* name;
+    std::string card;
+    std::string xhtml;
+};
+
+const MarkupCase kCases[] = {
+    // kept elements lose their attributes; names are case-insensitive
+    {"plain text", "the cat", "the cat"},
+    {"inline elements", "<b>bold</b> <I>it</I> <em>e</em>", "<b>bold</b> <i>it</i> <em>e</em>"},
+    {"attributes dropped", "<span class=\"x\" onclick='go()'>a</span>", "<span>a</span>"},
+    {"quoted > inside an attribute", "<b title=\"a>b\">x</b>", "<b>x</b>"},
+    {"br in every spelling", "a<br>b<br/>c<BR />d</br>", "a<br/>b<br/>c<br/>d"},
+    {"ruby with annotations", "<ruby>\xE6\xBC\xA2<rp>(</rp><rt>kan</rt><rp>)</rp></ruby>",
+     "<ruby>\xE6\xBC\xA2<rp>(</rp><rt>kan</rt><rp>)</rp></ruby>"},
+    {"an annotation ends the one before", "<ruby>a<rt>x<rt>y</ruby>",
+     "<ruby>a<rt>x</rt><rt>y</rt></ruby>"},
+    {"annotation outside ruby is text", "<rt>x</rt>", "&lt;rt&gt;x"},
+    // everything else is shown as typed
+    {"script", "<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+    {"img onerror", "<img src=x onerror=alert(1)>", "&lt;img src=x onerror=alert(1)&gt;"},
+    {"unknown tag in a question", "What does <div> do?", "What does &lt;div&gt; do?"},
+    {"comment", "<!-- c -->", "&lt;!-- c --&gt;"},
+    {"unclosed <", "a < b and <b", "a &lt; b and &lt;b"},
+    {"unterminated quote", "<b title=\"x>y", "&lt;b title=&quot;x&gt;y"},
+    {"CDATA end", "]]>", "]]&gt;"},
+    // nesting is mended
+    {"unclosed elements closed at the end", "<b><i>x", "<b><i>x</i></b>"},
+    {"stray end tags dropped", "x</b></span>y", "xy"},
+    {"crossed elements", "<b><i>x</b>y</i>", "<b><i>x</i></b>y"},
+    {"self-closed start is a start, as in HTML", "<b/>x", "<b>x</b>"},
+    // character references
+    {"bare ampersand", "Q&A & more", "Q&amp;A &amp; more"},
+    {"known references", "&eacute;&amp;&lt;&#65;&#x42;", "\xC3\xA9&amp;&lt;AB"},
+    {"unknown or disallowed references stay text", "&nosuch; &#0; &#xD800; &#x110000;",
+     "&amp;nosuch; &amp;#0; &amp;#xD800; &amp;#x110000;"},
+    // bytes XML cannot hold
+    {"control bytes",
+     std::string("a\x01"
+                 "b\x1F"
+                 "c\x7F",
+                 6) +
+         std::string(1, '\0'),
+     "a\xEF\xBF\xBD"
+     "b\xEF\xBF\xBD"
+     "c\x7F\xEF\xBF\xBD"},
+    {"tab and line feed stay", "a\tb\nc", "a\tb\nc"},
+    {"CP932 bytes that are not UTF-8", "\x82\xA0\x93\xFA",
+     "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"overlong and surrogate forms", "\xC0\xAF \xED\xA0\x80",
+     "\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"noncharacter U+FFFE", "\xEF\xBF\xBE", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"a cut sequence at the end", "ab\xE6\x97", "ab\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"four-byte characters stay", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+};
+
+TEST(CardMarkupTest, CardTextsBecomeWellFormedXhtml) {
+    for (const MarkupCase& row : kCases)
+        EXPECT_EQ(CardXhtml(row.card), row.xhtml) << row.name;
+}
+
+}  // namespace

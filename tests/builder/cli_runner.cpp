@@ -1,0 +1,48 @@
+#include "cli_runner.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "builder_test_support.h"
+
+CliRun RunCli(const std::vector<std::string>& arguments, const std::string& input,
+              const CliSurroundings& surroundings) {
+    ScratchFolder streams;
+    const std::string inPath = streams / "in", outPath = streams / "out", errPath = streams / "err";
+    WriteBytes(inPath, input);
+    std::vector<char*> argv = {const_cast<char*>(ZANDEL_CLI_PATH)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(open(inPath.c_str(), O_RDONLY), 0);
+        dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        if (!surroundings.workingDirectory.empty() &&
+            chdir(surroundings.workingDirectory.c_str()) != 0)
+            _exit(126);
+        if (surroundings.codePage != nullptr)
+            setenv("SQA_CODEPAGE", surroundings.codePage, 1);
+        if (surroundings.fileSizeLimit != RLIM_INFINITY) {
+            // The write past the limit then fails with EFBIG instead of ending the program.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{surroundings.fileSizeLimit, surroundings.fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    CliRun run;
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadBytes(outPath);
+    run.err = ReadBytes(errPath);
+    return run;
+}

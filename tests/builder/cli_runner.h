@@ -1,0 +1,23 @@
+// Runs the zandel-cli program itself: exit status, standard output and standard error.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <string>
+#include <vector>
+
+struct CliRun {
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+};
+
+// What the child process starts with besides its arguments and standard input.
+struct CliSurroundings {
+    std::string workingDirectory;          // empty: the test's own
+    const char* codePage = nullptr;        // SQA_CODEPAGE; null: as the test has it
+    rlim_t fileSizeLimit = RLIM_INFINITY;  // a write beyond it fails as on a full disk
+};
+
+CliRun RunCli(const std::vector<std::string>& arguments, const std::string& input,
+              const CliSurroundings& surroundings = {});

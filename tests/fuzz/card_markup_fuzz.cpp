@@ -1,0 +1,60 @@
+// Feeds arbitrary bytes to the card sanitiser of the packaged book. Whatever a card
+// holds, its XHTML inside a page's paragraph must parse as XML, and hold only the kept
+// inline elements, without attributes, rt and rp only inside ruby.
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "builder/card_markup.h"
+
+namespace {
+
+void IgnoreParserMessages(void*, const char*, ...) {}
+
+bool IsKept(std::string_view name) {
+    for (std::string_view kept : {"b", "i", "u", "s", "em", "strong", "small", "mark", "sup", "sub",
+                                  "br", "span", "ruby", "rt", "rp"}) {
+        if (name == kept)
+            return true;
+    }
+    return false;
+}
+
+void CheckElements(xmlNodePtr parent) {
+    const std::string_view parentName = reinterpret_cast<const char*>(parent->name);
+    for (xmlNodePtr node = parent->children; node != nullptr; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        const std::string_view name = reinterpret_cast<const char*>(node->name);
+        if (!IsKept(name) || node->properties != nullptr ||
+            ((name == "rt" || name == "rp") && parentName != "ruby"))
+            std::abort();
+        CheckElements(node);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    xmlSetGenericErrorFunc(nullptr, IgnoreParserMessages);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view card(reinterpret_cast<const char*>(data), size);
+    std::string page = "<p xmlns=\"http://www.w3.org/1999/xhtml\">";
+    page += CardXhtml(card);
+    page += "</p>";
+    xmlDocPtr document =
+        xmlReadMemory(page.data(), static_cast<int>(page.size()), "card.xml", "UTF-8",
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (document == nullptr)
+        std::abort();  // not well-formed
+    CheckElements(xmlDocGetRootElement(document));
+    xmlFreeDoc(document);
+    return 0;
+}
