@@ -1,5 +1,6 @@
 // A full create of a store at the card limit, next to the least that writing its outputs
-// costs: the same files with the same bytes, each opened, written once and closed.
+// costs: the same files with the same bytes, each opened, written once and closed; and
+// next to copying all of them with `cp -r`.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -49,7 +50,7 @@ struct BenchFolders {
                                                          std::istreambuf_iterator<char>())});
             }
         }
-        if (outputs.size() != static_cast<std::size_t>(kMaxCards) + 1 + 8)
+        if (outputs.size() != static_cast<std::size_t>(kMaxCards) + 1 + 9)
             std::abort();
     }
     ~BenchFolders() {
@@ -75,6 +76,22 @@ void BM_Baseline_FwriteSameFiles(benchmark::State& state) {
     state.counters["files"] = static_cast<double>(folders.outputs.size());
 }
 BENCHMARK(BM_Baseline_FwriteSameFiles)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// `cp -r` of every output of the create (the tree, the merged quiz, the page and the
+// packaged book) over the copies of an earlier run, as a repeated create overwrites.
+void BM_Baseline_CpROfAllOutputs(benchmark::State& state) {
+    const BenchFolders& folders = Folders();
+    const std::string copies = folders.source + "-copies";
+    fs::create_directories(copies);
+    const std::string command = "cd '" + folders.source +
+                                "' && cp -r epub e_limit.sqa limit.html limit.epub '" + copies +
+                                "'";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("cp -r failed");
+    }
+}
+BENCHMARK(BM_Baseline_CpROfAllOutputs)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_CreateCommandAtTheCardLimit(benchmark::State& state) {
     const BenchFolders& folders = Folders();

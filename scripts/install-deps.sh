@@ -8,9 +8,11 @@ want_test=0
 [ "${1:-}" = "--test" ] && want_test=1
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libssl-dev
-          fonts-ipafont-gothic)
+          libzip-dev libxml2-dev fonts-ipafont-gothic)
 if [ "$want_test" = 1 ]; then
-  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libxml2-utils libxml2-dev desktop-file-utils shared-mime-info chromium
+  # epubcheck and pandoc read the packaged book back; zip is the package benchmark's baseline.
+  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libxml2-utils epubcheck pandoc zip
+             desktop-file-utils shared-mime-info chromium
              nodejs npm xvfb xauth
              dpkg-dev lintian appstream man-db groff-base xdg-utils file)
 fi

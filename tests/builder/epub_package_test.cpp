@@ -67,7 +67,7 @@ class EpubPackageTest : public ::testing::Test {
     void SetUp() override {
         source = folder / "set";
         MakeFolders(source);
-        WriteBytes(source + "/a.sqa", QuizText("QA U", "", NumberedLines(25)));
+        WriteBytes(source + "/a.sqa", QuizText("QAU ", "", NumberedLines(25)));
         package = source + "/set.epub";
     }
 
@@ -156,7 +156,7 @@ TEST_F(EpubPackageTest, TwoCreatesFromUnchangedSourcesGiveTheSameBytes) {
     Create();
     EXPECT_EQ(ReadBytes(package), first);
 
-    WriteBytes(source + "/a.sqa", QuizText("QA U", "", NumberedLines(24)));
+    WriteBytes(source + "/a.sqa", QuizText("QAU ", "", NumberedLines(24)));
     SetModificationTime(source + "/a.sqa", 1700000000);
     Create();
     EXPECT_NE(ReadBytes(package), first);
@@ -173,7 +173,7 @@ TEST_F(EpubPackageTest, EveryEntryCarriesTheBookTime) {
         {"newest source", nullptr, 1700000000, "2023-11-14T22:13:20Z"},
         {"SOURCE_DATE_EPOCH", "1234567891", 1234567890, "2009-02-13T23:31:31Z"},
     };
-    WriteBytes(source + "/b.sqa", QuizText("QA U", "", {"x", "y"}));
+    WriteBytes(source + "/b.sqa", QuizText("QAU ", "", {"x", "y"}));
     SetModificationTime(source + "/a.sqa", 1600000000);
     SetModificationTime(source + "/b.sqa", 1700000000);
     for (const auto& row : cases) {
@@ -207,12 +207,12 @@ TEST_F(EpubPackageTest, AnUnreadableSourceDateEpochWritesNothing) {
 // A disk that fills up while the book is written: the create fails and names the book,
 // and the book of the earlier create is still there, whole.
 TEST_F(EpubPackageTest, AFailedWriteKeepsTheEarlierPackage) {
-    WriteBytes(source + "/a.sqa", QuizText("QA U", "", NumberedLines(2)));
+    WriteBytes(source + "/a.sqa", QuizText("QAU ", "", NumberedLines(2)));
     ASSERT_EQ(RunCli({source}, "").exitStatus, 0);
     const std::string earlier = ReadBytes(package);
     ASSERT_FALSE(earlier.empty());
 
-    WriteBytes(source + "/a.sqa", QuizText("QA U", "", NumberedLines(600)));
+    WriteBytes(source + "/a.sqa", QuizText("QAU ", "", NumberedLines(600)));
     CliSurroundings fullDisk;
     fullDisk.fileSizeLimit = 120000;
     const CliRun run = RunCli({source}, "", fullDisk);
@@ -228,7 +228,7 @@ TEST_F(EpubPackageTest, AFailedWriteKeepsTheEarlierPackage) {
 // What a hostile card becomes on its page is what the sanitiser makes of it.
 TEST_F(EpubPackageTest, CardTextsGoThroughTheSanitiser) {
     const std::string hostile = "<script>alert(1)</script><b>x & y";
-    WriteBytes(source + "/a.sqa", QuizText("QA U", "", {hostile, "ok"}));
+    WriteBytes(source + "/a.sqa", QuizText("QAU ", "", {hostile, "ok"}));
     Create();
     const std::vector<ArchiveEntry> entries = ReadArchive(package);
     ASSERT_GT(entries.size(), 6u);

@@ -1,0 +1,73 @@
+// Writing the packaged book of a store at the card limit, next to `zip -qr` of the EPUB
+// tree of the same cards: the tool that anyone would reach for to pack a book by hand.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench/limit_folder.h"
+#include "builder/book_metadata.h"
+#include "builder/create_command.h"
+#include "builder/epub_package.h"
+#include "core/card_store.h"
+#include "platform/code_page.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PackageFolders {
+    std::string source;
+    BookMetadata book;
+
+    PackageFolders() {
+        platform::SetAnsiCodePage("1252");
+        source = MakeLimitFolder();
+        // The create fills the card store and writes the tree that zip packs.
+        const CreateResult result = RunCreateCommand(source, "");
+        if (result.outcome != CreateOutcome::kCreated || g_cardStore.count != kMaxCards)
+            std::abort();
+        book.title = "limit";
+        book.language = "en";
+        book.identifier = BookIdentifierFromCards(book.title);
+        book.modified = 1700000000;
+    }
+    ~PackageFolders() {
+        std::error_code ignored;
+        fs::remove_all(fs::path(source).parent_path(), ignored);
+    }
+};
+
+const PackageFolders& Folders() {
+    static const PackageFolders folders;
+    return folders;
+}
+
+void BM_Baseline_ZipQrOfTheTree(benchmark::State& state) {
+    const PackageFolders& folders = Folders();
+    const std::string command =
+        "cd '" + folders.source + "' && rm -f tree.zip && zip -qr tree.zip epub";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("zip -qr failed");
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(folders.source + "/tree.zip"));
+}
+BENCHMARK(BM_Baseline_ZipQrOfTheTree)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_WriteEpubPackageAtTheCardLimit(benchmark::State& state) {
+    const PackageFolders& folders = Folders();
+    const std::string path = folders.source + "/bench.epub";
+    for (auto _ : state) {
+        const WriteStatus status = WriteEpubPackage(path, folders.book);
+        if (!status.ok)
+            state.SkipWithError(status.message.c_str());
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(path));
+}
+BENCHMARK(BM_WriteEpubPackageAtTheCardLimit)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
