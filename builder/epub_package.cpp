@@ -3,7 +3,9 @@
 #include <string_view>
 
 #include "builder/card_markup.h"
+#include "builder/drill_sections.h"
 #include "builder/file_output.h"
+#include "builder/padded_number.h"
 #include "builder/xml_writer.h"
 #include "core/card_store.h"
 
@@ -21,24 +23,11 @@ constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"U
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 constexpr std::string_view kContentsFile = "contents.xhtml";
 
-std::string Padded(int value, int width, char pad) {
-    std::string digits = std::to_string(value);
-    if (static_cast<int>(digits.size()) < width)
-        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), pad);
-    return digits;
-}
-
 std::string PageFile(int pageNumber) {
-    return "page" + Padded(pageNumber, 4, '0') + ".xhtml";
+    return "page" + PaddedNumber(pageNumber, 4, '0') + ".xhtml";
 }
 std::string PageId(int pageNumber) {
-    return "number" + Padded(pageNumber, 4, '0');
-}
-int ListedSections(int count) {
-    return count / 10 + 1;
-}
-int FirstPageOfSection(int section) {
-    return 10 * (section - 1) + 1;
+    return "number" + PaddedNumber(pageNumber, 4, '0');
 }
 
 void AppendPageStart(XmlWriter& page, const BookMetadata& book, std::string_view title) {
@@ -92,13 +81,13 @@ std::string CardPage(const BookMetadata& book, int position) {
     AppendCardParagraph(page, position > 0 ? g_cardStore.answers[position - 1] : "");
     std::string status = "( Section";
     status += kNoBreakSpace;
-    status += Padded(position / 10 + 1, 3, ' ');
+    status += PaddedNumber(position / 10 + 1, 3, ' ');
     status += '.';
     for (int i = 0; i < 4; ++i)
         status += kNoBreakSpace;
     status += "Number";
     status += kNoBreakSpace;
-    status += Padded(pageNumber, 4, ' ');
+    status += PaddedNumber(pageNumber, 4, ' ');
     status += ". )";
     page.Element("p", status).Raw("\n");
     // A full store has no slot past its last card: that page shows no next question.
@@ -141,7 +130,7 @@ std::string Ncx(const BookMetadata& book, int count) {
         .Raw("</docTitle>\n<navMap>\n");
     AppendNavPoint(ncx, "contents", 1, "contents", kContentsFile);
     for (int section = 1; section <= ListedSections(count); ++section) {
-        AppendNavPoint(ncx, "sec" + Padded(section, 3, '0'), section + 1,
+        AppendNavPoint(ncx, "sec" + PaddedNumber(section, 3, '0'), section + 1,
                        "Section " + std::to_string(section), PageFile(FirstPageOfSection(section)));
     }
     ncx.Raw("</navMap>\n</ncx>\n");

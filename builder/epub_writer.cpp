@@ -1,7 +1,9 @@
 #include "builder/epub_writer.h"
 
+#include "builder/drill_sections.h"
 #include "builder/file_output.h"
 #include "builder/link_target.h"
+#include "builder/padded_number.h"
 #include "builder/xml_writer.h"
 #include "core/card_store.h"
 
@@ -44,45 +46,9 @@ constexpr std::string_view kOpfStart = R"(<?xml version="1.0" encoding="utf-8"?>
 <dc:language>ja</dc:language>
 )";
 
-// Appends `value` in decimal, padded on the left with `pad` to `width` characters; a
-// wider number is written in full.
-void AppendNumber(std::string& out, int value, int width, char pad) {
-    char digits[16];
-    int length = 0;
-    unsigned magnitude =
-        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    do {
-        digits[length++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0)
-        digits[length++] = '-';
-    for (int i = length; i < width; ++i)
-        out += pad;
-    while (length > 0)
-        out += digits[--length];
-}
-
-void AppendZeroPadded(std::string& out, int value, int width) {
-    AppendNumber(out, value, width, '0');
-}
-
 // The link to the card page of page `pageNumber`.
 std::string CardPageLink(std::string_view outputName, int pageNumber) {
     return LinkTarget(CardPageFileName(outputName, pageNumber));
-}
-
-std::string NumberText(int value, int width, char pad) {
-    std::string text;
-    AppendNumber(text, value, width, pad);
-    return text;
-}
-
-int ListedSections(int count) {
-    return count / 10 + 1;
-}
-int FirstPageOfSection(int section) {
-    return 10 * (section - 1) + 1;
 }
 
 }  // namespace
@@ -111,7 +77,7 @@ const std::string_view kPageTemplateText =
 std::string CardPageFileName(std::string_view outputName, int pageNumber) {
     std::string name(outputName);
     name += '_';
-    AppendZeroPadded(name, pageNumber, 4);
+    AppendPaddedNumber(name, pageNumber, 4, '0');
     name += ".html";
     return name;
 }
@@ -124,7 +90,7 @@ void AppendContentsPage(std::string& out, std::string_view outputName, int count
             .StartTag("a")
             .Attribute("href", CardPageLink(outputName, FirstPageOfSection(section)))
             .Raw(">Section ")
-            .Text(NumberText(section, 0, ' '))
+            .Text(PaddedNumber(section, 0, ' '))
             .Raw("</a></li>\n");
     }
     page.Raw("</ul>\n").Raw(kPageEnd);
@@ -137,15 +103,15 @@ void AppendCardPage(std::string& out, int position) {
     XmlWriter page(out);
     page.Raw(kPageHead)
         .StartTag("a")
-        .Attribute("name", "number" + NumberText(pageNumber, 4, '0'))
+        .Attribute("name", "number" + PaddedNumber(pageNumber, 4, '0'))
         .Raw(">&nbsp;</a><br/>\n<br/>")
         .Raw(cardPassed ? g_cardStore.questions[position - 1] : " ")
         .Raw("<br/><br/>\n")
         .Raw(cardPassed ? g_cardStore.answers[position - 1] : " ")
         .Raw("<br/><br/><br/>\n( Section&nbsp;")
-        .Text(NumberText(position / 10 + 1, 3, ' '))
+        .Text(PaddedNumber(position / 10 + 1, 3, ' '))
         .Raw(".&nbsp;&nbsp;&nbsp;&nbsp;Number&nbsp;")
-        .Text(NumberText(pageNumber, 4, ' '))
+        .Text(PaddedNumber(pageNumber, 4, ' '))
         .Raw(". )<br/><br/>\n");
     // A full store has no slot past its last card: that page shows no next question.
     if (position < kMaxCards)
@@ -160,12 +126,12 @@ void AppendNcx(std::string& out, std::string_view outputName, int count) {
         .Attribute("src", LinkTarget(std::string(outputName) + ".html"))
         .Raw(" />\n</navPoint>\n");
     for (int section = 1; section <= ListedSections(count); ++section) {
-        const std::string number = NumberText(section, 3, '0');
+        const std::string number = PaddedNumber(section, 3, '0');
         ncx.StartTag("navPoint")
             .Attribute("id", "sec" + number)
             .Attribute("playOrder", number)
             .Raw(">\n<navLabel>")
-            .Element("text", "Section " + NumberText(section, 0, ' '))
+            .Element("text", "Section " + PaddedNumber(section, 0, ' '))
             .Raw("</navLabel>\n")
             .StartTag("content")
             .Attribute("src", CardPageLink(outputName, FirstPageOfSection(section)))
@@ -195,7 +161,7 @@ void AppendOpf(std::string& out, std::string_view outputName, int count) {
         .Raw(" />\n");
     for (int page = 1; page <= count + 1; ++page) {
         opf.StartTag("item")
-            .Attribute("id", "number" + NumberText(page, 4, '0'))
+            .Attribute("id", "number" + PaddedNumber(page, 4, '0'))
             .Attribute("media-type", "application/xhtml+xml")
             .Attribute("href", CardPageLink(outputName, page))
             .Raw(" />\n");
@@ -203,7 +169,7 @@ void AppendOpf(std::string& out, std::string_view outputName, int count) {
     opf.Raw("</manifest>\n<spine toc=\"toc\">\n<itemref idref=\"contents\" />\n");
     for (int page = 1; page <= count + 1; ++page)
         opf.StartTag("itemref")
-            .Attribute("idref", "number" + NumberText(page, 4, '0'))
+            .Attribute("idref", "number" + PaddedNumber(page, 4, '0'))
             .Raw(" />\n");
     opf.Raw("</spine>\n<guide>\n")
         .StartTag("reference")

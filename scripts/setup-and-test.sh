@@ -14,9 +14,10 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 # The Debian package of that build, installed on this machine and checked as installed.
 bash scripts/check-package.sh build
 
-# Benchmarks and the browser page are checked in the first pass only.
+# Benchmarks, the browser page and the e-book in outside readers (epubcheck, pandoc) are
+# checked in the first pass only.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSQA_SANITIZE=ON \
   -DSQA_BUILD_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" \
-  -LE browser
+  -LE 'browser|epubcheck'

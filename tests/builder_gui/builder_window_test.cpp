@@ -252,7 +252,7 @@ void BuilderWindowTest::tabToCreateAndSpaceWritesEveryOutput() {
     QCOMPARE(m_messages[0].caption, QStringLiteral("Zandel"));
     QCOMPARE(m_messages[0].text, QStringLiteral("Created."));
     for (const char* output :
-         {"e_vocab.sqa", "vocab.html", "epub/mimetype", "epub/META-INF/container.xml",
+         {"e_vocab.sqa", "vocab.html", "vocab.epub", "epub/mimetype", "epub/META-INF/container.xml",
           "epub/OEBPS/vocab.opf", "epub/OEBPS/vocab.ncx"}) {
         QVERIFY2(fs::is_regular_file(fs::path(folder) / output), output);
     }
