@@ -77,6 +77,8 @@ void BM_Baseline_FwriteSameFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_FwriteSameFiles)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// `cp -r` runs in a child process, whose processor time the benchmark does not see: this
+// pair is timed by the clock on the wall.
 // `cp -r` of every output of the create (the tree, the merged quiz, the page and the
 // packaged book) over the copies of an earlier run, as a repeated create overwrites.
 void BM_Baseline_CpROfAllOutputs(benchmark::State& state) {
@@ -91,7 +93,7 @@ void BM_Baseline_CpROfAllOutputs(benchmark::State& state) {
             state.SkipWithError("cp -r failed");
     }
 }
-BENCHMARK(BM_Baseline_CpROfAllOutputs)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Baseline_CpROfAllOutputs)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 void BM_CreateCommandAtTheCardLimit(benchmark::State& state) {
     const BenchFolders& folders = Folders();
@@ -101,7 +103,10 @@ void BM_CreateCommandAtTheCardLimit(benchmark::State& state) {
             state.SkipWithError(result.message.c_str());
     }
 }
-BENCHMARK(BM_CreateCommandAtTheCardLimit)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_CreateCommandAtTheCardLimit)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 }  // namespace
 

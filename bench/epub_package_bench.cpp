@@ -44,6 +44,8 @@ const PackageFolders& Folders() {
     return folders;
 }
 
+// zip runs in a child process, whose processor time the benchmark does not see: both are
+// timed by the clock on the wall.
 void BM_Baseline_ZipQrOfTheTree(benchmark::State& state) {
     const PackageFolders& folders = Folders();
     const std::string command =
@@ -54,7 +56,7 @@ void BM_Baseline_ZipQrOfTheTree(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(fs::file_size(folders.source + "/tree.zip"));
 }
-BENCHMARK(BM_Baseline_ZipQrOfTheTree)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Baseline_ZipQrOfTheTree)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 void BM_WriteEpubPackageAtTheCardLimit(benchmark::State& state) {
     const PackageFolders& folders = Folders();
@@ -66,7 +68,10 @@ void BM_WriteEpubPackageAtTheCardLimit(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(fs::file_size(path));
 }
-BENCHMARK(BM_WriteEpubPackageAtTheCardLimit)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_WriteEpubPackageAtTheCardLimit)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 }  // namespace
 
