@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::cout << kUsage << '\n'
-                  << "Writes the merged quiz file, the EPUB tree and the browser page of FOLDER.\n"
+                  << "Writes the merged quiz file, the e-book, the EPUB tree and the browser page of\n"
+                  << "FOLDER.\n"
                   << "--password-stdin  the quiz password is the first line of standard input\n"
                   << "--check           write nothing; list what is wrong in the quiz files, one\n"
                   << "                  FILE:LINE: message per line\n"
