@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "card_store.h"
-#include "code_page.h"
-#include "quiz_loader.h"
-#include "scrambler.h"
+#include "core/card_store.h"
+#include "core/quiz_loader.h"
+#include "core/scrambler.h"
+#include "platform/code_page.h"
 
 namespace {
 

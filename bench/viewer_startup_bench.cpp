@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "card_store.h"
-#include "drill.h"
-#include "main_dialog.h"
-#include "quiz_limits.h"
-#include "quiz_loader.h"
-#include "quiz_startup.h"
-#include "scrambler.h"
-#include "viewer_app.h"
+#include "core/card_store.h"
+#include "core/quiz_limits.h"
+#include "core/quiz_loader.h"
+#include "core/scrambler.h"
+#include "viewer/drill.h"
+#include "viewer/quiz_startup.h"
+#include "viewer/window/main_dialog.h"
+#include "viewer/window/viewer_app.h"
 
 using namespace viewer;
 

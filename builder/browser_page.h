@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "write_status.h"
+#include "builder/write_status.h"
 
 // Writes outputName + ".html" into `sourceFolder` from the cards of g_cardStore: UTF-8
 // with a byte order mark and bare line feeds. `outputName` is UTF-8. An earlier page is

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "write_status.h"
+#include "builder/write_status.h"
 
 WriteStatus WriteMimetypeFile(const std::string& epubFolder);
 WriteStatus WriteContainerFile(const std::string& metaInfFolder, const char* outputName);

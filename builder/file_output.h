@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "write_status.h"
+#include "builder/write_status.h"
 
 // `folder` + '/' + `name`, without doubling a separator that `folder` already ends with.
 std::string JoinPath(std::string_view folder, std::string_view name);

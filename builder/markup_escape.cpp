@@ -1,4 +1,4 @@
-#include "markup_escape.h"
+#include "builder/markup_escape.h"
 
 void AppendEscapedMarkup(std::string& out, std::string_view text) {
     for (const char byte : text) {

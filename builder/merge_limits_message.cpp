@@ -1,8 +1,8 @@
-#include "merge_limits_message.h"
+#include "builder/merge_limits_message.h"
 
 #include <vector>
 
-#include "quiz_limits.h"
+#include "core/quiz_limits.h"
 
 namespace {
 

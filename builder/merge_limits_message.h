@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "source_merge.h"
+#include "builder/source_merge.h"
 
 // "Created.", followed by one sentence naming every limit reached in the merge.
 std::string CreatedMessage(const MergeLimits& limits);

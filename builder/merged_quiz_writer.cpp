@@ -1,12 +1,12 @@
-#include "merged_quiz_writer.h"
+#include "builder/merged_quiz_writer.h"
 
 #include <cstring>
 #include <string_view>
 
-#include "card_store.h"
-#include "create_command.h"
-#include "file_output.h"
-#include "scrambler.h"
+#include "builder/create_command.h"
+#include "builder/file_output.h"
+#include "core/card_store.h"
+#include "core/scrambler.h"
 
 char g_mergedText[kFileBufferBytes];
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "quiz_limits.h"
-#include "write_status.h"
+#include "builder/write_status.h"
+#include "core/quiz_limits.h"
 
 // The text of the merged quiz file as it is built, NUL-terminated.
 extern char g_mergedText[kFileBufferBytes];

@@ -1,4 +1,4 @@
-#include "source_merge.h"
+#include "builder/source_merge.h"
 
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
-#include "card_store.h"
+#include "core/card_store.h"
 
 #include <cstring>
 
-#include "text_convert.h"
+#include "core/text_convert.h"
 
 CardStore g_cardStore;
 

@@ -2,7 +2,7 @@
 // complete cards. Card i is the pair of slots i.
 #pragma once
 
-#include "quiz_limits.h"
+#include "core/quiz_limits.h"
 
 struct CardStore {
     char questions[kMaxCards][kTextBytes];

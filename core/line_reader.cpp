@@ -1,8 +1,8 @@
-#include "line_reader.h"
+#include "core/line_reader.h"
 
 #include <cstring>
 
-#include "quiz_limits.h"
+#include "core/quiz_limits.h"
 
 bool LineFromTerminators(const char* source, std::size_t available, std::size_t lineFeed,
                          LineSpan& span) {

@@ -1,8 +1,8 @@
-#include "quiz_header.h"
+#include "core/quiz_header.h"
 
 #include <cstring>
 
-#include "text_convert.h"
+#include "core/text_convert.h"
 
 QuizHeader ReadQuizHeader(const char* line) {
     const std::string_view text(line, std::strlen(line));

@@ -1,4 +1,4 @@
-#include "quiz_loader.h"
+#include "core/quiz_loader.h"
 
 #include <sys/stat.h>
 
@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "card_store.h"
-#include "code_page.h"
+#include "core/card_store.h"
+#include "core/line_reader.h"
+#include "core/scrambler.h"
+#include "core/text_convert.h"
 #include "core/utf8_repair.h"
-#include "line_reader.h"
-#include "scrambler.h"
-#include "text_convert.h"
+#include "platform/code_page.h"
 
 char g_fileBuffer[kFileBufferBytes];
 char g_quizTitle[kTextBytes];

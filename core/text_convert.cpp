@@ -1,12 +1,12 @@
-#include "text_convert.h"
+#include "core/text_convert.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "code_page.h"
+#include "core/quiz_limits.h"
 #include "core/utf8_repair.h"
-#include "quiz_limits.h"
+#include "platform/code_page.h"
 
 int g_convertAnsi = 1;
 int g_repairUtf8 = 0;

@@ -1,4 +1,4 @@
-#include "directory_search.h"
+#include "platform/directory_search.h"
 
 #include <dirent.h>
 

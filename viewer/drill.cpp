@@ -1,4 +1,4 @@
-#include "drill.h"
+#include "viewer/drill.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,9 +6,9 @@
 #include <iterator>
 #include <utility>
 
-#include "card_store.h"
-#include "crt_random.h"
-#include "text_convert.h"
+#include "core/card_store.h"
+#include "core/text_convert.h"
+#include "platform/crt_random.h"
 
 DrillState g_drillState;
 

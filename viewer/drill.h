@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "quiz_limits.h"
+#include "core/quiz_limits.h"
 #include "viewer/control_ids.h"
 
 inline constexpr int kSectionSize = 10;

@@ -1,4 +1,4 @@
-#include "password_gate.h"
+#include "viewer/password_gate.h"
 
 #include <fcntl.h>
 #include <openssl/crypto.h>
@@ -11,8 +11,8 @@
 #include <string_view>
 #include <utility>
 
-#include "code_page.h"
-#include "quiz_startup.h"
+#include "platform/code_page.h"
+#include "viewer/quiz_startup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "quiz_startup.h"
+#include "viewer/quiz_startup.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,11 +10,11 @@
 #include <optional>
 #include <utility>
 
-#include "card_store.h"
-#include "directory_search.h"
-#include "password_gate.h"
+#include "core/card_store.h"
+#include "core/quiz_loader.h"
 #include "platform/code_page.h"
-#include "quiz_loader.h"
+#include "platform/directory_search.h"
+#include "viewer/password_gate.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "folder_browser.h"
+#include "builder/window/folder_browser.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,9 +1,9 @@
 #include <QApplication>
 #include <iostream>
 
+#include "builder/window/zandel_app.h"
+#include "platform/dialog/qt_message_filter.h"
 #include "platform/info_request.h"
-#include "qt_message_filter.h"
-#include "zandel_app.h"
 
 int main(int argc, char** argv) {
     if (platform::AnswerSoleInfoRequest(argc, argv, {"Zandel", SQA_VERSION, builder::kZandelHelp},

@@ -1,8 +1,8 @@
-#include "program_icon.h"
+#include "builder/window/program_icon.h"
 
 #include <QString>
 
-#include "zandel_template.h"
+#include "builder/window/zandel_template.h"
 
 namespace builder {
 

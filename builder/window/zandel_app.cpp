@@ -1,12 +1,12 @@
-#include "zandel_app.h"
+#include "builder/window/zandel_app.h"
 
 #include <QApplication>
 #include <QStringList>
 #include <string>
 #include <vector>
 
-#include "program_icon.h"
-#include "zandel_dlg.h"
+#include "builder/window/program_icon.h"
+#include "builder/window/zandel_dlg.h"
 
 namespace builder {
 

@@ -1,4 +1,4 @@
-#include "zandel_dlg.h"
+#include "builder/window/zandel_dlg.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "builder/typed_password.h"
-#include "data_exchange.h"
-#include "folder_browser.h"
-#include "message_box.h"
-#include "program_icon.h"
-#include "zandel_template.h"
+#include "builder/window/folder_browser.h"
+#include "builder/window/program_icon.h"
+#include "builder/window/zandel_template.h"
+#include "platform/dialog/data_exchange.h"
+#include "platform/dialog/message_box.h"
 
 namespace builder {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "create_command.h"
-#include "dialog.h"
+#include "builder/create_command.h"
+#include "platform/dialog/dialog.h"
 
 class QLineEdit;
 

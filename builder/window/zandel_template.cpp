@@ -1,4 +1,4 @@
-#include "zandel_template.h"
+#include "builder/window/zandel_template.h"
 
 #include <array>
 

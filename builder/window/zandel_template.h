@@ -1,7 +1,7 @@
 // Dialog resource 102 of the builder: the main window's controls.
 #pragma once
 
-#include "dialog_template.h"
+#include "platform/dialog/dialog_template.h"
 
 namespace builder {
 

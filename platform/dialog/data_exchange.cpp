@@ -1,4 +1,4 @@
-#include "data_exchange.h"
+#include "platform/dialog/data_exchange.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include <QString>
 #include <string>
 
-#include "dialog.h"
+#include "platform/dialog/dialog.h"
 
 namespace dialog {
 

@@ -1,4 +1,4 @@
-#include "dialog.h"
+#include "platform/dialog/dialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -11,11 +11,11 @@
 #include <QShowEvent>
 #include <utility>
 
-#include "data_exchange.h"
-#include "dialog_font.h"
-#include "drop_down_list.h"
-#include "group_navigation.h"
-#include "native_caption.h"
+#include "platform/dialog/data_exchange.h"
+#include "platform/dialog/dialog_font.h"
+#include "platform/dialog/drop_down_list.h"
+#include "platform/dialog/group_navigation.h"
+#include "platform/dialog/native_caption.h"
 
 namespace dialog {
 

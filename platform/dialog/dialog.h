@@ -10,8 +10,8 @@
 #include <map>
 #include <vector>
 
-#include "dialog_template.h"
-#include "dialog_units.h"
+#include "platform/dialog/dialog_template.h"
+#include "platform/dialog/dialog_units.h"
 
 class QCloseEvent;
 class QKeyEvent;

@@ -1,4 +1,4 @@
-#include "dialog_font.h"
+#include "platform/dialog/dialog_font.h"
 
 #include <QFontDatabase>
 #include <QString>

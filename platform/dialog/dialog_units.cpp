@@ -1,4 +1,4 @@
-#include "dialog_units.h"
+#include "platform/dialog/dialog_units.h"
 
 #include <QFontMetrics>
 

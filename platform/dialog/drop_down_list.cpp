@@ -1,4 +1,4 @@
-#include "drop_down_list.h"
+#include "platform/dialog/drop_down_list.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "group_navigation.h"
+#include "platform/dialog/group_navigation.h"
 
 namespace dialog {
 

@@ -1,4 +1,4 @@
-#include "input_filter.h"
+#include "platform/dialog/input_filter.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,10 +1,10 @@
-#include "message_box.h"
+#include "platform/dialog/message_box.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <utility>
 
-#include "dialog_template.h"
+#include "platform/dialog/dialog_template.h"
 
 namespace dialog {
 

@@ -1,4 +1,4 @@
-#include "native_caption.h"
+#include "platform/dialog/native_caption.h"
 
 #include <QGuiApplication>
 #include <QWidget>

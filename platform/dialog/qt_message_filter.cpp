@@ -1,4 +1,4 @@
-#include "qt_message_filter.h"
+#include "platform/dialog/qt_message_filter.h"
 
 #include <QString>
 #include <QtGlobal>

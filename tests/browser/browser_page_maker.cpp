@@ -2,9 +2,9 @@
 // from its cards, for the tests that open the page in a browser.
 #include <cstdio>
 
-#include "browser_page.h"
-#include "card_store.h"
-#include "quiz_loader.h"
+#include "builder/browser_page.h"
+#include "core/card_store.h"
+#include "core/quiz_loader.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "browser_page.h"
-#include "card_store.h"
-#include "markup_escape.h"
-#include "quiz_loader.h"
+#include "builder/browser_page.h"
+#include "builder/markup_escape.h"
+#include "core/card_store.h"
+#include "core/quiz_loader.h"
 #include "tests/support/browser_page_template.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "builder_test_support.h"
+#include "tests/builder/builder_test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "book_reading.h"
+#include "tests/builder/book_reading.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

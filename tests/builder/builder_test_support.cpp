@@ -1,4 +1,4 @@
-#include "builder_test_support.h"
+#include "tests/builder/builder_test_support.h"
 
 std::string TestDataPath(std::string_view relative) {
     return std::string(SQA_BUILDER_TEST_DATA) + "/" + std::string(relative);

@@ -1,4 +1,4 @@
-#include "cli_runner.h"
+#include "tests/builder/cli_runner.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "builder_test_support.h"
+#include "tests/builder/builder_test_support.h"
 
 CliRun RunCli(const std::vector<std::string>& arguments, const std::string& input,
               const CliSurroundings& surroundings) {

@@ -1,4 +1,4 @@
-#include "create_command.h"
+#include "builder/create_command.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "builder_test_support.h"
-#include "card_store.h"
-#include "code_page.h"
-#include "merged_quiz_writer.h"
-#include "output_name.h"
-#include "quiz_limits.h"
-#include "quiz_loader.h"
-#include "source_merge.h"
+#include "builder/merged_quiz_writer.h"
+#include "builder/output_name.h"
+#include "builder/source_merge.h"
+#include "core/card_store.h"
+#include "core/quiz_limits.h"
+#include "core/quiz_loader.h"
+#include "platform/code_page.h"
+#include "tests/builder/builder_test_support.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "book_reading.h"
-#include "builder_test_support.h"
-#include "cli_runner.h"
+#include "tests/builder/book_reading.h"
+#include "tests/builder/builder_test_support.h"
+#include "tests/builder/cli_runner.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "epub_writer.h"
+#include "builder/epub_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "builder_test_support.h"
-#include "card_store.h"
-#include "quiz_limits.h"
+#include "core/card_store.h"
+#include "core/quiz_limits.h"
+#include "tests/builder/builder_test_support.h"
 
 namespace {
 

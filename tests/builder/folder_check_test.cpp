@@ -11,12 +11,12 @@
 
 #include "builder/create_command.h"
 #include "builder/merged_quiz_writer.h"
-#include "builder_test_support.h"
 #include "core/card_store.h"
 #include "core/line_reader.h"
 #include "core/quiz_limits.h"
 #include "core/quiz_loader.h"
 #include "platform/code_page.h"
+#include "tests/builder/builder_test_support.h"
 
 namespace {
 

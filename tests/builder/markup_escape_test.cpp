@@ -1,4 +1,4 @@
-#include "markup_escape.h"
+#include "builder/markup_escape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "merge_limits_message.h"
+#include "builder/merge_limits_message.h"
 
 #include <gtest/gtest.h>
 

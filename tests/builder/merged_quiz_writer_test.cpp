@@ -1,4 +1,4 @@
-#include "merged_quiz_writer.h"
+#include "builder/merged_quiz_writer.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "builder_test_support.h"
-#include "card_store.h"
-#include "create_command.h"
-#include "quiz_loader.h"
-#include "scrambler.h"
+#include "builder/create_command.h"
+#include "core/card_store.h"
+#include "core/quiz_loader.h"
+#include "core/scrambler.h"
+#include "tests/builder/builder_test_support.h"
 
 namespace {
 

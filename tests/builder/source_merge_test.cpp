@@ -1,15 +1,15 @@
-#include "source_merge.h"
+#include "builder/source_merge.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "builder_test_support.h"
-#include "card_store.h"
-#include "code_page.h"
-#include "quiz_limits.h"
-#include "text_convert.h"
+#include "core/card_store.h"
+#include "core/quiz_limits.h"
+#include "core/text_convert.h"
+#include "platform/code_page.h"
+#include "tests/builder/builder_test_support.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "builder_test_support.h"
-#include "card_store.h"
-#include "cli_runner.h"
-#include "quiz_loader.h"
-#include "scrambler.h"
+#include "core/card_store.h"
+#include "core/quiz_loader.h"
+#include "core/scrambler.h"
+#include "tests/builder/builder_test_support.h"
+#include "tests/builder/cli_runner.h"
 #include "tests/support/browser_page_template.h"
 
 namespace {

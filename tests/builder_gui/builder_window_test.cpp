@@ -17,18 +17,18 @@
 #include <utility>
 #include <vector>
 
-#include "card_store.h"
-#include "code_page.h"
-#include "create_command.h"
-#include "folder_browser.h"
-#include "message_box.h"
-#include "password_gate.h"
-#include "quiz_loader.h"
-#include "quiz_startup.h"
+#include "builder/create_command.h"
+#include "builder/window/folder_browser.h"
+#include "builder/window/zandel_app.h"
+#include "builder/window/zandel_dlg.h"
+#include "builder/window/zandel_template.h"
+#include "core/card_store.h"
+#include "core/quiz_loader.h"
+#include "platform/code_page.h"
+#include "platform/dialog/message_box.h"
 #include "tests/support/cards.h"
-#include "zandel_app.h"
-#include "zandel_dlg.h"
-#include "zandel_template.h"
+#include "viewer/password_gate.h"
+#include "viewer/quiz_startup.h"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +46,6 @@ const std::vector<Card> kTwoSourcesCards = {
     {"France", "Paris"}, {"\xC3\x96sterreich", "Wien"}, {"C\xC3\xB4te d'Ivoire", "Yamoussoukro"},
     {"dog", "chien"},    {"cat", "\xE7\x8C\xAB"},
 };
-
 
 }  // namespace
 

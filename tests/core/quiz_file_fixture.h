@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "card_store.h"
-#include "code_page.h"
-#include "quiz_loader.h"
+#include "core/card_store.h"
+#include "core/quiz_loader.h"
+#include "core/text_convert.h"
+#include "platform/code_page.h"
 #include "tests/support/cards.h"
-#include "text_convert.h"
 
 class TemporaryQuizFile {
   public:

@@ -1,8 +1,8 @@
-#include "quiz_header.h"
+#include "core/quiz_header.h"
 
 #include <gtest/gtest.h>
 
-#include "text_convert.h"
+#include "core/text_convert.h"
 
 namespace {
 

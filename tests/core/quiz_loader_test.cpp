@@ -1,4 +1,4 @@
-#include "quiz_loader.h"
+#include "core/quiz_loader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "line_reader.h"
-#include "quiz_file_fixture.h"
-#include "scrambler.h"
+#include "core/line_reader.h"
+#include "core/scrambler.h"
+#include "tests/core/quiz_file_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scrambler.h"
+#include "core/scrambler.h"
 
 #include <gtest/gtest.h>
 

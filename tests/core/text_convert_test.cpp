@@ -1,10 +1,10 @@
-#include "text_convert.h"
+#include "core/text_convert.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "quiz_file_fixture.h"
+#include "tests/core/quiz_file_fixture.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "card_store.h"
-#include "code_page.h"
+#include "core/card_store.h"
+#include "core/quiz_loader.h"
+#include "core/scrambler.h"
+#include "core/text_convert.h"
 #include "core/utf8_repair.h"
-#include "quiz_loader.h"
-#include "scrambler.h"
-#include "text_convert.h"
+#include "platform/code_page.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <array>
 #include <memory>
 
-#include "data_exchange.h"
-#include "dialog.h"
-#include "dialog_font.h"
-#include "message_box.h"
-#include "qt_message_filter.h"
+#include "platform/dialog/data_exchange.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/dialog_font.h"
+#include "platform/dialog/message_box.h"
+#include "platform/dialog/qt_message_filter.h"
 
 using namespace dialog;
 

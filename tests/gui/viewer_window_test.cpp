@@ -16,19 +16,19 @@
 #include <string>
 #include <vector>
 
-#include "card_store.h"
-#include "dialog_units.h"
-#include "drill.h"
-#include "drop_down_list.h"
-#include "input_filters.h"
-#include "main_dialog.h"
-#include "message_box.h"
-#include "password_dialog.h"
-#include "password_gate.h"
-#include "quiz_loader.h"
-#include "quiz_startup.h"
-#include "viewer_app.h"
-#include "viewer_templates.h"
+#include "core/card_store.h"
+#include "core/quiz_loader.h"
+#include "platform/dialog/dialog_units.h"
+#include "platform/dialog/drop_down_list.h"
+#include "platform/dialog/message_box.h"
+#include "viewer/drill.h"
+#include "viewer/password_gate.h"
+#include "viewer/quiz_startup.h"
+#include "viewer/window/input_filters.h"
+#include "viewer/window/main_dialog.h"
+#include "viewer/window/password_dialog.h"
+#include "viewer/window/viewer_app.h"
+#include "viewer/window/viewer_templates.h"
 
 using namespace viewer;
 using namespace viewer::resources;

@@ -1,4 +1,4 @@
-#include "drill.h"
+#include "viewer/drill.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "card_store.h"
-#include "crt_random.h"
+#include "core/card_store.h"
+#include "platform/crt_random.h"
 
 namespace {
 

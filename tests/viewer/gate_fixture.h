@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "password_gate.h"
-#include "quiz_startup.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
+#include "viewer/password_gate.h"
+#include "viewer/quiz_startup.h"
 
 class GateFixture : public ::testing::Test {
   protected:

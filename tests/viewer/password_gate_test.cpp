@@ -1,4 +1,4 @@
-#include "password_gate.h"
+#include "viewer/password_gate.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "code_page.h"
-#include "gate_fixture.h"
+#include "platform/code_page.h"
+#include "tests/viewer/gate_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "quiz_startup.h"
+#include "viewer/quiz_startup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
-#include "card_store.h"
-#include "code_page.h"
-#include "gate_fixture.h"
-#include "quiz_limits.h"
-#include "quiz_loader.h"
+#include "core/card_store.h"
+#include "core/quiz_limits.h"
+#include "core/quiz_loader.h"
+#include "platform/code_page.h"
+#include "tests/viewer/gate_fixture.h"
 
 namespace {
 

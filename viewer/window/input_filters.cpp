@@ -1,4 +1,4 @@
-#include "input_filters.h"
+#include "viewer/window/input_filters.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -8,7 +8,7 @@
 #include <array>
 #include <utility>
 
-#include "drill.h"
+#include "viewer/drill.h"
 
 namespace viewer {
 

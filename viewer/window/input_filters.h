@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "input_filter.h"
+#include "platform/dialog/input_filter.h"
 
 class DrillWindow;
 class QEvent;

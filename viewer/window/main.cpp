@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog/qt_message_filter.h"
 #include "platform/info_request.h"
-#include "qt_message_filter.h"
-#include "quiz_startup.h"
-#include "viewer_app.h"
+#include "viewer/quiz_startup.h"
+#include "viewer/window/viewer_app.h"
 
 int main(int argc, char** argv) {
     if (platform::AnswerSoleInfoRequest(

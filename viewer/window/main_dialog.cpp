@@ -1,18 +1,18 @@
-#include "main_dialog.h"
+#include "viewer/window/main_dialog.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 
-#include "card_store.h"
-#include "data_exchange.h"
-#include "input_filters.h"
-#include "password_dialog.h"
-#include "program_icon.h"
-#include "quiz_loader.h"
-#include "quiz_startup.h"
-#include "text_convert.h"
+#include "core/card_store.h"
+#include "core/quiz_loader.h"
+#include "core/text_convert.h"
+#include "platform/dialog/data_exchange.h"
+#include "viewer/quiz_startup.h"
+#include "viewer/window/input_filters.h"
+#include "viewer/window/password_dialog.h"
+#include "viewer/window/program_icon.h"
 #include "viewer/window/spoken_names.h"
-#include "viewer_templates.h"
+#include "viewer/window/viewer_templates.h"
 
 namespace viewer {
 

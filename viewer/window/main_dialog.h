@@ -4,8 +4,8 @@
 
 #include <QIcon>
 
-#include "dialog.h"
-#include "drill.h"
+#include "platform/dialog/dialog.h"
+#include "viewer/drill.h"
 
 class QComboBox;
 

@@ -1,9 +1,9 @@
-#include "password_dialog.h"
+#include "viewer/window/password_dialog.h"
 
-#include "data_exchange.h"
-#include "message_box.h"
-#include "password_gate.h"
-#include "viewer_templates.h"
+#include "platform/dialog/data_exchange.h"
+#include "platform/dialog/message_box.h"
+#include "viewer/password_gate.h"
+#include "viewer/window/viewer_templates.h"
 
 namespace viewer {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "dialog.h"
+#include "platform/dialog/dialog.h"
 
 namespace viewer {
 

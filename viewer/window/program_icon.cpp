@@ -1,4 +1,4 @@
-#include "program_icon.h"
+#include "viewer/window/program_icon.h"
 
 namespace viewer {
 

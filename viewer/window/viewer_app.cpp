@@ -1,9 +1,9 @@
-#include "viewer_app.h"
+#include "viewer/window/viewer_app.h"
 
 #include <QApplication>
 
-#include "main_dialog.h"
-#include "program_icon.h"
+#include "viewer/window/main_dialog.h"
+#include "viewer/window/program_icon.h"
 
 namespace viewer {
 

@@ -1,4 +1,4 @@
-#include "viewer_templates.h"
+#include "viewer/window/viewer_templates.h"
 
 #include <array>
 

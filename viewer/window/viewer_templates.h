@@ -1,7 +1,7 @@
 // The viewer's dialog templates: the main window (102) and the password prompt (129).
 #pragma once
 
-#include "dialog_template.h"
+#include "platform/dialog/dialog_template.h"
 #include "viewer/control_ids.h"
 
 namespace viewer::resources {
