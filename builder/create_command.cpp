@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "builder/browser_page.h"
 #include "builder/book_metadata.h"
+#include "builder/browser_page.h"
 #include "builder/epub_package.h"
 #include "builder/epub_writer.h"
 #include "builder/file_output.h"
@@ -146,7 +146,7 @@ CreateResult RunCreateCommand(const std::string& folderText, const std::string& 
     MergeLimits limits;
     std::string reason;
     if (!MergeFolder(folder, limits, reason))
-        return Failure("Cannot read \"" + folder + "\": " + reason + ".");
+        return Failure(CannotMessage("read", folder, reason));
     if (g_sourceCount == 0)
         return {CreateOutcome::kNotFound, "Not found."};
     const std::string mergedName = "e_" + outputName + ".sqa";

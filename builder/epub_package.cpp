@@ -197,6 +197,6 @@ WriteStatus WriteEpubPackage(const std::string& path, const BookMetadata& book) 
     std::string reason;
     const std::string archive = ZipArchive(EpubPackageEntries(book), book.modified, reason);
     if (archive.empty())
-        return WriteStatus::Failure("Cannot write \"" + path + "\": " + reason + ".");
+        return WriteStatus::Failure(CannotMessage("write", path, reason));
     return ReplaceFileWhole(path, archive);
 }

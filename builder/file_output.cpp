@@ -92,15 +92,19 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
-WriteStatus FileFailure(std::string_view action, const std::string& path, int error) {
+std::string CannotMessage(std::string_view action, std::string_view path, std::string_view reason) {
     std::string message = "Cannot ";
     message += action;
     message += " \"";
     message += path;
     message += "\": ";
-    message += std::strerror(error);
+    message += reason;
     message += '.';
-    return WriteStatus::Failure(std::move(message));
+    return message;
+}
+
+WriteStatus FileFailure(std::string_view action, const std::string& path, int error) {
+    return WriteStatus::Failure(CannotMessage(action, path, std::strerror(error)));
 }
 
 WriteStatus WriteWholeFile(const std::string& path, std::string_view bytes) {

@@ -10,7 +10,10 @@
 // `folder` + '/' + `name`, without doubling a separator that `folder` already ends with.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
-// Cannot <action> "<path>": <reason of errno>.
+// The one shape of every file failure the builder reports: Cannot <action> "<path>": <reason>.
+std::string CannotMessage(std::string_view action, std::string_view path, std::string_view reason);
+
+// CannotMessage with the reason of errno `error`, as a failed status.
 WriteStatus FileFailure(std::string_view action, const std::string& path, int error);
 
 // Creates or truncates the file at `path` and writes `bytes` to it.

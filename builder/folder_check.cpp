@@ -75,7 +75,7 @@ FolderCheck CheckFolder(const std::string& folderText) {
     std::string reason;
     if (!MergeFolder(folderText, limits, reason, &observer)) {
         check.readable = false;
-        check.failure = "Cannot read \"" + folderText + "\": " + reason + ".";
+        check.failure = CannotMessage("read", folderText, reason);
         return check;
     }
 

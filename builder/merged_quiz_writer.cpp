@@ -65,8 +65,8 @@ WriteStatus WriteMergedQuiz(const std::string& sourceFolder, const char* outputN
                AppendLine(length, g_cardStore.answers[i]);
     }
     if (!fits || length > kMaxQuizFileBytes) {
-        return WriteStatus::Failure("Cannot write \"" + path +
-                                    "\": the cards do not fit one quiz file.");
+        return WriteStatus::Failure(
+            CannotMessage("write", path, "the cards do not fit one quiz file"));
     }
     ScrambleText(g_mergedText, length);
     return ReplaceFileWhole(path, std::string_view(g_mergedText, length));
