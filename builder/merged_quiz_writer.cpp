@@ -14,7 +14,8 @@ namespace {
 
 // Appends `text` and a line feed while they fit before the terminating NUL.
 bool AppendLine(std::size_t& length, std::string_view text) {
-    if (text.size() + 1 > kFileBufferBytes - 1 - length)
+    const std::size_t room = length < kFileBufferBytes - 1 ? kFileBufferBytes - 1 - length : 0;
+    if (text.size() >= room)
         return false;
     std::memcpy(g_mergedText + length, text.data(), text.size());
     length += text.size();
