@@ -93,17 +93,18 @@ int main(int argc, char** argv) {
         return kExitFailed;
     }
     if (options.help) {
-        std::cout << kUsage << '\n'
-                  << "Writes the merged quiz file, the e-book, the EPUB tree and the browser page of\n"
-                  << "FOLDER.\n"
-                  << "--password-stdin  the quiz password is the first line of standard input\n"
-                  << "--check           write nothing; list what is wrong in the quiz files, one\n"
-                  << "                  FILE:LINE: message per line\n"
-                  << "--help            print this help and exit\n"
-                  << "--version         print the version and exit\n"
-                  << "Exit status: 0 created, 1 not found, 2 failure or wrong usage;\n"
-                  << "with --check: 0 nothing to report, 1 findings, 2 failure or wrong usage.\n"
-                  << "The folder, the outputs and the limits: man zandel-cli\n";
+        std::cout
+            << kUsage << '\n'
+            << "Writes the merged quiz file, the e-book, the EPUB tree and the browser page of\n"
+            << "FOLDER.\n"
+            << "--password-stdin  the quiz password is the first line of standard input\n"
+            << "--check           write nothing; list what is wrong in the quiz files, one\n"
+            << "                  FILE:LINE: message per line\n"
+            << "--help            print this help and exit\n"
+            << "--version         print the version and exit\n"
+            << "Exit status: 0 created, 1 not found, 2 failure or wrong usage;\n"
+            << "with --check: 0 nothing to report, 1 findings, 2 failure or wrong usage.\n"
+            << "The folder, the outputs and the limits: man zandel-cli\n";
         return kExitCreated;
     }
     if (options.version) {
