@@ -8,6 +8,8 @@
 #include <array>
 #include <vector>
 
+#include "core/utf8_validation.h"
+
 namespace {
 
 constexpr std::array<std::string_view, 15> kKeptElements = {"b",      "i",     "u",    "s",   "em",
@@ -36,64 +38,33 @@ void AppendCodePoint(std::string& out, int codePoint) {
     out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `bytes` (Unicode's
-// table: no overlong forms, no surrogates, nothing past U+10FFFF), or 0. libxml2's
-// xmlGetUTF8Char takes stray continuation bytes and overlong forms for characters.
-int Utf8SequenceLength(const unsigned char* bytes, std::size_t available, int& codePoint) {
-    const unsigned char lead = bytes[0];
-    int length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (available < static_cast<std::size_t>(length) || bytes[1] < low || bytes[1] > high)
-        return 0;
-    for (int i = 1; i < length; ++i) {
-        if ((bytes[i] & 0xC0) != 0x80)
-            return 0;
-        codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
-    }
-    return length;
-}
-
 // The text with every sequence that is not UTF-8, and every character that XML 1.0
-// does not allow, replaced by U+FFFD: one per offending byte.
+// does not allow, replaced by U+FFFD: one per offending byte. libxml2's own UTF-8 reader
+// takes stray continuation bytes and overlong forms for characters, so it only decodes
+// what the strict finder has passed.
 std::string XmlCharactersOnly(std::string_view text) {
     std::string clean;
     clean.reserve(text.size());
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t at = 0;
     while (at < text.size()) {
-        if (bytes[at] < 0x80) {
-            if (xmlIsChar_ch(bytes[at]))
-                clean += static_cast<char>(bytes[at]);
-            else
-                clean += kReplacementCharacter;
-            ++at;
-            continue;
-        }
-        int codePoint = 0;
-        const int length = Utf8SequenceLength(bytes + at, text.size() - at, codePoint);
-        if (length == 0 || !xmlIsCharQ(codePoint)) {
-            clean += kReplacementCharacter;
-            ++at;
-        } else {
-            clean.append(text.substr(at, static_cast<std::size_t>(length)));
+        const InvalidUtf8 invalid = FindInvalidUtf8(text, at);
+        const std::size_t validEnd = std::min(invalid.offset, text.size());
+        while (at < validEnd) {
+            int length = static_cast<int>(validEnd - at);
+            const int codePoint = xmlGetUTF8Char(bytes + at, &length);
+            if (codePoint < 0 || length < 1)
+                length = 1;  // never on well-formed text; a byte at a time all the same
+            if (codePoint >= 0 && xmlIsCharQ(codePoint)) {
+                clean.append(text.substr(at, static_cast<std::size_t>(length)));
+            } else {
+                for (int i = 0; i < length; ++i)
+                    clean += kReplacementCharacter;
+            }
             at += static_cast<std::size_t>(length);
         }
+        for (std::size_t i = 0; at < text.size() && i < invalid.length; ++i, ++at)
+            clean += kReplacementCharacter;
     }
     return clean;
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "builder/utf8_check.h"
+#include "core/utf8_validation.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ std::string LastPathName(std::string_view normalPath) {
 }
 
 std::string OutputNameRefusal(std::string_view name) {
-    const std::size_t invalid = FirstInvalidUtf8Byte(name);
+    const std::size_t invalid = FindInvalidUtf8(name).offset;
     for (std::size_t i = 0; i < name.size() && i < invalid; ++i) {
         const char byte = name[i];
         if (byte == '\n' || byte == '\r') {

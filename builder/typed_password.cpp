@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "builder/utf8_check.h"
+#include "core/utf8_validation.h"
 #include "platform/code_page.h"
 
 bool TypedPasswordToCodePage(std::u16string_view typed, std::string& password,
@@ -24,7 +24,7 @@ bool Utf8PasswordToCodePage(std::string_view typed, std::string& password, std::
     refusal = platform::UnknownCodePageMessage();
     if (!refusal.empty())
         return false;
-    if (FirstInvalidUtf8Byte(typed) != std::string_view::npos) {
+    if (FindInvalidUtf8(typed).offset != std::string_view::npos) {
         refusal = "The password is not valid UTF-8.";
         return false;
     }

@@ -21,8 +21,8 @@
 
 #include "builder/create_command.h"
 #include "builder/output_name.h"
-#include "builder/utf8_check.h"
 #include "core/card_store.h"
+#include "core/utf8_validation.h"
 #include "platform/code_page.h"
 
 namespace fs = std::filesystem;
@@ -135,7 +135,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 }
 
 bool IsXmlCharacterData(std::string_view text) {
-    if (FirstInvalidUtf8Byte(text) != std::string_view::npos)
+    if (FindInvalidUtf8(text).offset != std::string_view::npos)
         return false;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
