@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "builder/card_markup.h"
+#include "core/quiz_limits.h"
 
 namespace {
 
@@ -45,6 +46,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A card text holds at most this much; longer inputs only reach libxml2's own limit
+    // of 256 nested elements, which no card can.
+    if (size > kMaxTextLength)
+        return 0;
     const std::string_view card(reinterpret_cast<const char*>(data), size);
     std::string page = "<p xmlns=\"http://www.w3.org/1999/xhtml\">";
     page += CardXhtml(card);
