@@ -158,7 +158,9 @@ TEST_F(EpubPackageTest, PagesHoldTheDrillInOrder) {
         std::size_t from = text.find("<body>");
         for (const std::string& paragraph : row.paragraphs) {
             const std::size_t found = text.find(paragraph, from);
-            EXPECT_NE(found, std::string::npos) << entry.name << paragraph;
+            EXPECT_NE(found, std::string::npos)
+                << entry.name << " lacks " << paragraph << " after:\n"
+                << text.substr(from);
             from = found == std::string::npos ? from : found + paragraph.size();
         }
     }
@@ -240,8 +242,7 @@ TEST_F(EpubPackageTest, AFailedWriteKeepsTheEarlierPackage) {
     const CliRun run = RunCli({source}, "", fullDisk);
     EXPECT_GT(ReadBytes(source + "/set.html").size(), 20000u) << "the page was written";
     EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_NE(run.err.find("Cannot write \"" + package + "\": File too large."), std::string::npos)
-        << run.err;
+    EXPECT_EQ(run.err, "Cannot write \"" + package + "\": File too large.\n");
     EXPECT_EQ(ReadBytes(package), earlier);
     for (const std::string& file : FilesBelow(source))
         EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;

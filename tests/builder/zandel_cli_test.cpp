@@ -293,9 +293,7 @@ TEST_F(ZandelCliTest, APageThatCannotBeWrittenWholeLeavesTheEarlierOne) {
     WriteBytes(source + "/b.sqa", QuizText("QA  b", "", lines));
     const CliRun run = RunCli({source}, "", {"", nullptr, 4096});
     EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_NE(run.err.find("Cannot write \"" + source + "/set.html\": File too large."),
-              std::string::npos)
-        << run.err;
+    EXPECT_EQ(run.err, "Cannot write \"" + source + "/set.html\": File too large.\n");
     EXPECT_EQ(ReadBytes(source + "/set.html"), earlierPage);
     for (const std::string& file : FilesBelow(source))
         EXPECT_EQ(file.find(".zandel-unfinished-"), std::string::npos) << file;
