@@ -20,11 +20,12 @@ chmod 755 "$work"  # apt reads the package as its own unprivileged user
 installed_here=""
 user=""
 finish() {
-  if [ -n "$installed_here" ]; then
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get purge -y -q -o DPkg::Lock::Timeout=300 "$installed_here" >/dev/null
-  fi
   if [ -n "$user" ]; then
     $sudo_cmd userdel --remove "$user" 2>/dev/null || true
+  fi
+  # The check's own apt-get remove may have taken it away already.
+  if [ -n "$installed_here" ] && dpkg-query -W "$installed_here" >/dev/null 2>&1; then
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get purge -y -q -o DPkg::Lock::Timeout=300 "$installed_here" >/dev/null
   fi
   rm -rf "$work"
 }
