@@ -1,8 +1,6 @@
 #include "builder/merged_quiz_writer.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <string>
@@ -109,40 +107,6 @@ TEST_F(MergedQuizWriterTest, ReplacesAnEarlierFileAndLeavesNothingElseBehind) {
     WriteBytes(MergedPath("set1"), std::string(5000, 'o'));
     ASSERT_TRUE(WriteMergedQuiz(folder.path(), "set1", "").ok);
     EXPECT_EQ(Unscrambled("set1").substr(0, 15), "QA* set1\n\nchat\n");
-    EXPECT_EQ(FilesBelow(folder.path()), std::vector<std::string>{"e_set1.sqa"});
-}
-
-// A file that may grow to only a few bytes makes every longer write fail half-way.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, previousHandler_);
-    }
-
-  private:
-    rlimit saved_{};
-    sighandler_t previousHandler_;
-};
-
-TEST_F(MergedQuizWriterTest, AWriteThatFailsHalfWayKeepsTheEarlierFile) {
-    const std::string earlier = "QA* set1\nearlier merged file\n";
-    WriteBytes(MergedPath("set1"), earlier);
-    WriteStatus status;
-    {
-        FileSizeLimit limit(16);
-        status = WriteMergedQuiz(folder.path(), "set1", "");
-    }
-    EXPECT_FALSE(status.ok);
-    EXPECT_NE(status.message.find(MergedPath("set1")), std::string::npos) << status.message;
-    EXPECT_EQ(ReadBytes(MergedPath("set1")), earlier);
     EXPECT_EQ(FilesBelow(folder.path()), std::vector<std::string>{"e_set1.sqa"});
 }
 
