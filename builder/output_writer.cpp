@@ -90,6 +90,9 @@ WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outpu
         return status;
 
     StagedOutputs staged(folder.get());
+    // The tree's pages are not flushed to the disk one by one, as the three files are:
+    // thousands of flushes would take seconds. A kill cannot lose them; a power cut right
+    // after the swap can, as it could when the tree was written in place.
     if (!outputs.tree.empty()) {
         std::string fresh;
         if (WriteStatus status = WriteFreshTree(folder.get(), sourceFolder, outputs.tree, fresh);
