@@ -101,17 +101,6 @@ bool TakeModeAndOwner(int descriptor, const struct stat& earlier) {
     return errno == EPERM || errno == EOPNOTSUPP;
 }
 
-WriteStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
-    FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!file)
-        return FileFailure("write", path, errno);
-    if (!WriteAll(file.get(), bytes))
-        return FileFailure("write", path, errno);
-    if (file.Close() != 0)
-        return FileFailure("write", path, errno);
-    return WriteStatus::Success();
-}
-
 WriteStatus StageFileBeside(int folder, const std::string& folderPath,
                             const std::string& targetName, std::string_view bytes,
                             std::string& stagedName) {
@@ -190,14 +179,4 @@ int RemoveAbandonedTemporaries(const std::string& folderPath) {
             ++dealtWith;
     }
     return dealtWith;
-}
-
-WriteStatus MakeFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0777) == 0)
-        return WriteStatus::Success();
-    const int error = errno;
-    struct stat status {};
-    if (error == EEXIST && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-        return WriteStatus::Success();
-    return FileFailure("make the folder", path, error == EEXIST ? ENOTDIR : error);
 }

@@ -27,9 +27,6 @@ bool WriteAll(int descriptor, std::string_view bytes);
 // permissions cannot be set: a private file must not come back readable by others.
 bool TakeModeAndOwner(int descriptor, const struct stat& earlier);
 
-// Creates or truncates the file at `path` and writes `bytes` to it.
-WriteStatus WriteWholeFile(const std::string& path, std::string_view bytes);
-
 // Writes `bytes` to a new file in `folder` (open, at `folderPath`) under an unfinished name,
 // beside `targetName`, and flushes it to the disk. The file has the permissions and owner of
 // the file at `targetName` when there is one, else those of a new file. The unfinished
@@ -50,6 +47,3 @@ void SyncFolder(int folder);
 // trees, and earlier trees set aside (one of these goes back in place when the tree itself
 // is missing). Never those of a process that still runs. Returns how many it dealt with.
 int RemoveAbandonedTemporaries(const std::string& folder);
-
-// Makes the folder unless a folder of that name exists already.
-WriteStatus MakeFolder(const std::string& path);

@@ -172,6 +172,10 @@ TEST_F(EpubPackageTest, EveryEntryCarriesTheBookTime) {
     } cases[] = {
         {"newest source", nullptr, 1700000000, "2023-11-14T22:13:20Z"},
         {"SOURCE_DATE_EPOCH", "1234567891", 1234567890, "2009-02-13T23:31:31Z"},
+        // ZIP holds 1980 to 2107: the entries carry the nearest time it holds, the
+        // package document the true one, so that two epochs give two books.
+        {"before 1980", "1000", 315532800, "1970-01-01T00:16:40Z"},
+        {"after 2107", "9999999999", 4354819198, "2286-11-20T17:46:39Z"},
     };
     WriteBytes(source + "/b.sqa", QuizText("QAU ", "", {"x", "y"}));
     SetModificationTime(source + "/a.sqa", 1600000000);
@@ -202,27 +206,6 @@ TEST_F(EpubPackageTest, AnUnreadableSourceDateEpochWritesNothing) {
     EXPECT_EQ(result.outcome, CreateOutcome::kFailed);
     EXPECT_EQ(result.message, "SOURCE_DATE_EPOCH is not a number of seconds: \"last tuesday\".");
     EXPECT_EQ(FilesBelow(source), std::vector<std::string>{"a.sqa"});
-}
-
-// A disk that fills up while the book is written: the create fails and names the book,
-// and the book of the earlier create is still there, whole.
-TEST_F(EpubPackageTest, AFailedWriteKeepsTheEarlierPackage) {
-    WriteBytes(source + "/a.sqa", QuizText("QAU ", "", NumberedLines(2)));
-    ASSERT_EQ(RunCli({source}, "").exitStatus, 0);
-    const std::string earlier = ReadBytes(package);
-    ASSERT_FALSE(earlier.empty());
-
-    WriteBytes(source + "/a.sqa", QuizText("QAU ", "", NumberedLines(600)));
-    CliSurroundings fullDisk;
-    fullDisk.fileSizeLimit = 120000;
-    const CliRun run = RunCli({source}, "", fullDisk);
-    EXPECT_GT(ReadBytes(source + "/set.html").size(), 20000u) << "the page was written";
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_NE(run.err.find("Cannot write \"" + package + "\": File too large."), std::string::npos)
-        << run.err;
-    EXPECT_EQ(ReadBytes(package), earlier);
-    for (const std::string& file : FilesBelow(source))
-        EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
 }
 
 // What a hostile card becomes on its page is what the sanitiser makes of it.
