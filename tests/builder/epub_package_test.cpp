@@ -172,6 +172,10 @@ TEST_F(EpubPackageTest, EveryEntryCarriesTheBookTime) {
     } cases[] = {
         {"newest source", nullptr, 1700000000, "2023-11-14T22:13:20Z"},
         {"SOURCE_DATE_EPOCH", "1234567891", 1234567890, "2009-02-13T23:31:31Z"},
+        // ZIP holds 1980 to 2107: the entries carry the nearest time it holds, the
+        // package document the true one, so that two epochs give two books.
+        {"before 1980", "1000", 315532800, "1970-01-01T00:16:40Z"},
+        {"after 2107", "9999999999", 4354819198, "2286-11-20T17:46:39Z"},
     };
     WriteBytes(source + "/b.sqa", QuizText("QAU ", "", {"x", "y"}));
     SetModificationTime(source + "/a.sqa", 1600000000);
@@ -201,6 +205,26 @@ TEST_F(EpubPackageTest, AnUnreadableSourceDateEpochWritesNothing) {
     const CreateResult result = RunCreateCommand(source, "");
     EXPECT_EQ(result.outcome, CreateOutcome::kFailed);
     EXPECT_EQ(result.message, "SOURCE_DATE_EPOCH is not a number of seconds: \"last tuesday\".");
+    EXPECT_EQ(FilesBelow(source), std::vector<std::string>{"a.sqa"});
+}
+
+// A library set up to refuse SHA-1 (here: every algorithm asked to be FIPS-approved, and
+// no FIPS provider): without the digest the identifier cannot be made, and nothing is
+// written rather than a book with an identifier of stale bytes.
+TEST_F(EpubPackageTest, WithoutSha1NothingIsWritten) {
+    const std::string config = folder / "no-sha1.cnf";
+    WriteBytes(config,
+               "openssl_conf = openssl_init\n[openssl_init]\nalg_section = evp_properties\n"
+               "[evp_properties]\ndefault_properties = fips=yes\n");
+    CliRun run;
+    {
+        const ScopedVariable openSslConfig("OPENSSL_CONF", config.c_str());
+        run = RunCli({source}, "");
+    }
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.err.find("The book's identifier cannot be made: SHA-1 is not available."),
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(FilesBelow(source), std::vector<std::string>{"a.sqa"});
 }
 
