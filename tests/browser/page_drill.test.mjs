@@ -6,7 +6,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './launch_chromium.mjs';
 
 const maker = process.env.BROWSER_PAGE_MAKER;
 const dataFolder = process.env.BROWSER_PAGE_DATA;
@@ -18,12 +18,7 @@ let folder;
 before(async () => {
   assert.ok(maker && dataFolder, 'BROWSER_PAGE_MAKER and BROWSER_PAGE_DATA must be set');
   folder = mkdtempSync(path.join(tmpdir(), 'browser-page-'));
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    timeout: 60000,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  browser = await launchChromium();
 });
 
 after(async () => {
