@@ -8,8 +8,10 @@
 
 #include "bench/limit_folder.h"
 #include "builder/book_metadata.h"
+#include "builder/book_model.h"
 #include "builder/create_command.h"
 #include "builder/epub_package.h"
+#include "builder/file_output.h"
 #include "core/card_store.h"
 #include "platform/code_page.h"
 
@@ -30,7 +32,7 @@ struct PackageFolders {
             std::abort();
         book.title = "limit";
         book.language = "en";
-        book.identifier = BookIdentifierFromCards(book.title);
+        book.identifier = BookIdentifierFromCards(g_cardStore, book.title);
         book.modified = 1700000000;
     }
     ~PackageFolders() {
@@ -62,7 +64,11 @@ void BM_WriteEpubPackageAtTheCardLimit(benchmark::State& state) {
     const PackageFolders& folders = Folders();
     const std::string path = folders.source + "/bench.epub";
     for (auto _ : state) {
-        const WriteStatus status = WriteEpubPackage(path, folders.book);
+        std::string reason;
+        const std::string package =
+            EpubPackage(MakeBookModel(g_cardStore, folders.book.title), folders.book, reason);
+        const WriteStatus status =
+            package.empty() ? WriteStatus::Failure(reason) : ReplaceFileWhole(path, package);
         if (!status.ok)
             state.SkipWithError(status.message.c_str());
     }

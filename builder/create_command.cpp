@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "builder/book_metadata.h"
-#include "builder/browser_page.h"
-#include "builder/epub_package.h"
-#include "builder/epub_writer.h"
 #include "builder/file_output.h"
 #include "builder/merge_limits_message.h"
 #include "builder/merged_quiz_writer.h"
 #include "builder/output_name.h"
+#include "builder/output_plan.h"
+#include "builder/output_render.h"
+#include "builder/output_set.h"
 #include "builder/source_merge.h"
 #include "core/card_store.h"
 #include "core/line_reader.h"
@@ -121,7 +121,6 @@ std::vector<std::string> SourcesOtherThanMergedQuiz(const std::string& outputNam
 void StartAfresh() {
     ClearSources();
     ClearCardStore();
-    g_mergedText[0] = '\0';
 }
 
 }  // namespace
@@ -157,47 +156,41 @@ CreateResult RunCreateCommand(const std::string& folderText, const std::string& 
                        "\": rename it, and its cards are merged with the others.");
     }
 
-    const char* name = outputName.c_str();
-    const std::size_t mergedLength = MergedTextLength(name, password.c_str(), g_cardStore.count);
+    // The password line ends at a NUL, as the viewer reads it.
+    const std::string passwordLine =
+        g_passwordOn == 1 ? std::string(password.c_str()) : std::string();
+    const std::size_t mergedLength =
+        MergedTextLength(g_cardStore, outputName, passwordLine, g_cardStore.count);
     if (mergedLength > kMaxQuizFileBytes) {
-        return Failure("The merged quiz file would hold " + std::to_string(mergedLength) +
-                       " bytes, more than the viewer reads (" + std::to_string(kMaxQuizFileBytes) +
-                       "): only the first " +
-                       std::to_string(CardsThatFitMergedQuiz(name, password.c_str())) + " of " +
-                       std::to_string(g_cardStore.count) + " cards fit. Nothing was written.");
+        return Failure(
+            "The merged quiz file would hold " + std::to_string(mergedLength) +
+            " bytes, more than the viewer reads (" + std::to_string(kMaxQuizFileBytes) +
+            "): only the first " +
+            std::to_string(CardsThatFitMergedQuiz(g_cardStore, outputName, passwordLine)) + " of " +
+            std::to_string(g_cardStore.count) + " cards fit. Nothing was written.");
     }
 
-    BookMetadata book;
-    book.title = outputName;
-    book.language = LanguageFromEnvironment();
-    book.identifier = BookIdentifierFromCards(outputName);
+    OutputPlan plan;
+    plan.folder = folder;
+    plan.outputName = outputName;
+    plan.passwordLine = passwordLine;
+    plan.limits = limits;
+    plan.book.title = outputName;
+    plan.book.language = LanguageFromEnvironment();
+    plan.book.identifier = BookIdentifierFromCards(g_cardStore, outputName);
+    if (plan.book.identifier.empty())
+        return Failure("The book's identifier cannot be made: SHA-1 is not available.");
     if (std::string message;
-        !BookTime(SourcesOtherThanMergedQuiz(outputName), book.modified, message))
+        !BookTime(SourcesOtherThanMergedQuiz(outputName), plan.book.modified, message))
         return Failure(std::move(message));
 
-    // What a create killed half-way left behind; the outputs it wrote are whole.
-    RemoveAbandonedTemporaries(folder);
-    const std::string epub = JoinPath(folder, "epub");
-    const std::string metaInf = JoinPath(epub, "META-INF");
-    const std::string oebps = JoinPath(epub, "OEBPS");
-    WriteStatus status = MakeFolder(epub);
-    if (status.ok)
-        status = WriteMimetypeFile(epub);
-    if (status.ok)
-        status = MakeFolder(metaInf);
-    if (status.ok)
-        status = WriteContainerFile(metaInf, name);
-    if (status.ok)
-        status = MakeFolder(oebps);
-    if (status.ok)
-        status = WriteMergedQuiz(folder, name, password.c_str());
-    if (status.ok)
-        status = WriteEpubContent(oebps, name);
-    if (status.ok)
-        status = WriteBrowserPage(folder, name);
-    if (status.ok)
-        status = WriteEpubPackage(JoinPath(folder, outputName + ".epub"), book);
+    WriteStatus status;
+    try {
+        status = WriteOutputs(plan.folder, RenderOutputs(g_cardStore, plan));
+    } catch (const RenderFailure& failure) {
+        return Failure(failure.what());
+    }
     if (!status.ok)
         return Failure(std::move(status.message));
-    return {CreateOutcome::kCreated, CreatedMessage(limits)};
+    return {CreateOutcome::kCreated, CreatedMessage(plan.limits)};
 }

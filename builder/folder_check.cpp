@@ -50,9 +50,10 @@ void AddRepeatedQuestions(const std::string& folderText, CheckObserver& observer
 void AddMergedSizeLimit(const std::string& outputName, CheckObserver& observer) {
     // Counted without a password: the check is given none. The card lines were counted as
     // they were read; the writer's own count finds the place only when they do not fit.
-    if (MergedTextLength(outputName.c_str(), "", 0) + observer.cardLineBytes() <= kMaxQuizFileBytes)
+    if (MergedTextLength(g_cardStore, outputName, "", 0) + observer.cardLineBytes() <=
+        kMaxQuizFileBytes)
         return;
-    const int fit = CardsThatFitMergedQuiz(outputName.c_str(), "");
+    const int fit = CardsThatFitMergedQuiz(g_cardStore, outputName, "");
     const CardOrigin& origin = g_cardOrigins[fit];
     observer.Add(observer.fileNames()[origin.file], origin.firstLine,
                  "the merged quiz file passes " + std::to_string(kMaxQuizFileBytes) +
