@@ -335,6 +335,19 @@ std::string CardXhtml(std::string_view cardText) {
     return markup.Finish();
 }
 
+std::string CardMarkupForXml(std::string_view cardText) {
+    const bool plain = cardText.find_first_of("<&") == std::string_view::npos &&
+                       cardText.find("]]>") == std::string_view::npos &&
+                       XmlCharactersOnly(cardText) == cardText;
+    return plain ? std::string(cardText) : CardXhtml(cardText);
+}
+
+std::string CardMarkupForHtml(std::string_view cardText) {
+    if (cardText.find_first_of("<&") == std::string_view::npos)
+        return std::string(cardText);
+    return CardXhtml(cardText);
+}
+
 void WriteCardXhtml(XmlWriter& writer, std::string_view cardText) {
     writer.Raw(CardXhtml(cardText));
 }

@@ -19,3 +19,10 @@
 
 void WriteCardXhtml(XmlWriter& writer, std::string_view cardText);
 std::string CardXhtml(std::string_view cardText);
+
+// A card text for the pages that have always carried card texts as typed: the EPUB tree's
+// pages (XML) and the browser page (HTML). A text without markup ('<' or '&') keeps its
+// bytes, and for XML also without anything that XML cannot hold (a byte that is not
+// UTF-8, a disallowed character, "]]>"); any other text is made by CardXhtml.
+std::string CardMarkupForXml(std::string_view cardText);
+std::string CardMarkupForHtml(std::string_view cardText);

@@ -14,20 +14,24 @@ const NBSP = '\u00a0';
 
 let browser;
 let work;
-let bookFolder;
 
-// A book of 12 numbered cards, q1/a1 to q12/a12, made by zandel-cli and unzipped.
-before(async () => {
-  assert.ok(cli, 'ZANDEL_CLI must be set');
-  work = mkdtempSync(path.join(tmpdir(), 'book-tree-'));
-  const sources = path.join(work, 'drill');
+// A book of 12 numbered cards, q1/a1 to q12/a12, made by zandel-cli in the locale
+// `locale` and unzipped; the folder of its pages.
+function makeBook(locale) {
+  const sources = path.join(work, locale);
   mkdirSync(sources);
   let quiz = 'QAU numbered\n\n';
   for (let i = 1; i <= 12; i++) quiz += `q${i}\na${i}\n`;
   writeFileSync(path.join(sources, 'cards.sqa'), quiz);
-  execFileSync(cli, [sources]);
-  bookFolder = path.join(work, 'book');
-  execFileSync('unzip', ['-q', path.join(sources, 'drill.epub'), '-d', bookFolder]);
+  execFileSync(cli, [sources], { env: { ...process.env, LC_ALL: locale } });
+  const book = path.join(work, `${locale}-book`);
+  execFileSync('unzip', ['-q', path.join(sources, `${locale}.epub`), '-d', book]);
+  return path.join(book, 'OEBPS');
+}
+
+before(async () => {
+  assert.ok(cli, 'ZANDEL_CLI must be set');
+  work = mkdtempSync(path.join(tmpdir(), 'book-tree-'));
   browser = await launchChromium();
 });
 
@@ -40,10 +44,10 @@ after(async () => {
 // flattened in reading order into lines: `role "name"` for every node that a screen
 // reader announces by role or name, and `text "..."` for the text it reads. Nodes that
 // the browser leaves out of the tree, text boxes and list markers are skipped.
-async function readAloud(file) {
+async function readAloud(pages, file) {
   const page = await browser.newPage();
   try {
-    await page.goto(pathToFileURL(path.join(bookFolder, 'OEBPS', file)).href);
+    await page.goto(pathToFileURL(path.join(pages, file)).href);
     const cdp = await page.context().newCDPSession(page);
     const { nodes } = await cdp.send('Accessibility.getFullAXTree');
     const byId = new Map(nodes.map((node) => [node.nodeId, node]));
@@ -71,20 +75,33 @@ async function readAloud(file) {
 const only = (lines, pattern) => lines.filter((line) => pattern.test(line));
 
 describe('a card page', () => {
-  test('reads the card just passed, the position and the next question in that order',
-    async () => {
-      const { lines } = await readAloud('page0003.xhtml');
-      // The padding spaces of the status line collapse to one, as on the screen.
-      assert.deepEqual(only(lines, /^text /), [
-        'text "q2"', 'text "a2"',
-        `text "( Section${NBSP} 1.${NBSP.repeat(4)}Number${NBSP} 3. )"`, 'text "q3"']);
-    });
+  const status = `( Section${NBSP} 1.${NBSP.repeat(4)}Number${NBSP} 3. )`;
+  // The padding spaces of the status line collapse to one, as on the screen.
+  const cases = [
+    { locale: 'en_US.UTF-8', language: 'en', labels: ['Card just passed: question',
+      'Card just passed: answer', 'Position', 'Next question'] },
+    { locale: 'ja_JP.UTF-8', language: 'ja', labels: ['\u76f4\u524d\u306e\u30ab\u30fc\u30c9\u306e\u554f\u984c',
+      '\u76f4\u524d\u306e\u30ab\u30fc\u30c9\u306e\u7b54\u3048', '\u4f4d\u7f6e', '\u6b21\u306e\u554f\u984c'] },
+  ];
+  for (const { locale, language, labels } of cases) {
+    test(`says which text is the card just passed, the position and the next question (${language})`,
+      async () => {
+        const { lines, language: pageLanguage } =
+          await readAloud(makeBook(locale), 'page0003.xhtml');
+        assert.equal(pageLanguage, language);
+        assert.deepEqual(only(lines, /^(text|group) /), [
+          `group "${labels[0]}"`, 'text "q2"',
+          `group "${labels[1]}"`, 'text "a2"',
+          `group "${labels[2]}"`, `text "${status}"`,
+          `group "${labels[3]}"`, 'text "q3"']);
+      });
+  }
 });
 
 describe('the contents page', () => {
-  test('is a navigation of one link per section', async () => {
-    const { lines } = await readAloud('contents.xhtml');
-    assert.ok(only(lines, /^navigation/).length >= 1, lines.join('\n'));
-    assert.deepEqual(only(lines, /^link /), ['link "Section 1"', 'link "Section 2"']);
+  test('is the table of contents, one link per section', async () => {
+    const { lines } = await readAloud(makeBook('C'), 'contents.xhtml');
+    assert.deepEqual(only(lines, /^(doc-toc|navigation|heading|link)/), [
+      'doc-toc', 'heading "contents"', 'link "Section 1"', 'link "Section 2"']);
   });
 });

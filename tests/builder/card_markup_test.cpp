@@ -69,6 +69,39 @@ TEST(CardMarkupTest, CardTextsBecomeWellFormedXhtml) {
         EXPECT_EQ(CardXhtml(row.card), row.xhtml) << row.name;
 }
 
+// The tree's pages and the browser page carried card texts as typed: a text without markup
+// keeps its bytes there, and only a text with markup, or (in XML) with what XML cannot
+// hold, is made by the sanitiser.
+TEST(CardMarkupTest, PlainCardTextsKeepTheirBytesInTheTreeAndThePage) {
+    const struct {
+        const char* name;
+        std::string card;
+        bool keptInXml;
+        bool keptInHtml;
+    } cases[] = {
+        {"plain", "the cat", true, true},
+        {"quotes, '>' and a backslash", "a > b \"c\" 'd' \\", true, true},
+        {"UTF-8", "\xE6\xBC\xA2 caf\xC3\xA9", true, true},
+        {"empty", "", true, true},
+        {"kept inline element", "<b>bold</b>", false, false},
+        {"ampersand", "Q&A", false, false},
+        {"CDATA end", "a]]>b", false, true},
+        {"control byte",
+         "a\x01"
+         "b",
+         false, true},
+        {"CP932 bytes", "\x93\xFA\x96\x7B", false, true},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(CardMarkupForXml(row.card), row.keptInXml ? row.card : CardXhtml(row.card))
+            << row.name;
+        EXPECT_EQ(CardMarkupForHtml(row.card), row.keptInHtml ? row.card : CardXhtml(row.card))
+            << row.name;
+    }
+    EXPECT_EQ(CardMarkupForXml("a]]>b"), "a]]&gt;b");
+    EXPECT_EQ(CardMarkupForXml("<b>bold</b>"), "<b>bold</b>");
+}
+
 // The ruby table is shared with the test that puts every shape through epubcheck.
 TEST(CardMarkupTest, RubyIsKeptOnlyWhenComplete) {
     std::istringstream table(ReadBytes(TestDataPath("ruby_shapes.txt")));
