@@ -184,12 +184,16 @@ std::vector<OutputFile> EpubTree(const BookModel& model) {
     files.reserve(model.positions.size() + 6);
     files.push_back({"mimetype", std::string(kMimetypeText)});
     files.push_back({"META-INF/container.xml", ContainerFile(model)});
-    const std::string oebps = "OEBPS/";
-    AppendContentsPage(files.emplace_back(oebps + model.treeContents.file).bytes, model);
+    // Each file's bytes are appended where the file already stands in the list.
+    const auto added = [&files](const std::string& name) -> std::string& {
+        files.push_back({"OEBPS/" + name, {}});
+        return files.back().bytes;
+    };
+    AppendContentsPage(added(model.treeContents.file), model);
     for (const DrillPosition& position : model.positions)
-        AppendCardPage(files.emplace_back(oebps + position.treePage).bytes, position);
-    AppendNcx(files.emplace_back(oebps + model.treeNcx.file).bytes, model);
-    AppendOpf(files.emplace_back(oebps + model.treeOpf.file).bytes, model);
-    files.push_back({oebps + "page-template.xpgt", std::string(kPageTemplateText)});
+        AppendCardPage(added(position.treePage), position);
+    AppendNcx(added(model.treeNcx.file), model);
+    AppendOpf(added(model.treeOpf.file), model);
+    files.push_back({"OEBPS/page-template.xpgt", std::string(kPageTemplateText)});
     return files;
 }
