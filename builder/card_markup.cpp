@@ -218,8 +218,8 @@ class CardMarkup {
         writer_.Text(text);
     }
 
-    // A kept start tag at text_[from, to). False when the element cannot stand here: the
-    // caller then shows the tag as typed.
+    // A kept start tag that begins at text_[from]. False when the element cannot stand
+    // here: the caller then shows the tag as typed.
     bool Open(const std::string& name, std::size_t from) {
         if (IsAnnotation(name)) {
             // As in HTML, a new annotation ends the one before it.
