@@ -15,7 +15,7 @@ if [ "$want_test" = 1 ]; then
   # checks the sources' layout.
   packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format libxml2-utils epubcheck pandoc zip unzip
              desktop-file-utils shared-mime-info chromium
-             nodejs npm xvfb xauth
+             nodejs npm xvfb xauth xdotool
              dpkg-dev lintian appstream man-db groff-base xdg-utils file)
 fi
 
