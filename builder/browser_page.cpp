@@ -2,15 +2,19 @@
 
 #include <string>
 
+#include "builder/card_markup.h"
 #include "builder/markup_escape.h"
 
 namespace {
 
-// The byte order mark takes the place of the three spaces that open the first line.
+// The byte order mark takes the place of the three spaces that open the first line. The
+// page may run only its own inline script and load nothing at all, whatever a card holds.
 constexpr std::string_view kPageStart =
     "\xEF\xBB\xBF<html>\n"
     "<head>\n"
     "<meta http-equiv=\"Content-type\" content=\"text/html; charset=UTF-8\"></meta>\n"
+    "<meta http-equiv=\"Content-Security-Policy\" "
+    "content=\"default-src 'none'; script-src 'unsafe-inline'\"></meta>\n"
     "<title>";
 constexpr std::string_view kAfterTitle =
     "</title>\n"
@@ -231,7 +235,7 @@ void AppendCardLine(std::string& page, std::string_view table, std::size_t index
     page += '[';
     page += std::to_string(index);
     page += "]=\"";
-    page += EscapeScriptString(text);
+    page += EscapeScriptString(CardMarkupForHtml(text));
     page += "\";\n";
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "builder/card_markup.h"
+#include "builder/card_page_labels.h"
 #include "builder/xml_writer.h"
 
 namespace {
@@ -17,6 +18,21 @@ constexpr std::string_view kContainer = R"(<?xml version="1.0" encoding="UTF-8"?
 
 constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 constexpr std::string_view kContentsFile = "contents.xhtml";
+
+// What the book says about its accessibility. The claim of conformance is the kit's own,
+// made for the structure that it lays out; what a card holds is the author's.
+constexpr std::string_view kAccessibilityMetadata =
+    R"(<meta property="schema:accessMode">textual</meta>
+<meta property="schema:accessModeSufficient">textual</meta>
+<meta property="schema:accessibilityFeature">structuralNavigation</meta>
+<meta property="schema:accessibilityFeature">tableOfContents</meta>
+<meta property="schema:accessibilityFeature">readingOrder</meta>
+<meta property="schema:accessibilityFeature">displayTransformability</meta>
+<meta property="schema:accessibilityHazard">none</meta>
+<meta property="schema:accessibilitySummary" xml:lang="en">A flash-card drill in text, one page per step: each page gives the card just passed (question, then answer), the position and the next question, so that turning the pages steps through the cards in order.</meta>
+<meta property="dcterms:conformsTo" id="conformance">EPUB Accessibility 1.1 - WCAG 2.2 Level AA</meta>
+<meta property="a11y:certifiedBy" refines="#conformance">SQA drill kit (Zandel)</meta>
+)";
 
 void AppendPageStart(XmlWriter& page, const BookMetadata& book, std::string_view title) {
     page.Raw(kXmlDeclaration)
@@ -38,7 +54,11 @@ std::string ContentsPage(const BookModel& model, const BookMetadata& book) {
     std::string out;
     XmlWriter page(out);
     AppendPageStart(page, book, book.title);
-    page.StartTag("nav").Attribute("epub:type", "toc").Attribute("id", "toc").Raw(">\n");
+    page.StartTag("nav")
+        .Attribute("epub:type", "toc")
+        .Attribute("role", "doc-toc")
+        .Attribute("id", "toc")
+        .Raw(">\n");
     page.Element("h1", "contents").Raw("\n<ol>\n");
     for (const BookSection& section : model.sections) {
         page.Raw("<li>")
@@ -48,26 +68,46 @@ std::string ContentsPage(const BookModel& model, const BookMetadata& book) {
             .Text(section.label)
             .Raw("</a></li>\n");
     }
-    page.Raw("</ol>\n</nav>\n").Raw(kPageEnd);
+    page.Raw("</ol>\n</nav>\n");
+    // Where a reading system's "go to" menu leads: the contents, and the first card page.
+    page.Raw("<nav epub:type=\"landmarks\" hidden=\"hidden\">\n<ol>\n<li>")
+        .StartTag("a")
+        .Attribute("epub:type", "toc")
+        .Attribute("href", std::string(kContentsFile) + "#toc")
+        .Raw(">contents</a></li>\n<li>")
+        .StartTag("a")
+        .Attribute("epub:type", "bodymatter")
+        .Attribute("href", model.positions.front().bookPage)
+        .Raw(">")
+        .Text(model.sections.front().label)
+        .Raw("</a></li>\n</ol>\n</nav>\n")
+        .Raw(kPageEnd);
     return out;
 }
 
-void AppendCardParagraph(XmlWriter& page, std::string_view cardText) {
-    page.Raw("<p>");
+// A paragraph that a screen reader announces by `label` before it reads the paragraph.
+void AppendLabelledParagraph(XmlWriter& page, std::string_view label) {
+    page.StartTag("p").Attribute("role", "group").Attribute("aria-label", label).Raw(">");
+}
+
+void AppendCardParagraph(XmlWriter& page, std::string_view label, std::string_view cardText) {
+    AppendLabelledParagraph(page, label);
     WriteCardXhtml(page, cardText);
     page.Raw("</p>\n");
 }
 
 // The page of drill position `position`, laid out as the tree's card page: the card just
-// passed, the status line, the next question.
+// passed, the status line, the next question. Each part is labelled for a screen reader.
 std::string CardPage(const BookMetadata& book, const DrillPosition& position) {
+    const CardPageLabels labels = CardPageLabelsFor(book.language);
     std::string out;
     XmlWriter page(out);
     AppendPageStart(page, book, book.title + " " + std::to_string(position.pageNumber));
-    AppendCardParagraph(page, position.passed.question);
-    AppendCardParagraph(page, position.passed.answer);
-    page.Element("p", position.statusLine).Raw("\n");
-    AppendCardParagraph(page, position.nextQuestion);
+    AppendCardParagraph(page, labels.passedQuestion, position.passed.question);
+    AppendCardParagraph(page, labels.passedAnswer, position.passed.answer);
+    AppendLabelledParagraph(page, labels.position);
+    page.Text(position.statusLine).Raw("</p>\n");
+    AppendCardParagraph(page, labels.nextQuestion, position.nextQuestion);
     page.Raw(kPageEnd);
     return out;
 }
@@ -131,7 +171,9 @@ std::string PackageDocument(const BookModel& model, const BookMetadata& book) {
         .Element("dc:language", book.language)
         .Raw("\n<meta property=\"dcterms:modified\">")
         .Text(W3cDateTime(book.modified))
-        .Raw("</meta>\n</metadata>\n<manifest>\n")
+        .Raw("</meta>\n")
+        .Raw(kAccessibilityMetadata)
+        .Raw("</metadata>\n<manifest>\n")
         .StartTag("item")
         .Attribute("id", "contents")
         .Attribute("href", kContentsFile)

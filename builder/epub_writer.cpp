@@ -1,5 +1,6 @@
 #include "builder/epub_writer.h"
 
+#include "builder/card_markup.h"
 #include "builder/markup_escape.h"
 #include "builder/padded_number.h"
 #include "builder/xml_writer.h"
@@ -94,19 +95,19 @@ void AppendContentsPage(std::string& out, const BookModel& model) {
 }
 
 void AppendCardPage(std::string& out, const DrillPosition& position) {
-    // Card texts keep the author's markup in this tree: they go in as raw markup.
+    // Card texts keep the author's inline markup; anything else in them shows as typed.
     XmlWriter page(out);
     page.Raw(kPageHead)
         .StartTag("a")
         .Attribute("name", position.id)
         .Raw(">&nbsp;</a><br/>\n<br/>")
-        .Raw(position.cardPassed ? position.passed.question : " ")
+        .Raw(position.cardPassed ? CardMarkupForXml(position.passed.question) : " ")
         .Raw("<br/><br/>\n")
-        .Raw(position.cardPassed ? position.passed.answer : " ")
+        .Raw(position.cardPassed ? CardMarkupForXml(position.passed.answer) : " ")
         .Raw("<br/><br/><br/>\n")
         .Raw(StatusLineMarkup(position.statusLine))
         .Raw("<br/><br/>\n")
-        .Raw(position.nextQuestion)
+        .Raw(CardMarkupForXml(position.nextQuestion))
         .Raw("<br/><br/>\n")
         .Raw(kPageEnd);
 }

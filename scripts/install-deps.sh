@@ -10,9 +10,10 @@ want_test=0
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libgl-dev libssl-dev
           libzip-dev libxml2-dev fonts-ipafont-gothic)
 if [ "$want_test" = 1 ]; then
-  # epubcheck and pandoc read the packaged book back; zip is the package benchmark's baseline;
-  # clang builds the fuzz targets; clang-format checks the sources' layout.
-  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format libxml2-utils epubcheck pandoc zip
+  # epubcheck and pandoc read the packaged book back, and unzip opens it for the browser;
+  # zip is the package benchmark's baseline; clang builds the fuzz targets; clang-format
+  # checks the sources' layout.
+  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format libxml2-utils epubcheck pandoc zip unzip
              desktop-file-utils shared-mime-info chromium
              nodejs npm xvfb xauth xdotool
              dpkg-dev lintian appstream man-db groff-base xdg-utils file)
@@ -39,4 +40,9 @@ fi
 
 if [ "$want_test" = 1 ] && [ -f tests/browser/package.json ]; then
   (cd tests/browser && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; })
+fi
+# Ace by DAISY checks the book in Debian's Chromium: its Puppeteer must not fetch another.
+if [ "$want_test" = 1 ] && [ -f tests/ace/package.json ]; then
+  (cd tests/ace && { [ -x node_modules/.bin/ace-cli ] ||
+    PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund; })
 fi

@@ -46,7 +46,9 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
 
 // The page kept byte for byte (tests/data/browser/page_25_cards.html) was put together from
 // the page's piece table with the card strings escaped by hand. The other pages differ from
-// it only in the title, the count and the card lines, which each case below gives.
+// it only in the title, the count and the card lines, which each case below gives. A card
+// with markup stands there as the book's card sanitiser makes it: its kept inline elements
+// as typed, every other tag and every bare '&' or '<' as text.
 struct PageCase {
     const char* quiz;
     const char* outputName;
@@ -61,7 +63,7 @@ const PageCase kPageCases[] = {
      "strq[0]=\"say \\\"hi\\\"\";\n"
      "stra[0]=\"C:\\\\temp\\\\new\";\n"
      "strq[1]=\"ends in a backslash\\\\\";\n"
-     "stra[1]=\"<\\/script><script>alert(1);window.pwned=1<\\/script>\";\n"
+     "stra[1]=\"&lt;/script&gt;&lt;script&gt;alert(1);window.pwned=1&lt;/script&gt;\";\n"
      "strq[2]=\"\\\\\\\";window.pwned=1;//\";\n"
      "stra[2]=\"one\\u2028two\\u2029three\";\n"},
     {"vocab_10.sqa",
@@ -74,7 +76,7 @@ const PageCase kPageCases[] = {
      "stra[0]=\"l'\xC3\xA9t\xC3\xA9\";\n"
      "strq[1]=\"bold\";\n"
      "stra[1]=\"<b>gras<\\/b>\";\n"
-     "strq[2]=\"<\\!--<script>\";\n"
+     "strq[2]=\"&lt;!--&lt;script&gt;\";\n"
      "stra[2]=\"comment opener\";\n"
      "strq[3]=\"empty answer\";\n"
      "stra[3]=\"\";\n"
@@ -84,8 +86,8 @@ const PageCase kPageCases[] = {
      "stra[5]=\"l'arbre\";\n"
      "strq[6]=\"the coffee\";\n"
      "stra[6]=\"le caf\xC3\xA9\";\n"
-     "strq[7]=\"a & b\";\n"
-     "stra[7]=\"x < y\";\n"
+     "strq[7]=\"a &amp; b\";\n"
+     "stra[7]=\"x &lt; y\";\n"
      "strq[8]=\"slash / here\";\n"
      "stra[8]=\"tab\there\";\n"
      "strq[9]=\"the key\";\n"

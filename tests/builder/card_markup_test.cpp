@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+
+#include "tests/builder/builder_test_support.h"
 
 namespace {
 
@@ -23,7 +26,6 @@ const MarkupCase kCases[] = {
      "<ruby>\xE6\xBC\xA2<rp>(</rp><rt>kan</rt><rp>)</rp></ruby>"},
     {"an annotation ends the one before", "<ruby>a<rt>x<rt>y</ruby>",
      "<ruby>a<rt>x</rt><rt>y</rt></ruby>"},
-    {"annotation outside ruby is text", "<rt>x</rt>", "&lt;rt&gt;x"},
     // everything else is shown as typed
     {"script", "<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
     {"img onerror", "<img src=x onerror=alert(1)>", "&lt;img src=x onerror=alert(1)&gt;"},
@@ -65,6 +67,56 @@ const MarkupCase kCases[] = {
 TEST(CardMarkupTest, CardTextsBecomeWellFormedXhtml) {
     for (const MarkupCase& row : kCases)
         EXPECT_EQ(CardXhtml(row.card), row.xhtml) << row.name;
+}
+
+// The tree's pages and the browser page carried card texts as typed: a text without markup
+// keeps its bytes there, and only a text with markup, or (in XML) with what XML cannot
+// hold, is made by the sanitiser.
+TEST(CardMarkupTest, PlainCardTextsKeepTheirBytesInTheTreeAndThePage) {
+    const struct {
+        const char* name;
+        std::string card;
+        bool keptInXml;
+        bool keptInHtml;
+    } cases[] = {
+        {"plain", "the cat", true, true},
+        {"quotes, '>' and a backslash", "a > b \"c\" 'd' \\", true, true},
+        {"UTF-8", "\xE6\xBC\xA2 caf\xC3\xA9", true, true},
+        {"empty", "", true, true},
+        {"kept inline element", "<b>bold</b>", false, false},
+        {"ampersand", "Q&A", false, false},
+        {"CDATA end", "a]]>b", false, true},
+        {"control byte",
+         "a\x01"
+         "b",
+         false, true},
+        {"CP932 bytes", "\x93\xFA\x96\x7B", false, true},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(CardMarkupForXml(row.card), row.keptInXml ? row.card : CardXhtml(row.card))
+            << row.name;
+        EXPECT_EQ(CardMarkupForHtml(row.card), row.keptInHtml ? row.card : CardXhtml(row.card))
+            << row.name;
+    }
+    EXPECT_EQ(CardMarkupForXml("a]]>b"), "a]]&gt;b");
+    EXPECT_EQ(CardMarkupForXml("<b>bold</b>"), "<b>bold</b>");
+}
+
+// The ruby table is shared with the test that puts every shape through epubcheck.
+TEST(CardMarkupTest, RubyIsKeptOnlyWhenComplete) {
+    std::istringstream table(ReadBytes(TestDataPath("ruby_shapes.txt")));
+    int rows = 0;
+    std::string line;
+    while (std::getline(table, line)) {
+        if (line.empty() || line.front() == '#')
+            continue;
+        const std::size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        const std::string card = line.substr(0, tab);
+        EXPECT_EQ(CardXhtml(card), line.substr(tab + 1)) << card;
+        ++rows;
+    }
+    EXPECT_GE(rows, 13);
 }
 
 }  // namespace

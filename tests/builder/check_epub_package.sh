@@ -2,8 +2,8 @@
 # Makes one packaged book with zandel-cli and checks it with readers nobody here wrote:
 # epubcheck must find nothing at all, and pandoc must read the pages in drill order.
 #   check_epub_package.sh CLI CASE
-# CASE: empty (0 cards, folder "C# basics"), one (1 card, "100% sure"), hostile (25
-# cards with hostile texts, "Q&A <x>"), limit (6001 cards).
+# CASE: one of tests/builder/test_book_folders.sh; pandoc reads every book but those of
+# the limit and of the ruby shapes.
 set -euo pipefail
 cli=$1
 case_name=$2
@@ -12,35 +12,8 @@ epubcheck_jar=${EPUBCHECK_JAR:-/usr/share/java/epubcheck.jar}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Writes a "U" quiz file of cards q<i>/a<i> for i in FIRST..LAST.
-numbered_cards() {
-    { printf 'QAU numbered\n\n'
-      awk -v first="$1" -v last="$2" 'BEGIN { for (i = first; i <= last; i++) print "q" i "\na" i }'
-    } > "$3"
-}
-
-case "$case_name" in
-  empty) folder="$work/C# basics"; mkdir "$folder"; printf 'QAU none\n\n' > "$folder/none.sqa"; cards=0 ;;
-  one) folder="$work/100% sure"; mkdir "$folder"; numbered_cards 1 1 "$folder/one.sqa"; cards=1 ;;
-  hostile)
-    folder="$work/Q&A <x>"; mkdir "$folder"; cards=25
-    numbered_cards 1 18 "$folder/a.sqa"
-    # Seven more: markup that must not run, broken markup, bytes XML cannot hold, and
-    # Japanese in the legacy code page (CP932) next to CP932 bytes in a UTF-8 file.
-    { printf 'QAU hostile\n\n'
-      printf '%s\n' '<script>alert(1)</script>' '<img src=x onerror=alert(1)>' \
-        '<b>open <i>never closed' 'Q&A & ]]> </span> <div' 'ctl'
-      printf 'a\001b\037c\033d\n'
-      printf '<ruby>\xe6\xbc\xa2<rt>kan</rt></ruby> <span style="x">s</span>\n'
-      printf 'raw cp932 \x93\xfa\x96\x7b\n'
-      printf '%s\n' '<p>para</p>' '<a href="javascript:x">link</a>'
-    } > "$folder/b.sqa"
-    { printf 'QA  cp932\n\n'; printf '\x93\xfa\x96\x7b\x8c\xea\n\x82\xc9\x82\xd9\x82\xf1\x82\xb2\n'; } \
-      > "$folder/c.sqa"
-    export SQA_CODEPAGE=CP932 ;;
-  limit) folder="$work/limit"; mkdir "$folder"; numbered_cards 1 6001 "$folder/all.sqa"; cards=6001 ;;
-  *) echo "unknown case: $case_name" >&2; exit 2 ;;
-esac
+source "$(dirname "$0")/test_book_folders.sh"
+make_book_folder "$work" "$case_name"
 
 "$cli" "$folder" >/dev/null
 book="$folder/$(basename "$folder").epub"
@@ -53,7 +26,7 @@ if ! grep -q 'Validating using EPUB version 3' <<<"$report" ||
 fi
 echo "epubcheck: no messages ($cards cards)"
 
-[ "$case_name" = limit ] && exit 0
+case "$case_name" in limit | ruby) exit 0 ;; esac
 text=$(pandoc -f epub -t plain "$book")
 # Page p shows card p-1 (question, answer) and then the question of card p.
 expected=$(awk -v n="$cards" 'BEGIN { for (p = 1; p <= n + 1; p++) {

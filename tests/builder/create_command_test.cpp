@@ -182,10 +182,11 @@ TEST_F(CreateCommandTest, WritesEveryOutputAndSaysCreated) {
     const std::vector<Card> cards = {
         {"\xC3\xA9t\xC3\xA9", "summer"}, {"q2", "a2"}, {"q3 </script>", "answer \"3\" \\"}};
     EXPECT_EQ(CardsInStore(), cards);
-    // Card texts reach the pages as they are: authors use markup in cards.
-    EXPECT_NE(
-        ReadBytes(source + "/epub/OEBPS/set1_0004.html").find("<br/>q3 </script><br/><br/>\n"),
-        std::string::npos);
+    // A card's markup reaches the pages as the book's card sanitiser makes it: a tag that
+    // is not a kept inline element shows as typed.
+    EXPECT_NE(ReadBytes(source + "/epub/OEBPS/set1_0004.html")
+                  .find("<br/>q3 &lt;/script&gt;<br/><br/>\n"),
+              std::string::npos);
 }
 
 // A card cut to exactly 255 bytes is a full line of the merged file: the viewer must read

@@ -116,8 +116,10 @@ TEST_F(EpubPackageTest, PagesHoldTheDrillInOrder) {
     }
     ASSERT_EQ(names, expected);
 
+    // The sections, then the landmarks: the contents and the first card page.
     EXPECT_EQ(LinkTargets(entries[4].bytes),
-              (std::vector<std::string>{"page0001.xhtml", "page0011.xhtml", "page0021.xhtml"}));
+              (std::vector<std::string>{"page0001.xhtml", "page0011.xhtml", "page0021.xhtml",
+                                        "contents.xhtml#toc", "page0001.xhtml"}));
     const std::string& opf = entries[2].bytes;
     std::size_t at = opf.find("<spine");
     for (const char* idref : {"contents", "number0001", "number0002", "number0026"}) {
@@ -130,17 +132,17 @@ TEST_F(EpubPackageTest, PagesHoldTheDrillInOrder) {
         int page;
         std::vector<std::string> paragraphs;
     } pages[] = {
-        {25, 1, {"<p></p>", "<p></p>", "<p>q1</p>"}},
-        {25, 2, {"<p>q1</p>", "<p>a1</p>", "<p>q2</p>"}},
-        {25, 26, {"<p>q25</p>", "<p>a25</p>", "<p></p>"}},
+        {25, 1, {"\"></p>", "\"></p>", "\">q1</p>"}},
+        {25, 2, {"\">q1</p>", "\">a1</p>", "\">q2</p>"}},
+        {25, 26, {"\">q25</p>", "\">a25</p>", "\"></p>"}},
         // A full store has no slot past its last card to show as the next question.
         {kMaxCards,
          kMaxCards + 1,
-         {"<p>q6001</p>", "<p>a6001</p>",
-          "<p>( Section\xC2\xA0"
+         {"\">q6001</p>", "\">a6001</p>",
+          "\">( Section\xC2\xA0"
           "601.\xC2\xA0\xC2\xA0\xC2\xA0\xC2\xA0Number\xC2\xA0"
           "6002. )</p>",
-          "<p></p>\n</body>"}},
+          "\"></p>\n</body>"}},
     };
     std::vector<ArchiveEntry> book = entries;
     int created = 25;
@@ -259,12 +261,94 @@ TEST_F(EpubPackageTest, CardTextsGoThroughTheSanitiser) {
     Create();
     const std::vector<ArchiveEntry> entries = ReadArchive(package);
     ASSERT_GT(entries.size(), 6u);
-    EXPECT_NE(entries[6].bytes.find("<p>" + CardXhtml(hostile) + "</p>"), std::string::npos);
+    EXPECT_NE(entries[6].bytes.find("\">" + CardXhtml(hostile) + "</p>"), std::string::npos);
     for (const ArchiveEntry& entry : entries) {
         if (entry.name != "mimetype") {
             EXPECT_TRUE(IsWellFormedXml(entry.bytes)) << entry.name;
         }
     }
+}
+
+// Each part of a card page is labelled for a screen reader in the book's language, and a
+// language without labels of its own gets the English ones.
+TEST_F(EpubPackageTest, CardPagesLabelTheirPartsInTheBooksLanguage) {
+    const struct {
+        const char* locale;
+        const char* language;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"C",
+         "und",
+         {"Card just passed: question", "Card just passed: answer", "Position", "Next question"}},
+        {"en_GB.UTF-8",
+         "en",
+         {"Card just passed: question", "Card just passed: answer", "Position", "Next question"}},
+        {"ja_JP.UTF-8",
+         "ja",
+         {"\xE7\x9B\xB4\xE5\x89\x8D\xE3\x81\xAE\xE3\x82\xAB\xE3\x83\xBC\xE3\x83\x89\xE3\x81"
+          "\xAE\xE5\x95\x8F\xE9\xA1\x8C",
+          "\xE7\x9B\xB4\xE5\x89\x8D\xE3\x81\xAE\xE3\x82\xAB\xE3\x83\xBC\xE3\x83\x89\xE3\x81"
+          "\xAE\xE7\xAD\x94\xE3\x81\x88",
+          "\xE4\xBD\x8D\xE7\xBD\xAE", "\xE6\xAC\xA1\xE3\x81\xAE\xE5\x95\x8F\xE9\xA1\x8C"}},
+        {"de_DE.UTF-8",
+         "de",
+         {"Vorige Karte: Frage", "Vorige Karte: Antwort", "Position",
+          "N\xC3\xA4"
+          "chste Frage"}},
+        {"ko_KR.UTF-8",
+         "ko",
+         {"Card just passed: question", "Card just passed: answer", "Position", "Next question"}},
+    };
+    for (const auto& row : cases) {
+        const ScopedVariable all("LC_ALL", row.locale);
+        Create();
+        const std::vector<ArchiveEntry> entries = ReadArchive(package);
+        ASSERT_GT(entries.size(), 6u);
+        const std::string& page = entries[6].bytes;
+        EXPECT_NE(page.find(std::string("xml:lang=\"") + row.language + "\" lang=\"" +
+                            row.language + "\""),
+                  std::string::npos)
+            << row.locale;
+        std::size_t at = page.find("<body>");
+        for (const std::string& label : row.labels) {
+            at = page.find("<p role=\"group\" aria-label=\"" + label + "\">", at);
+            EXPECT_NE(at, std::string::npos) << row.locale << ": " << label;
+        }
+    }
+}
+
+// What the book says about its accessibility, and the navigation that it names.
+TEST_F(EpubPackageTest, TheBookDeclaresItsAccessibility) {
+    Create();
+    const std::vector<ArchiveEntry> entries = ReadArchive(package);
+    ASSERT_GT(entries.size(), 5u);
+    const std::string& opf = entries[2].bytes;
+    for (const char* meta : {
+             "<meta property=\"schema:accessMode\">textual</meta>",
+             "<meta property=\"schema:accessModeSufficient\">textual</meta>",
+             "<meta property=\"schema:accessibilityFeature\">structuralNavigation</meta>",
+             "<meta property=\"schema:accessibilityFeature\">tableOfContents</meta>",
+             "<meta property=\"schema:accessibilityFeature\">readingOrder</meta>",
+             "<meta property=\"schema:accessibilityHazard\">none</meta>",
+             "<meta property=\"schema:accessibilitySummary\" xml:lang=\"en\">A flash-card drill",
+             "<meta property=\"dcterms:conformsTo\" id=\"conformance\">EPUB Accessibility 1.1 - "
+             "WCAG 2.2 Level AA</meta>",
+             "<meta property=\"a11y:certifiedBy\" refines=\"#conformance\">SQA drill kit",
+         }) {
+        EXPECT_NE(opf.find(meta), std::string::npos) << meta;
+    }
+    EXPECT_EQ(opf.find("page-list"), std::string::npos);
+    EXPECT_NE(opf.find("<itemref idref=\"contents\"/>"), std::string::npos);
+
+    const std::string& contents = entries[4].bytes;
+    EXPECT_NE(contents.find("<nav epub:type=\"toc\" role=\"doc-toc\" id=\"toc\">"),
+              std::string::npos);
+    EXPECT_NE(
+        contents.find("<nav epub:type=\"landmarks\" hidden=\"hidden\">\n<ol>\n"
+                      "<li><a epub:type=\"toc\" href=\"contents.xhtml#toc\">contents</a></li>\n"
+                      "<li><a epub:type=\"bodymatter\" href=\"page0001.xhtml\">Section 1</a></li>"),
+        std::string::npos)
+        << contents;
 }
 
 }  // namespace

@@ -134,24 +134,25 @@ TEST(BookModelTest, TheTreeAndTheBookShowTheSameDrill) {
         const std::string& bookPage = package.at("OEBPS/" + position.bookPage);
         const std::size_t treeBody = treePage.find("</a><br/>\n<br/>");
         const std::size_t bookBody = bookPage.find("<body>");
-        // The tree writes card texts as they are, the book as well-formed XHTML.
-        EXPECT_EQ(Between(treePage, "<br/>", "<br/>", treeBody + 9),
-                  position.cardPassed ? std::string(position.passed.question) : " ");
-        const std::string bookParagraphs = bookPage.substr(bookBody);
+        // Both write a card text with markup as the card sanitiser makes it, and both
+        // write the same status line.
+        const auto asMarkup = [](std::string_view text) {
+            return ReplaceAll(ReplaceAll(std::string(text), "&", "&amp;"), "<", "&lt;");
+        };
         const std::string expectedQuestion =
-            position.cardPassed
-                ? ReplaceAll(ReplaceAll(std::string(position.passed.question), "&", "&amp;"), "<",
-                             "&lt;")
-                : "";
-        EXPECT_EQ(Between(bookParagraphs, "<p>", "</p>"), expectedQuestion);
+            position.cardPassed ? asMarkup(position.passed.question) : "";
+        EXPECT_EQ(Between(treePage, "<br/>", "<br/>", treeBody + 9),
+                  position.cardPassed ? expectedQuestion : " ");
+        const std::string bookParagraphs = bookPage.substr(bookBody);
+        EXPECT_EQ(Between(bookParagraphs, "\">", "</p>"), expectedQuestion);
         const std::string treeStatus =
             ReplaceAll(Between(treePage, "<br/><br/><br/>\n", "<br/><br/>"), "&nbsp;",
                        std::string(kNoBreakSpace));
         EXPECT_EQ(treeStatus, position.statusLine);
-        EXPECT_NE(bookPage.find("<p>" + position.statusLine + "</p>"), std::string::npos);
+        EXPECT_NE(bookPage.find("\">" + position.statusLine + "</p>"), std::string::npos);
         const std::size_t treeStatusEnd = treePage.find(". )<br/><br/>\n");
         EXPECT_EQ(Between(treePage, "\n", "<br/><br/>", treeStatusEnd),
-                  std::string(position.nextQuestion));
+                  asMarkup(position.nextQuestion));
     }
 
     // Sections of ten, each led by its first page, in both contents pages and both NCXs.
@@ -162,13 +163,16 @@ TEST(BookModelTest, TheTreeAndTheBookShowTheSameDrill) {
     EXPECT_EQ(LinkTargets(tree.at("OEBPS/set.html")), treeSections);
     std::vector<std::string> ncxTargets = LinkTargets(tree.at("OEBPS/set.ncx"));
     EXPECT_EQ(std::vector<std::string>(ncxTargets.begin() + 1, ncxTargets.end()), treeSections);
-    EXPECT_EQ(LinkTargets(package.at("OEBPS/contents.xhtml")), bookSections);
+    std::vector<std::string> contentsTargets = LinkTargets(package.at("OEBPS/contents.xhtml"));
+    // After the sections come the landmarks: the contents and the first card page.
+    EXPECT_EQ(std::vector<std::string>(contentsTargets.begin(), contentsTargets.end() - 2),
+              bookSections);
     ncxTargets = LinkTargets(package.at("OEBPS/toc.ncx"));
     EXPECT_EQ(std::vector<std::string>(ncxTargets.begin() + 1, ncxTargets.end()), bookSections);
 
     const std::string page = BrowserPage(model);
     EXPECT_NE(page.find("var num=21;"), std::string::npos);
-    EXPECT_NE(page.find("strq[4]=\"a & b\";\nstra[4]=\"x < y\";\n"), std::string::npos);
+    EXPECT_NE(page.find("strq[4]=\"a &amp; b\";\nstra[4]=\"x &lt; y\";\n"), std::string::npos);
 }
 
 struct PositionCase {

@@ -311,7 +311,8 @@ TEST_F(ZandelCliTest, PasswordStdinWithoutALineIsAFailure) {
 // A whole create on a folder as an author leaves it (ANSI with CR LF and a byte order
 // mark, an answer-first UTF-8 file, a scrambled file, a leftover line, a folder and a text
 // file among them), named so that its name needs escaping in markup. The expected tree was
-// rendered from the layout tables apart from this code. The second create lists the merged
+// rendered from the layout tables apart from this code, but for the card texts with markup,
+// which stand as the card sanitiser makes them. The second create lists the merged
 // file of the first, skips it and writes the same bytes again.
 // The browser page of that folder: the kept page with this quiz's title, count and cards.
 const char kTreeCardLines[] =
@@ -323,13 +324,13 @@ const char kTreeCardLines[] =
     "stra[2]=\"bold\";\n"
     "strq[3]=\"\";\n"
     "stra[3]=\"empty question\";\n"
-    "strq[4]=\"a & b\";\n"
-    "stra[4]=\"x < y\";\n"
+    "strq[4]=\"a &amp; b\";\n"
+    "stra[4]=\"x &lt; y\";\n"
     "strq[5]=\"cat\";\n"
     "stra[5]=\"\xE3\x81\xAD\xE3\x81\x93\";\n"
     "strq[6]=\"back\\\\slash\";\n"
     "stra[6]=\"\\\"quoted\\\"\";\n"
-    "strq[7]=\"<\\/script>\";\n"
+    "strq[7]=\"&lt;/script&gt;\";\n"
     "stra[7]=\"trailing\\\\\";\n"
     "strq[8]=\"sep\";\n"
     "stra[8]=\"one\\u2028two\";\n"

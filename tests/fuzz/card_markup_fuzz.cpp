@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes to the card sanitiser of the packaged book. Whatever a card
 // holds, its XHTML inside a page's paragraph must parse as XML, and hold only the kept
-// inline elements, without attributes, rt and rp only inside ruby.
+// inline elements, without attributes, rt and rp only inside ruby, and every ruby
+// complete under the XHTML content model that book validators apply.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,35 @@ bool IsKept(std::string_view name) {
     return false;
 }
 
+bool IsWhiteSpace(const xmlChar* text) {
+    return std::string_view(reinterpret_cast<const char*>(text)).find_first_not_of(" \t\r\n") ==
+           std::string_view::npos;
+}
+
+// A ruby's children as B (base: text or a phrasing element), T (rt) and P (rp), matched
+// against ( base* , ( rt+ | rp , ( rt , rp )+ ) )+; an rp holds text only.
+void CheckRuby(xmlNodePtr ruby) {
+    static const std::regex kCompleteRuby("(B*(T+|P(TP)+))+");
+    std::string children;
+    for (xmlNodePtr node = ruby->children; node != nullptr; node = node->next) {
+        if (node->type == XML_TEXT_NODE) {
+            if (!IsWhiteSpace(node->content))
+                children += 'B';
+            continue;
+        }
+        const std::string_view name = reinterpret_cast<const char*>(node->name);
+        children += name == "rt" ? 'T' : name == "rp" ? 'P' : 'B';
+        if (name == "rp") {
+            for (xmlNodePtr inner = node->children; inner != nullptr; inner = inner->next) {
+                if (inner->type != XML_TEXT_NODE)
+                    std::abort();
+            }
+        }
+    }
+    if (!std::regex_match(children, kCompleteRuby))
+        std::abort();
+}
+
 void CheckElements(xmlNodePtr parent) {
     const std::string_view parentName = reinterpret_cast<const char*>(parent->name);
     for (xmlNodePtr node = parent->children; node != nullptr; node = node->next) {
@@ -34,6 +65,8 @@ void CheckElements(xmlNodePtr parent) {
         if (!IsKept(name) || node->properties != nullptr ||
             ((name == "rt" || name == "rp") && parentName != "ruby"))
             std::abort();
+        if (name == "ruby")
+            CheckRuby(node);
         CheckElements(node);
     }
 }
