@@ -1,15 +1,20 @@
 // Writing the packaged book of a store at the card limit, next to `zip -qr` of the EPUB
-// tree of the same cards: the tool that anyone would reach for to pack a book by hand.
+// tree of the same cards: the tool that anyone would reach for to pack a book by hand;
+// and every output of that store rendered in memory.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/limit_folder.h"
 #include "builder/book_metadata.h"
+#include "builder/book_model.h"
 #include "builder/create_command.h"
 #include "builder/epub_package.h"
+#include "builder/file_output.h"
+#include "builder/output_render.h"
 #include "core/card_store.h"
 #include "platform/code_page.h"
 
@@ -30,7 +35,7 @@ struct PackageFolders {
             std::abort();
         book.title = "limit";
         book.language = "en";
-        book.identifier = BookIdentifierFromCards(book.title);
+        book.identifier = BookIdentifierFromCards(g_cardStore, book.title);
         book.modified = 1700000000;
     }
     ~PackageFolders() {
@@ -62,7 +67,11 @@ void BM_WriteEpubPackageAtTheCardLimit(benchmark::State& state) {
     const PackageFolders& folders = Folders();
     const std::string path = folders.source + "/bench.epub";
     for (auto _ : state) {
-        const WriteStatus status = WriteEpubPackage(path, folders.book);
+        std::string reason;
+        const std::string package =
+            EpubPackage(MakeBookModel(g_cardStore, folders.book.title), folders.book, reason);
+        const WriteStatus status =
+            package.empty() ? WriteStatus::Failure(reason) : ReplaceFileWhole(path, package);
         if (!status.ok)
             state.SkipWithError(status.message.c_str());
     }
@@ -72,6 +81,28 @@ BENCHMARK(BM_WriteEpubPackageAtTheCardLimit)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime();
+
+// Every output of a create at the card limit made in memory, as the create's render
+// stage makes them: the part of a create that the writing does not include.
+void BM_RenderOutputsAtTheCardLimit(benchmark::State& state) {
+    const PackageFolders& folders = Folders();
+    OutputPlan plan;
+    plan.folder = folders.source;
+    plan.outputName = folders.book.title;
+    plan.book = folders.book;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const OutputSet outputs = RenderOutputs(g_cardStore, plan);
+        bytes = 0;
+        for (const std::vector<OutputFile>* files : {&outputs.files, &outputs.tree}) {
+            for (const OutputFile& file : *files)
+                bytes += file.bytes.size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_RenderOutputsAtTheCardLimit)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

@@ -49,7 +49,9 @@ std::string NameBasedUuid(std::string_view name) {
     input += name;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLength = 0;
-    EVP_Digest(input.data(), input.size(), digest, &digestLength, EVP_sha1(), nullptr);
+    if (EVP_Digest(input.data(), input.size(), digest, &digestLength, EVP_sha1(), nullptr) != 1 ||
+        digestLength < 16)
+        return {};
     digest[6] = static_cast<unsigned char>((digest[6] & 0x0F) | 0x50);  // version 5
     digest[8] = static_cast<unsigned char>((digest[8] & 0x3F) | 0x80);  // RFC 4122 variant
     static constexpr char kHex[] = "0123456789abcdef";
@@ -63,21 +65,21 @@ std::string NameBasedUuid(std::string_view name) {
     return uuid;
 }
 
-std::string BookIdentifierFromCards(std::string_view title) {
+std::string BookIdentifierFromCards(const CardStore& cards, std::string_view title) {
     // Texts hold no NUL, so NUL between them keeps every split of the texts apart.
     std::string name(title);
-    for (int card = 0; card < g_cardStore.count; ++card) {
+    for (int card = 0; card < std::clamp(cards.count, 0, kMaxCards); ++card) {
         name += '\0';
-        name += g_cardStore.questions[card];
+        name += cards.questions[card];
         name += '\0';
-        name += g_cardStore.answers[card];
+        name += cards.answers[card];
     }
-    return "urn:uuid:" + NameBasedUuid(name);
+    const std::string uuid = NameBasedUuid(name);
+    return uuid.empty() ? std::string() : "urn:uuid:" + uuid;
 }
 
 bool BookTime(const std::vector<std::string>& sourcePaths, std::int64_t& seconds,
               std::string& message) {
-    seconds = kEarliestBookTime;
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr) {
         char* end = nullptr;
         errno = 0;
@@ -87,15 +89,23 @@ bool BookTime(const std::vector<std::string>& sourcePaths, std::int64_t& seconds
                 std::string("SOURCE_DATE_EPOCH is not a number of seconds: \"") + epoch + "\".";
             return false;
         }
-        seconds = value;
-    } else {
-        for (const std::string& path : sourcePaths) {
-            struct stat status {};
-            if (stat(path.c_str(), &status) == 0)
-                seconds = std::max<std::int64_t>(seconds, status.st_mtime);
+        if (value > kLatestBookTime) {
+            message = std::string("SOURCE_DATE_EPOCH is after the year 9999: \"") + epoch + "\".";
+            return false;
         }
+        seconds = value;
+        return true;
     }
-    seconds = std::clamp(seconds, kEarliestBookTime, kLatestBookTime);
+    bool found = false;
+    seconds = kBookTimeWithoutSources;
+    for (const std::string& path : sourcePaths) {
+        struct stat status {};
+        if (stat(path.c_str(), &status) != 0)
+            continue;
+        const std::int64_t time = std::clamp<std::int64_t>(status.st_mtime, 0, kLatestBookTime);
+        seconds = found ? std::max(seconds, time) : time;
+        found = true;
+    }
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/card_store.h"
+
 struct BookMetadata {
     std::string title;
     std::string language;       // BCP 47 primary language, "und" when unknown
@@ -21,20 +23,25 @@ std::string LanguageOfLocale(std::string_view localeName);
 std::string LanguageFromEnvironment();
 
 // A version 5 UUID (SHA-1, RFC 4122) of `name` in this kit's own namespace, in the
-// usual 8-4-4-4-12 lower-case hex form.
+// usual 8-4-4-4-12 lower-case hex form. Empty when the library cannot compute SHA-1
+// (a build whose library leaves it out, or a FIPS setup that refuses it).
 std::string NameBasedUuid(std::string_view name);
 
 // The identifier of a book: the same title and the same cards in the same order give
-// the same identifier. Reads g_cardStore.
-std::string BookIdentifierFromCards(std::string_view title);
+// the same identifier. Empty when NameBasedUuid is.
+std::string BookIdentifierFromCards(const CardStore& cards, std::string_view title);
 
-// The earliest and latest times a ZIP entry can carry.
-inline constexpr std::int64_t kEarliestBookTime = 315532800;  // 1980-01-01T00:00:00Z
-inline constexpr std::int64_t kLatestBookTime = 4354819198;   // 2107-12-31T23:59:58Z
+// The book's time when no source has one: the earliest time a ZIP entry can carry.
+inline constexpr std::int64_t kBookTimeWithoutSources = 315532800;  // 1980-01-01T00:00:00Z
+// The latest time that the package document can state: its form has four digits of year.
+inline constexpr std::int64_t kLatestBookTime = 253402300799;  // 9999-12-31T23:59:59Z
 
 // SOURCE_DATE_EPOCH when it is set, else the newest modification time of the files at
-// `sourcePaths` (kEarliestBookTime when there is none), brought into the range above.
-// False with `message` set when SOURCE_DATE_EPOCH is set but is not a number of seconds.
+// `sourcePaths` (kBookTimeWithoutSources when there is none; a file's time is taken from
+// 1970 to kLatestBookTime). The package document states this time as it is; the archive's
+// entries carry it brought into the range that ZIP can hold.
+// False with `message` set when SOURCE_DATE_EPOCH is set but is not a number of seconds
+// that the package document can state.
 bool BookTime(const std::vector<std::string>& sourcePaths, std::int64_t& seconds,
               std::string& message);
 

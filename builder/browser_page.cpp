@@ -1,12 +1,8 @@
 #include "builder/browser_page.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 
-#include "builder/file_output.h"
 #include "builder/markup_escape.h"
-#include "core/card_store.h"
 
 namespace {
 
@@ -229,30 +225,14 @@ function Init(){
 constexpr std::string_view kLineSeparator = "\xE2\x80\xA8";
 constexpr std::string_view kParagraphSeparator = "\xE2\x80\xA9";
 
-void AppendCardLine(std::string& page, std::string_view table, int index, const char* slot) {
+void AppendCardLine(std::string& page, std::string_view table, std::size_t index,
+                    std::string_view text) {
     page += table;
     page += '[';
     page += std::to_string(index);
     page += "]=\"";
-    page += EscapeScriptString(std::string_view(slot, strnlen(slot, kTextBytes)));
+    page += EscapeScriptString(text);
     page += "\";\n";
-}
-
-std::string BuildPage(const char* outputName) {
-    const int count = std::clamp(g_cardStore.count, 0, kMaxCards);
-    std::string page;
-    page.reserve(kScriptAndBody.size() + 1024 + static_cast<std::size_t>(count) * 2 * 96);
-    page += kPageStart;
-    AppendEscapedMarkup(page, outputName);
-    page += kAfterTitle;
-    page += std::to_string(count);
-    page += kAfterCount;
-    for (int i = 0; i < count; ++i) {
-        AppendCardLine(page, "strq", i, g_cardStore.questions[i]);
-        AppendCardLine(page, "stra", i, g_cardStore.answers[i]);
-    }
-    page += kScriptAndBody;
-    return page;
 }
 
 }  // namespace
@@ -292,7 +272,18 @@ std::string EscapeScriptString(std::string_view text) {
     return escaped;
 }
 
-WriteStatus WriteBrowserPage(const std::string& sourceFolder, const char* outputName) {
-    return ReplaceFileWhole(JoinPath(sourceFolder, std::string(outputName) + ".html"),
-                            BuildPage(outputName));
+std::string BrowserPage(const BookModel& model) {
+    std::string page;
+    page.reserve(kScriptAndBody.size() + 1024 + model.cards.size() * 2 * 96);
+    page += kPageStart;
+    AppendEscapedMarkup(page, model.outputName);
+    page += kAfterTitle;
+    page += std::to_string(model.cards.size());
+    page += kAfterCount;
+    for (std::size_t i = 0; i < model.cards.size(); ++i) {
+        AppendCardLine(page, "strq", i, model.cards[i].question);
+        AppendCardLine(page, "stra", i, model.cards[i].answer);
+    }
+    page += kScriptAndBody;
+    return page;
 }

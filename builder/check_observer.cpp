@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "builder/merged_quiz_writer.h"
 #include "builder/message_text.h"
-#include "builder/output_name.h"
 #include "builder/question_table.h"
 #include "core/quiz_header.h"
 #include "core/quiz_limits.h"
@@ -55,7 +55,7 @@ constexpr std::size_t kBytesShown = 8;
 CheckObserver::CheckObserver(const CardStore& cards) : cards_(cards) {}
 
 void CheckObserver::OnListed(const SourceList& sources) {
-    mergedQuizName_ = MergedQuizName(sources.outputName);
+    mergedQuizName_ = MergedQuizFileName(sources.outputName);
 }
 
 void CheckObserver::Add(std::string file, std::size_t line, std::string message) {

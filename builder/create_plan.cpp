@@ -106,7 +106,7 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
     }
 
     const std::string& name = sources.outputName;
-    const std::string mergedQuiz = MergedQuizName(name);
+    const std::string mergedQuiz = MergedQuizFileName(name);
     if (const std::string merged = JoinPath(sources.folder, mergedQuiz); IsPlainQuizFile(merged)) {
         plan.refusal = Refusal("\"" + ShownName(merged) +
                                    "\" is a quiz file that the builder did not write, and the "
@@ -116,10 +116,11 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
                                mergedQuiz);
         return plan;
     }
-    const char* password = request.passwordLine.c_str();
-    const std::size_t mergedLength = MergedTextLength(name.c_str(), password, cards.count);
+    // The password line ends at a NUL, as the viewer reads it.
+    const std::string passwordLine(request.passwordLine.c_str());
+    const std::size_t mergedLength = MergedTextLength(cards, name, passwordLine, cards.count);
     if (mergedLength > kMaxQuizFileBytes) {
-        const int fit = CardsThatFitMergedQuiz(name.c_str(), password);
+        const int fit = CardsThatFitMergedQuiz(cards, name, passwordLine);
         plan.refusal =
             Refusal("The merged quiz file would hold " + std::to_string(mergedLength) +
                         " bytes, more than the viewer reads (" + std::to_string(kMaxQuizFileBytes) +
@@ -132,7 +133,11 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
     OutputPlan& outputs = plan.outputs;
     outputs.book.title = name;
     outputs.book.language = LanguageFromEnvironment();
-    outputs.book.identifier = BookIdentifierFromCards(name);
+    outputs.book.identifier = BookIdentifierFromCards(cards, name);
+    if (outputs.book.identifier.empty()) {
+        plan.refusal = Refusal("The book's identifier cannot be made: SHA-1 is not available.");
+        return plan;
+    }
     if (std::string message; !BookTime(SourcesOtherThanMergedQuiz(sources, mergedQuiz),
                                        outputs.book.modified, message)) {
         plan.refusal = Refusal(std::move(message));
@@ -140,7 +145,7 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
     }
     outputs.folder = sources.folder;
     outputs.outputName = name;
-    outputs.passwordLine = request.passwordLine;
+    outputs.passwordLine = passwordLine;
     outputs.limits = limits;
     return plan;
 }

@@ -3,11 +3,7 @@
 #include <string_view>
 
 #include "builder/card_markup.h"
-#include "builder/drill_sections.h"
-#include "builder/file_output.h"
-#include "builder/padded_number.h"
 #include "builder/xml_writer.h"
-#include "core/card_store.h"
 
 namespace {
 
@@ -20,15 +16,7 @@ constexpr std::string_view kContainer = R"(<?xml version="1.0" encoding="UTF-8"?
 )";
 
 constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 constexpr std::string_view kContentsFile = "contents.xhtml";
-
-std::string PageFile(int pageNumber) {
-    return "page" + PaddedNumber(pageNumber, 4, '0') + ".xhtml";
-}
-std::string PageId(int pageNumber) {
-    return "number" + PaddedNumber(pageNumber, 4, '0');
-}
 
 void AppendPageStart(XmlWriter& page, const BookMetadata& book, std::string_view title) {
     page.Raw(kXmlDeclaration)
@@ -46,25 +34,25 @@ void AppendPageStart(XmlWriter& page, const BookMetadata& book, std::string_view
 constexpr std::string_view kPageEnd = "</body>\n</html>\n";
 
 // The contents page, which is the book's navigation document as well.
-std::string ContentsPage(const BookMetadata& book, int count) {
+std::string ContentsPage(const BookModel& model, const BookMetadata& book) {
     std::string out;
     XmlWriter page(out);
     AppendPageStart(page, book, book.title);
     page.StartTag("nav").Attribute("epub:type", "toc").Attribute("id", "toc").Raw(">\n");
     page.Element("h1", "contents").Raw("\n<ol>\n");
-    for (int section = 1; section <= ListedSections(count); ++section) {
+    for (const BookSection& section : model.sections) {
         page.Raw("<li>")
             .StartTag("a")
-            .Attribute("href", PageFile(FirstPageOfSection(section)))
+            .Attribute("href", model.positions[section.firstPosition].bookPage)
             .Raw(">")
-            .Text("Section " + std::to_string(section))
+            .Text(section.label)
             .Raw("</a></li>\n");
     }
     page.Raw("</ol>\n</nav>\n").Raw(kPageEnd);
     return out;
 }
 
-void AppendCardParagraph(XmlWriter& page, const char* cardText) {
+void AppendCardParagraph(XmlWriter& page, std::string_view cardText) {
     page.Raw("<p>");
     WriteCardXhtml(page, cardText);
     page.Raw("</p>\n");
@@ -72,26 +60,14 @@ void AppendCardParagraph(XmlWriter& page, const char* cardText) {
 
 // The page of drill position `position`, laid out as the tree's card page: the card just
 // passed, the status line, the next question.
-std::string CardPage(const BookMetadata& book, int position) {
-    const int pageNumber = position + 1;
+std::string CardPage(const BookMetadata& book, const DrillPosition& position) {
     std::string out;
     XmlWriter page(out);
-    AppendPageStart(page, book, book.title + " " + std::to_string(pageNumber));
-    AppendCardParagraph(page, position > 0 ? g_cardStore.questions[position - 1] : "");
-    AppendCardParagraph(page, position > 0 ? g_cardStore.answers[position - 1] : "");
-    std::string status = "( Section";
-    status += kNoBreakSpace;
-    status += PaddedNumber(position / 10 + 1, 3, ' ');
-    status += '.';
-    for (int i = 0; i < 4; ++i)
-        status += kNoBreakSpace;
-    status += "Number";
-    status += kNoBreakSpace;
-    status += PaddedNumber(pageNumber, 4, ' ');
-    status += ". )";
-    page.Element("p", status).Raw("\n");
-    // A full store has no slot past its last card: that page shows no next question.
-    AppendCardParagraph(page, position < kMaxCards ? g_cardStore.questions[position] : "");
+    AppendPageStart(page, book, book.title + " " + std::to_string(position.pageNumber));
+    AppendCardParagraph(page, position.passed.question);
+    AppendCardParagraph(page, position.passed.answer);
+    page.Element("p", position.statusLine).Raw("\n");
+    AppendCardParagraph(page, position.nextQuestion);
     page.Raw(kPageEnd);
     return out;
 }
@@ -109,7 +85,7 @@ void AppendNavPoint(XmlWriter& ncx, std::string_view id, int playOrder, std::str
         .Raw("/>\n</navPoint>\n");
 }
 
-std::string Ncx(const BookMetadata& book, int count) {
+std::string Ncx(const BookModel& model, const BookMetadata& book) {
     std::string out;
     XmlWriter ncx(out);
     ncx.Raw(kXmlDeclaration)
@@ -129,15 +105,15 @@ std::string Ncx(const BookMetadata& book, int count) {
         .Element("text", book.title)
         .Raw("</docTitle>\n<navMap>\n");
     AppendNavPoint(ncx, "contents", 1, "contents", kContentsFile);
-    for (int section = 1; section <= ListedSections(count); ++section) {
-        AppendNavPoint(ncx, "sec" + PaddedNumber(section, 3, '0'), section + 1,
-                       "Section " + std::to_string(section), PageFile(FirstPageOfSection(section)));
+    for (const BookSection& section : model.sections) {
+        AppendNavPoint(ncx, section.navPointId, section.number + 1, section.label,
+                       model.positions[section.firstPosition].bookPage);
     }
     ncx.Raw("</navMap>\n</ncx>\n");
     return out;
 }
 
-std::string PackageDocument(const BookMetadata& book, int count) {
+std::string PackageDocument(const BookModel& model, const BookMetadata& book) {
     std::string out;
     XmlWriter opf(out);
     opf.Raw(kXmlDeclaration)
@@ -163,40 +139,35 @@ std::string PackageDocument(const BookMetadata& book, int count) {
         .Attribute("properties", "nav")
         .Raw("/>\n")
         .Raw("<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n");
-    for (int page = 1; page <= count + 1; ++page) {
+    for (const DrillPosition& position : model.positions) {
         opf.StartTag("item")
-            .Attribute("id", PageId(page))
-            .Attribute("href", PageFile(page))
+            .Attribute("id", position.id)
+            .Attribute("href", position.bookPage)
             .Attribute("media-type", "application/xhtml+xml")
             .Raw("/>\n");
     }
     opf.Raw("</manifest>\n<spine toc=\"ncx\">\n<itemref idref=\"contents\"/>\n");
-    for (int page = 1; page <= count + 1; ++page)
-        opf.StartTag("itemref").Attribute("idref", PageId(page)).Raw("/>\n");
+    for (const DrillPosition& position : model.positions)
+        opf.StartTag("itemref").Attribute("idref", position.id).Raw("/>\n");
     opf.Raw("</spine>\n</package>\n");
     return out;
 }
 
 }  // namespace
 
-std::vector<ZipEntry> EpubPackageEntries(const BookMetadata& book) {
-    const int count = g_cardStore.count;
+std::vector<ZipEntry> EpubPackageEntries(const BookModel& model, const BookMetadata& book) {
     std::vector<ZipEntry> entries;
-    entries.reserve(static_cast<std::size_t>(count) + 6);
+    entries.reserve(model.positions.size() + 5);
     entries.push_back({"mimetype", "application/epub+zip", true});
     entries.push_back({"META-INF/container.xml", std::string(kContainer)});
-    entries.push_back({"OEBPS/package.opf", PackageDocument(book, count)});
-    entries.push_back({"OEBPS/toc.ncx", Ncx(book, count)});
-    entries.push_back({"OEBPS/" + std::string(kContentsFile), ContentsPage(book, count)});
-    for (int position = 0; position <= count; ++position)
-        entries.push_back({"OEBPS/" + PageFile(position + 1), CardPage(book, position)});
+    entries.push_back({"OEBPS/package.opf", PackageDocument(model, book)});
+    entries.push_back({"OEBPS/toc.ncx", Ncx(model, book)});
+    entries.push_back({"OEBPS/" + std::string(kContentsFile), ContentsPage(model, book)});
+    for (const DrillPosition& position : model.positions)
+        entries.push_back({"OEBPS/" + position.bookPage, CardPage(book, position)});
     return entries;
 }
 
-WriteStatus WriteEpubPackage(const std::string& path, const BookMetadata& book) {
-    std::string reason;
-    const std::string archive = ZipArchive(EpubPackageEntries(book), book.modified, reason);
-    if (archive.empty())
-        return WriteStatus::Failure(CannotMessage("write", path, reason));
-    return ReplaceFileWhole(path, archive);
+std::string EpubPackage(const BookModel& model, const BookMetadata& book, std::string& reason) {
+    return ZipArchive(EpubPackageEntries(model, book), book.modified, reason);
 }

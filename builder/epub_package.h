@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "builder/book_metadata.h"
-#include "builder/write_status.h"
+#include "builder/book_model.h"
 #include "builder/zip_container.h"
 
-// Every entry of the package, "mimetype" first. Reads g_cardStore.
-std::vector<ZipEntry> EpubPackageEntries(const BookMetadata& book);
+// Every entry of the package, "mimetype" first.
+std::vector<ZipEntry> EpubPackageEntries(const BookModel& model, const BookMetadata& book);
 
-// Writes the package to `path` through a temporary file, so that a failure leaves the
-// package already there as it was.
-WriteStatus WriteEpubPackage(const std::string& path, const BookMetadata& book);
+// The package's bytes, or an empty string with `reason` set when the archive cannot be
+// made.
+std::string EpubPackage(const BookModel& model, const BookMetadata& book, std::string& reason);

@@ -1,11 +1,8 @@
 #include "builder/epub_writer.h"
 
-#include "builder/drill_sections.h"
-#include "builder/file_output.h"
-#include "builder/link_target.h"
+#include "builder/markup_escape.h"
 #include "builder/padded_number.h"
 #include "builder/xml_writer.h"
-#include "core/card_store.h"
 
 namespace {
 
@@ -46,16 +43,24 @@ constexpr std::string_view kOpfStart = R"(<?xml version="1.0" encoding="utf-8"?>
 <dc:language>ja</dc:language>
 )";
 
-// The link to the card page of page `pageNumber`.
-std::string CardPageLink(std::string_view outputName, int pageNumber) {
-    return LinkTarget(CardPageFileName(outputName, pageNumber));
+// The status line with each no-break space as the tree's pages write it.
+std::string StatusLineMarkup(std::string_view statusLine) {
+    std::string markup;
+    for (std::size_t at = 0; at < statusLine.size();) {
+        if (statusLine.substr(at).starts_with(kNoBreakSpace)) {
+            markup += "&nbsp;";
+            at += kNoBreakSpace.size();
+        } else {
+            AppendEscapedMarkup(markup, statusLine.substr(at, 1));
+            ++at;
+        }
+    }
+    return markup;
 }
 
-}  // namespace
+constexpr std::string_view kMimetypeText = "application/epub+zip\n";
 
-const std::string_view kMimetypeText = "application/epub+zip\n";
-
-const std::string_view kPageTemplateText =
+constexpr std::string_view kPageTemplateText =
     R"(<ade:template xmlns="http://www.w3.org/1999/xhtml" xmlns:ade="http://ns.adobe.com/2006/ade" xmlns:fo="http://www.w3.org/1999/XSL/Format">
 <fo:layout-master-set>
 <fo:simple-page-master master-name="single_column">
@@ -74,82 +79,67 @@ const std::string_view kPageTemplateText =
 </ade:template>
 )";
 
-std::string CardPageFileName(std::string_view outputName, int pageNumber) {
-    std::string name(outputName);
-    name += '_';
-    AppendPaddedNumber(name, pageNumber, 4, '0');
-    name += ".html";
-    return name;
-}
-
-void AppendContentsPage(std::string& out, std::string_view outputName, int count) {
+void AppendContentsPage(std::string& out, const BookModel& model) {
     XmlWriter page(out);
     page.Raw(kPageHead).Raw("<a name=\"contents\">contents</a><br/><br/>\n<ul>\n");
-    for (int section = 1; section <= ListedSections(count); ++section) {
+    for (const BookSection& section : model.sections) {
         page.Raw("<li>")
             .StartTag("a")
-            .Attribute("href", CardPageLink(outputName, FirstPageOfSection(section)))
-            .Raw(">Section ")
-            .Text(PaddedNumber(section, 0, ' '))
+            .Attribute("href", model.positions[section.firstPosition].treeLink)
+            .Raw(">")
+            .Text(section.label)
             .Raw("</a></li>\n");
     }
     page.Raw("</ul>\n").Raw(kPageEnd);
 }
 
-void AppendCardPage(std::string& out, int position) {
-    const int pageNumber = position + 1;
-    const bool cardPassed = position > 0;
+void AppendCardPage(std::string& out, const DrillPosition& position) {
     // Card texts keep the author's markup in this tree: they go in as raw markup.
     XmlWriter page(out);
     page.Raw(kPageHead)
         .StartTag("a")
-        .Attribute("name", "number" + PaddedNumber(pageNumber, 4, '0'))
+        .Attribute("name", position.id)
         .Raw(">&nbsp;</a><br/>\n<br/>")
-        .Raw(cardPassed ? g_cardStore.questions[position - 1] : " ")
+        .Raw(position.cardPassed ? position.passed.question : " ")
         .Raw("<br/><br/>\n")
-        .Raw(cardPassed ? g_cardStore.answers[position - 1] : " ")
-        .Raw("<br/><br/><br/>\n( Section&nbsp;")
-        .Text(PaddedNumber(position / 10 + 1, 3, ' '))
-        .Raw(".&nbsp;&nbsp;&nbsp;&nbsp;Number&nbsp;")
-        .Text(PaddedNumber(pageNumber, 4, ' '))
-        .Raw(". )<br/><br/>\n");
-    // A full store has no slot past its last card: that page shows no next question.
-    if (position < kMaxCards)
-        page.Raw(g_cardStore.questions[position]);
-    page.Raw("<br/><br/>\n").Raw(kPageEnd);
+        .Raw(position.cardPassed ? position.passed.answer : " ")
+        .Raw("<br/><br/><br/>\n")
+        .Raw(StatusLineMarkup(position.statusLine))
+        .Raw("<br/><br/>\n")
+        .Raw(position.nextQuestion)
+        .Raw("<br/><br/>\n")
+        .Raw(kPageEnd);
 }
 
-void AppendNcx(std::string& out, std::string_view outputName, int count) {
+void AppendNcx(std::string& out, const BookModel& model) {
     XmlWriter ncx(out);
     ncx.Raw(kNcxStart)
         .StartTag("content")
-        .Attribute("src", LinkTarget(std::string(outputName) + ".html"))
+        .Attribute("src", model.treeContents.link)
         .Raw(" />\n</navPoint>\n");
-    for (int section = 1; section <= ListedSections(count); ++section) {
-        const std::string number = PaddedNumber(section, 3, '0');
+    for (const BookSection& section : model.sections) {
         ncx.StartTag("navPoint")
-            .Attribute("id", "sec" + number)
-            .Attribute("playOrder", number)
+            .Attribute("id", section.navPointId)
+            .Attribute("playOrder", PaddedNumber(section.number, 3, '0'))
             .Raw(">\n<navLabel>")
-            .Element("text", "Section " + PaddedNumber(section, 0, ' '))
+            .Element("text", section.label)
             .Raw("</navLabel>\n")
             .StartTag("content")
-            .Attribute("src", CardPageLink(outputName, FirstPageOfSection(section)))
+            .Attribute("src", model.positions[section.firstPosition].treeLink)
             .Raw(" />\n</navPoint>\n");
     }
     ncx.Raw("</navMap>\n</ncx>\n");
 }
 
-void AppendOpf(std::string& out, std::string_view outputName, int count) {
-    const std::string name(outputName);
+void AppendOpf(std::string& out, const BookModel& model) {
     XmlWriter opf(out);
     opf.Raw(kOpfStart)
-        .Element("dc:title", outputName)
+        .Element("dc:title", model.outputName)
         .Raw("\n</metadata>\n<manifest>\n")
         .StartTag("item")
         .Attribute("id", "toc")
         .Attribute("media-type", "application/x-dtbncx+xml")
-        .Attribute("href", LinkTarget(name + ".ncx"))
+        .Attribute("href", model.treeNcx.link)
         .Raw(" />\n")
         .Raw(
             "<item id=\"pagetemplate\" href=\"page-template.xpgt\" "
@@ -157,66 +147,52 @@ void AppendOpf(std::string& out, std::string_view outputName, int count) {
         .StartTag("item")
         .Attribute("id", "contents")
         .Attribute("media-type", "application/xhtml+xml")
-        .Attribute("href", LinkTarget(name + ".html"))
+        .Attribute("href", model.treeContents.link)
         .Raw(" />\n");
-    for (int page = 1; page <= count + 1; ++page) {
+    for (const DrillPosition& position : model.positions) {
         opf.StartTag("item")
-            .Attribute("id", "number" + PaddedNumber(page, 4, '0'))
+            .Attribute("id", position.id)
             .Attribute("media-type", "application/xhtml+xml")
-            .Attribute("href", CardPageLink(outputName, page))
+            .Attribute("href", position.treeLink)
             .Raw(" />\n");
     }
     opf.Raw("</manifest>\n<spine toc=\"toc\">\n<itemref idref=\"contents\" />\n");
-    for (int page = 1; page <= count + 1; ++page)
-        opf.StartTag("itemref")
-            .Attribute("idref", "number" + PaddedNumber(page, 4, '0'))
-            .Raw(" />\n");
+    for (const DrillPosition& position : model.positions)
+        opf.StartTag("itemref").Attribute("idref", position.id).Raw(" />\n");
     opf.Raw("</spine>\n<guide>\n")
         .StartTag("reference")
         .Attribute("type", "toc")
         .Attribute("title", "contents")
-        .Attribute("href", LinkTarget(name + ".html"))
+        .Attribute("href", model.treeContents.link)
         .Raw(" />\n</guide>\n</package>\n");
 }
 
-WriteStatus WriteMimetypeFile(const std::string& epubFolder) {
-    return WriteWholeFile(JoinPath(epubFolder, "mimetype"), kMimetypeText);
-}
-
-WriteStatus WriteContainerFile(const std::string& metaInfFolder, const char* outputName) {
+std::string ContainerFile(const BookModel& model) {
     std::string text;
     XmlWriter(text)
         .Raw(kContainerStart)
-        .Attribute("full-path", LinkTarget(std::string("OEBPS/") + outputName + ".opf"))
+        .Attribute("full-path", "OEBPS/" + model.treeOpf.link)
         .Raw(kContainerEnd);
-    return WriteWholeFile(JoinPath(metaInfFolder, "container.xml"), text);
+    return text;
 }
 
-WriteStatus WriteEpubContent(const std::string& oebpsFolder, const char* outputName) {
-    const std::string_view name(outputName);
-    const int count = g_cardStore.count;
-    std::string text;
-    AppendContentsPage(text, name, count);
-    WriteStatus status = WriteWholeFile(JoinPath(oebpsFolder, std::string(name) + ".html"), text);
+}  // namespace
 
-    std::string path;
-    for (int position = 0; status.ok && position <= count; ++position) {
-        text.clear();
-        AppendCardPage(text, position);
-        path = JoinPath(oebpsFolder, CardPageFileName(name, position + 1));
-        status = WriteWholeFile(path, text);
-    }
-    if (status.ok) {
-        text.clear();
-        AppendNcx(text, name, count);
-        status = WriteWholeFile(JoinPath(oebpsFolder, std::string(name) + ".ncx"), text);
-    }
-    if (status.ok) {
-        text.clear();
-        AppendOpf(text, name, count);
-        status = WriteWholeFile(JoinPath(oebpsFolder, std::string(name) + ".opf"), text);
-    }
-    if (status.ok)
-        status = WriteWholeFile(JoinPath(oebpsFolder, "page-template.xpgt"), kPageTemplateText);
-    return status;
+std::vector<OutputFile> EpubTree(const BookModel& model) {
+    std::vector<OutputFile> files;
+    files.reserve(model.positions.size() + 6);
+    files.push_back({"mimetype", std::string(kMimetypeText)});
+    files.push_back({"META-INF/container.xml", ContainerFile(model)});
+    // Each file's bytes are appended where the file already stands in the list.
+    const auto added = [&files](const std::string& name) -> std::string& {
+        files.push_back({"OEBPS/" + name, {}});
+        return files.back().bytes;
+    };
+    AppendContentsPage(added(model.treeContents.file), model);
+    for (const DrillPosition& position : model.positions)
+        AppendCardPage(added(position.treePage), position);
+    AppendNcx(added(model.treeNcx.file), model);
+    AppendOpf(added(model.treeOpf.file), model);
+    files.push_back({"OEBPS/page-template.xpgt", std::string(kPageTemplateText)});
+    return files;
 }

@@ -1,73 +1,66 @@
 #include "builder/merged_quiz_writer.h"
 
-#include <cstring>
-#include <string_view>
+#include <algorithm>
 
-#include "builder/file_output.h"
-#include "core/card_store.h"
+#include "builder/card_texts.h"
+#include "core/quiz_limits.h"
 #include "core/scrambler.h"
-
-char g_mergedText[kFileBufferBytes];
 
 namespace {
 
-// Appends `text` and a line feed while they fit before the terminating NUL.
-bool AppendLine(std::size_t& length, std::string_view text) {
-    const std::size_t room = length < kFileBufferBytes - 1 ? kFileBufferBytes - 1 - length : 0;
-    if (text.size() >= room)
-        return false;
-    std::memcpy(g_mergedText + length, text.data(), text.size());
-    length += text.size();
-    g_mergedText[length++] = '\n';
-    g_mergedText[length] = '\0';
-    return true;
+constexpr std::string_view kHeaderStart = "QA* ";
+
+// The card's two lines, each with its line feed.
+std::size_t CardBytes(const CardStore& store, int card) {
+    return SlotText(store.questions[card]).size() + SlotText(store.answers[card]).size() + 2;
 }
 
-constexpr std::string_view kHeaderStart = "QA* ";
+int StoredCards(const CardStore& store) {
+    return std::clamp(store.count, 0, kMaxCards);
+}
+
+void AppendLine(std::string& text, std::string_view line) {
+    text += line;
+    text += '\n';
+}
 
 }  // namespace
 
-const char* PasswordLineText(const char* password) {
-    return password;
+std::string MergedQuizFileName(std::string_view outputName) {
+    std::string name = "e_";
+    name += outputName;
+    name += ".sqa";
+    return name;
 }
 
-std::size_t MergedTextLength(const char* outputName, const char* password, int cards) {
-    std::size_t length = kHeaderStart.size() + std::strlen(outputName) + 1;
-    length += std::strlen(PasswordLineText(password)) + 1;
-    for (int i = 0; i < cards; ++i)
-        length += std::strlen(g_cardStore.questions[i]) + std::strlen(g_cardStore.answers[i]) + 2;
+std::size_t MergedTextLength(const CardStore& store, std::string_view outputName,
+                             std::string_view passwordLine, int cards) {
+    std::size_t length = kHeaderStart.size() + outputName.size() + 1 + passwordLine.size() + 1;
+    for (int card = 0; card < std::min(cards, kMaxCards); ++card)
+        length += CardBytes(store, card);
     return length;
 }
 
-int CardsThatFitMergedQuiz(const char* outputName, const char* password) {
-    std::size_t length = MergedTextLength(outputName, password, 0);
+int CardsThatFitMergedQuiz(const CardStore& store, std::string_view outputName,
+                           std::string_view passwordLine) {
+    std::size_t length = MergedTextLength(store, outputName, passwordLine, 0);
     int cards = 0;
-    while (cards < g_cardStore.count) {
-        const std::size_t next = length + std::strlen(g_cardStore.questions[cards]) +
-                                 std::strlen(g_cardStore.answers[cards]) + 2;
-        if (next > kMaxQuizFileBytes)
-            break;
-        length = next;
-        ++cards;
-    }
+    while (cards < StoredCards(store) && length + CardBytes(store, cards) <= kMaxQuizFileBytes)
+        length += CardBytes(store, cards++);
     return cards;
 }
 
-WriteStatus WriteMergedQuiz(const std::string& sourceFolder, const char* outputName,
-                            const char* password) {
-    const std::string path = JoinPath(sourceFolder, std::string("e_") + outputName + ".sqa");
-    std::size_t length = 0;
-    g_mergedText[0] = '\0';
-    bool fits = AppendLine(length, std::string(kHeaderStart) + outputName) &&
-                AppendLine(length, PasswordLineText(password));
-    for (int i = 0; fits && i < g_cardStore.count; ++i) {
-        fits = AppendLine(length, g_cardStore.questions[i]) &&
-               AppendLine(length, g_cardStore.answers[i]);
+std::string MergedQuizBytes(const CardStore& store, std::string_view outputName,
+                            std::string_view passwordLine) {
+    std::string text;
+    text.reserve(MergedTextLength(store, outputName, passwordLine, StoredCards(store)));
+    text += kHeaderStart;
+    AppendLine(text, outputName);
+    AppendLine(text, passwordLine);
+    for (int card = 0; card < StoredCards(store); ++card) {
+        AppendLine(text, SlotText(store.questions[card]));
+        AppendLine(text, SlotText(store.answers[card]));
     }
-    if (!fits || length > kMaxQuizFileBytes) {
-        return WriteStatus::Failure(
-            CannotMessage("write", path, "the cards do not fit one quiz file"));
-    }
-    ScrambleText(g_mergedText, length);
-    return ReplaceFileWhole(path, std::string_view(g_mergedText, length));
+    ScrambleText(text.data(), text.size());
+    return text;
 }

@@ -1,32 +1,32 @@
-// The merged quiz file: every card of g_cardStore, question first, scrambled after its
+// The merged quiz file: every card of the store, question first, scrambled after its
 // header line, as "e_" + output name + ".sqa" in the source folder.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
-#include "builder/write_status.h"
-#include "core/quiz_limits.h"
-
-// The text of the merged quiz file as it is built, NUL-terminated.
-extern char g_mergedText[kFileBufferBytes];
+#include "core/card_store.h"
 
 // The longest name the merged quiz file and the EPUB pages can be named after.
 inline constexpr std::size_t kMaxOutputNameBytes = 243;
 // The longest password line a quiz file can hold.
 inline constexpr std::size_t kMaxPasswordBytes = 255;
 
-// The password line's text: the plan leaves it empty while the option is off.
-const char* PasswordLineText(const char* password);
+// "e_" + `outputName` + ".sqa".
+std::string MergedQuizFileName(std::string_view outputName);
 
-// Bytes of the merged text for the first `cards` cards of the store.
-std::size_t MergedTextLength(const char* outputName, const char* password, int cards);
+// Bytes of the merged quiz file that holds the first `cards` cards of `store`, under the
+// header of `outputName` and the password line `passwordLine` (empty for none).
+std::size_t MergedTextLength(const CardStore& store, std::string_view outputName,
+                             std::string_view passwordLine, int cards);
 
 // How many of the store's cards a merged quiz file can hold and still be read whole.
-int CardsThatFitMergedQuiz(const char* outputName, const char* password);
+int CardsThatFitMergedQuiz(const CardStore& store, std::string_view outputName,
+                           std::string_view passwordLine);
 
-// Builds the text in g_mergedText, scrambles it and writes it into `sourceFolder`,
-// replacing an earlier merged quiz file only once the new one is complete. `outputName`
-// (UTF-8) and `password` (legacy code page) are written as they are.
-WriteStatus WriteMergedQuiz(const std::string& sourceFolder, const char* outputName,
-                            const char* password);
+// The merged quiz file's bytes: "QA* " + `outputName` (UTF-8) and `passwordLine` (legacy
+// code page) as they are, then every card of `store`, all of it after the header line
+// scrambled. The plan of a create has made sure that they fit what the viewer reads.
+std::string MergedQuizBytes(const CardStore& store, std::string_view outputName,
+                            std::string_view passwordLine);

@@ -49,10 +49,6 @@ std::string OutputNameFromFolder(std::string_view startDirectory, std::string_vi
                               : LastPathName(ResolveFolder(startDirectory, folderText));
 }
 
-std::string MergedQuizName(std::string_view outputName) {
-    return "e_" + std::string(outputName) + ".sqa";
-}
-
 std::string OutputNameRefusal(std::string_view name) {
     const std::size_t invalid = FindInvalidUtf8(name).offset;
     for (std::size_t i = 0; i < name.size() && i < invalid; ++i) {

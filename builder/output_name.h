@@ -23,9 +23,6 @@ std::string ResolveFolder(std::string_view startDirectory, std::string_view fold
 // start directory. Empty for "/" and for an empty text.
 std::string OutputNameFromFolder(std::string_view startDirectory, std::string_view folderText);
 
-// The merged quiz file's name in the source folder: "e_" + output name + ".sqa".
-std::string MergedQuizName(std::string_view outputName);
-
 // Empty when `name` can name the outputs; otherwise why not, showing the first byte
 // that stands in the way as \xNN.
 std::string OutputNameRefusal(std::string_view name);

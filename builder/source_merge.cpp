@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "builder/merged_quiz_writer.h"
 #include "builder/output_name.h"
 #include "core/line_reader.h"
 #include "platform/code_page.h"
@@ -54,7 +55,7 @@ SourceList CollectSources(std::string_view startDirectory, std::string_view fold
         return sources;
     }
     sources.state = SourceList::Folder::kListed;
-    const std::string mergedQuiz = MergedQuizName(sources.outputName);
+    const std::string mergedQuiz = MergedQuizFileName(sources.outputName);
     int counted = 0;
     for (const platform::DirectoryEntry& entry : entries) {
         if (entry.path.size() >= kPathBytes) {

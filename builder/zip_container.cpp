@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -54,7 +55,8 @@ std::string ZipArchive(const std::vector<ZipEntry>& entries, std::int64_t modifi
     }
     zip_error_fini(&error);
 
-    const std::time_t entryTime = LocalTimeShowingUtc(static_cast<std::time_t>(modified));
+    const std::time_t entryTime = LocalTimeShowingUtc(
+        static_cast<std::time_t>(std::clamp(modified, kEarliestZipTime, kLatestZipTime)));
     for (const ZipEntry& entry : entries) {
         zip_source_t* data =
             zip_source_buffer(archive.get(), entry.bytes.data(), entry.bytes.size(), 0);

@@ -2,7 +2,11 @@
 // from its cards, for the tests that open the page in a browser.
 #include <cstdio>
 
+#include <string>
+
+#include "builder/book_model.h"
 #include "builder/browser_page.h"
+#include "builder/file_output.h"
 #include "core/card_store.h"
 #include "core/quiz_loader.h"
 
@@ -21,7 +25,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: not loaded\n", argv[1]);
         return 1;
     }
-    const WriteStatus status = WriteBrowserPage(argv[2], argv[3]);
+    const std::string name = argv[3];
+    const WriteStatus status = ReplaceFileWhole(JoinPath(argv[2], name + ".html"),
+                                                BrowserPage(MakeBookModel(g_cardStore, name)));
     if (!status.ok) {
         std::fprintf(stderr, "%s\n", status.message.c_str());
         return 1;

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "builder/book_model.h"
 #include "builder/browser_page.h"
 #include "builder/markup_escape.h"
+#include "builder/output_set.h"
 #include "core/card_store.h"
 #include "core/quiz_loader.h"
 #include "tests/support/browser_page_template.h"
@@ -90,12 +92,14 @@ const PageCase kPageCases[] = {
      "stra[9]=\"la cl\xC3\xA9\";\n"},
 };
 
-TEST(BrowserPageTest, WritesThePageByteForByte) {
+// The page of the cards in the store.
+std::string PageOfStore(const std::string& outputName) {
+    return BrowserPage(MakeBookModel(g_cardStore, outputName));
+}
+
+TEST(BrowserPageTest, RendersThePageByteForByte) {
     LoadQuiz(kDataFolder / "drill_25.sqa");
-    ScratchFolder folder;
-    const WriteStatus status = WriteBrowserPage(folder.path(), "drill");
-    ASSERT_TRUE(status.ok) << status.message;
-    const std::string page = ReadBytes(folder / "drill.html");
+    const std::string page = PageOfStore("drill");
     const std::string expected = KeptBrowserPage();
     EXPECT_EQ(FirstDifference(page, expected), "");
     EXPECT_EQ(page.find('\r'), std::string::npos);
@@ -105,38 +109,9 @@ TEST(BrowserPageTest, TitleCountAndCardLinesFollowTheQuiz) {
     for (const PageCase& c : kPageCases) {
         SCOPED_TRACE(c.quiz);
         LoadQuiz(kDataFolder / c.quiz);
-        ScratchFolder folder;
-        const WriteStatus status = WriteBrowserPage(folder.path(), c.outputName);
-        ASSERT_TRUE(status.ok) << status.message;
-        const std::string page = ReadBytes(folder / (std::string(c.outputName) + ".html"));
+        const std::string page = PageOfStore(c.outputName);
         EXPECT_EQ(FirstDifference(page, BrowserPageWith(c.title, c.count, c.cardLines)), "");
     }
-}
-
-TEST(BrowserPageTest, ALaterWriteReplacesThePage) {
-    ScratchFolder folder;
-    LoadQuiz(kDataFolder / "drill_25.sqa");
-    ASSERT_TRUE(WriteBrowserPage(folder.path(), "drill").ok);
-    LoadQuiz(kDataFolder / "empty.sqa");
-    ASSERT_TRUE(WriteBrowserPage(folder.path() + "/", "a<b>\"c\"").ok);
-    ASSERT_TRUE(WriteBrowserPage(folder.path() + "/", "drill").ok);
-
-    // The empty quiz's page under the first page's name: nothing of the 25 cards is left.
-    EXPECT_EQ(FirstDifference(ReadBytes(folder / "drill.html"), BrowserPageWith("drill", 0, "")),
-              "");
-}
-
-TEST(BrowserPageTest, AFileThatCannotBeWrittenIsReportedWithItsName) {
-    ScratchFolder folder;
-    // A regular file where the folder should be: the page cannot be created, even as root.
-    const std::string notAFolder = folder / "plain-file";
-    WriteBytes(notAFolder, "x");
-    LoadQuiz(kDataFolder / "drill_25.sqa");
-
-    const WriteStatus status = WriteBrowserPage(notAFolder, "drill");
-    EXPECT_FALSE(status.ok);
-    EXPECT_NE(status.message.find(notAFolder + "/drill.html"), std::string::npos) << status.message;
-    EXPECT_NE(status.message.find("Not a directory"), std::string::npos) << status.message;
 }
 
 // A disk that fills while the page is written (a file size limit stands in for it): the
@@ -147,6 +122,8 @@ TEST(BrowserPageTest, ADiskThatFillsIsReportedAndKeepsTheEarlierPage) {
     LoadQuiz(kDataFolder / "drill_25.sqa");
     const std::string earlier = "<html>the page of an earlier create</html>\n";
     WriteBytes(folder / "drill.html", earlier);
+    OutputSet outputs;
+    outputs.files.push_back({"drill.html", PageOfStore("drill")});
 
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -154,7 +131,7 @@ TEST(BrowserPageTest, ADiskThatFillsIsReportedAndKeepsTheEarlierPage) {
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const WriteStatus status = WriteBrowserPage(folder.path(), "drill");
+    const WriteStatus status = WriteOutputs(folder.path(), outputs);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, savedSignal);
 
@@ -164,8 +141,11 @@ TEST(BrowserPageTest, ADiskThatFillsIsReportedAndKeepsTheEarlierPage) {
         std::string::npos)
         << status.message;
     EXPECT_EQ(ReadBytes(folder / "drill.html"), earlier);
-    for (const auto& entry : fs::directory_iterator(folder.path()))
-        EXPECT_EQ(entry.path().filename(), "drill.html");
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(entry.path().filename(), "drill.html");
+        }
+    }
 }
 
 struct EscapeCase {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/zip_container.h"
+#include "core/card_store.h"
 #include "tests/builder/builder_test_support.h"
 
 namespace {
@@ -82,17 +84,18 @@ TEST(BookMetadataTest, NameBasedUuidsMatchAnIndependentImplementation) {
 
 TEST(BookMetadataTest, TheIdentifierFollowsTheTitleAndEveryCard) {
     FillCardStore({{"q1", "a1"}});
-    EXPECT_EQ(BookIdentifierFromCards("set"), "urn:uuid:5d76dff6-7cdd-584f-b889-93f27a3c0dc9");
-    const std::string base = BookIdentifierFromCards("set");
+    EXPECT_EQ(BookIdentifierFromCards(g_cardStore, "set"),
+              "urn:uuid:5d76dff6-7cdd-584f-b889-93f27a3c0dc9");
+    const std::string base = BookIdentifierFromCards(g_cardStore, "set");
     const std::vector<std::vector<Card>> others = {
         {{"q1", "a2"}}, {{"q2", "a1"}}, {{"q1a", "1"}}, {{"q1", "a1"}, {"", ""}}, {}};
     for (const auto& cards : others) {
         FillCardStore(cards);
-        EXPECT_NE(BookIdentifierFromCards("set"), base) << cards.size();
+        EXPECT_NE(BookIdentifierFromCards(g_cardStore, "set"), base) << cards.size();
     }
     FillCardStore({{"q1", "a1"}});
-    EXPECT_NE(BookIdentifierFromCards("set2"), base);
-    EXPECT_EQ(BookIdentifierFromCards("set"), base);
+    EXPECT_NE(BookIdentifierFromCards(g_cardStore, "set2"), base);
+    EXPECT_EQ(BookIdentifierFromCards(g_cardStore, "set"), base);
 }
 
 TEST(BookMetadataTest, TimeFromTheNewestSourceOrSourceDateEpoch) {
@@ -116,9 +119,10 @@ TEST(BookMetadataTest, TimeFromTheNewestSourceOrSourceDateEpoch) {
     } cases[] = {
         {"newest source", 1600000000, 1700000000, nullptr, true, 1700000000},
         {"order does not matter", 1700000001, 1600000000, nullptr, true, 1700000001},
-        {"before 1980 is 1980", 1000, 2000, nullptr, true, kEarliestBookTime},
+        {"before 1980 as it is", 1000, 2000, nullptr, true, 2000},
         {"the variable wins", 1600000000, 1700000000, "1234567890", true, 1234567890},
-        {"past 2107 is 2107", 1, 2, "9999999999", true, kLatestBookTime},
+        {"past 2107 as it is", 1, 2, "9999999999", true, 9999999999},
+        {"the last second of 9999", 1, 2, "253402300799", true, kLatestBookTime},
         {"not a number", 1, 2, "yesterday", false, 0},
         {"a number and more", 1, 2, "12x", false, 0},
         {"negative", 1, 2, "-5", false, 0},
@@ -140,6 +144,12 @@ TEST(BookMetadataTest, TimeFromTheNewestSourceOrSourceDateEpoch) {
             EXPECT_EQ(message, std::string("SOURCE_DATE_EPOCH is not a number of seconds: \"") +
                                    row.epoch + "\".");
     }
+    // The package document's form has four digits of year.
+    setenv("SOURCE_DATE_EPOCH", "253402300800", 1);
+    std::int64_t seconds = -1;
+    std::string refusal;
+    EXPECT_FALSE(BookTime({older, newer}, seconds, refusal));
+    EXPECT_EQ(refusal, "SOURCE_DATE_EPOCH is after the year 9999: \"253402300800\".");
     if (saved != nullptr)
         setenv("SOURCE_DATE_EPOCH", savedValue.c_str(), 1);
     else
@@ -147,13 +157,15 @@ TEST(BookMetadataTest, TimeFromTheNewestSourceOrSourceDateEpoch) {
     std::int64_t none = -1;
     std::string message;
     EXPECT_TRUE(BookTime({}, none, message));
-    EXPECT_EQ(none, kEarliestBookTime);
+    EXPECT_EQ(none, kBookTimeWithoutSources);
 }
 
 TEST(BookMetadataTest, W3cDateTimeInUtc) {
-    EXPECT_EQ(W3cDateTime(kEarliestBookTime), "1980-01-01T00:00:00Z");
+    EXPECT_EQ(W3cDateTime(0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(W3cDateTime(kBookTimeWithoutSources), "1980-01-01T00:00:00Z");
     EXPECT_EQ(W3cDateTime(1700000000), "2023-11-14T22:13:20Z");
-    EXPECT_EQ(W3cDateTime(kLatestBookTime), "2107-12-31T23:59:58Z");
+    EXPECT_EQ(W3cDateTime(kLatestZipTime), "2107-12-31T23:59:58Z");
+    EXPECT_EQ(W3cDateTime(kLatestBookTime), "9999-12-31T23:59:59Z");
 }
 
 }  // namespace

@@ -172,6 +172,10 @@ TEST_F(EpubPackageTest, EveryEntryCarriesTheBookTime) {
     } cases[] = {
         {"newest source", nullptr, 1700000000, "2023-11-14T22:13:20Z"},
         {"SOURCE_DATE_EPOCH", "1234567891", 1234567890, "2009-02-13T23:31:31Z"},
+        // ZIP holds 1980 to 2107: the entries carry the nearest time it holds, the
+        // package document the true one, so that two epochs give two books.
+        {"before 1980", "1000", 315532800, "1970-01-01T00:16:40Z"},
+        {"after 2107", "9999999999", 4354819198, "2286-11-20T17:46:39Z"},
     };
     WriteBytes(source + "/b.sqa", QuizText("QAU ", "", {"x", "y"}));
     SetModificationTime(source + "/a.sqa", 1600000000);

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "builder/book_model.h"
 #include "core/card_store.h"
 #include "core/quiz_limits.h"
 #include "tests/builder/builder_test_support.h"
@@ -75,25 +77,36 @@ std::vector<std::string> Frame(const std::string& text, const std::string& escap
     return frame;
 }
 
-// Writes the three parts of the tree into `root`/epub as the create command does.
-void WriteTree(const std::string& root, const char* outputName) {
-    const std::string epub = root + "/epub";
-    MakeFolders(epub + "/META-INF");
-    MakeFolders(epub + "/OEBPS");
-    ASSERT_TRUE(WriteMimetypeFile(epub).ok);
-    ASSERT_TRUE(WriteContainerFile(epub + "/META-INF", outputName).ok);
-    const WriteStatus status = WriteEpubContent(epub + "/OEBPS", outputName);
-    ASSERT_TRUE(status.ok) << status.message;
+// The tree of the store's cards, rendered in memory: each file's bytes by its name below
+// "epub/".
+std::map<std::string, std::string> RenderTree(const std::string& outputName) {
+    std::map<std::string, std::string> tree;
+    for (const OutputFile& file : EpubTree(MakeBookModel(g_cardStore, outputName)))
+        tree.emplace(file.name, file.bytes);
+    return tree;
+}
+
+std::vector<std::string> NamesOf(const std::map<std::string, std::string>& tree) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : tree)
+        names.push_back(name);
+    return names;
+}
+
+std::string CardPageFileName(const std::string& outputName, int pageNumber) {
+    char number[32];
+    std::snprintf(number, sizeof number, "_%04d.html", pageNumber);
+    return outputName + number;
 }
 
 std::vector<std::string> ExpectedFileNames(const std::string& name, int count) {
-    std::vector<std::string> files = {"epub/META-INF/container.xml",
-                                      "epub/OEBPS/page-template.xpgt", "epub/mimetype"};
-    files.push_back("epub/OEBPS/" + name + ".html");
-    files.push_back("epub/OEBPS/" + name + ".ncx");
-    files.push_back("epub/OEBPS/" + name + ".opf");
+    std::vector<std::string> files = {"META-INF/container.xml", "OEBPS/page-template.xpgt",
+                                      "mimetype"};
+    files.push_back("OEBPS/" + name + ".html");
+    files.push_back("OEBPS/" + name + ".ncx");
+    files.push_back("OEBPS/" + name + ".opf");
     for (int page = 1; page <= count + 1; ++page)
-        files.push_back("epub/OEBPS/" + CardPageFileName(name, page));
+        files.push_back("OEBPS/" + CardPageFileName(name, page));
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -123,14 +136,17 @@ TEST(EpubWriterTest, EachTreeIsTheKeptTreeWithItsNameCountAndCards) {
         SCOPED_TRACE(row.outputName);
         FillCardStore(row.cards);
         const int count = static_cast<int>(row.cards.size());
-        ScratchFolder folder;
-        WriteTree(folder.path(), row.outputName);
-        EXPECT_EQ(FilesBelow(folder.path()), ExpectedFileNames(row.outputName, count));
-        const std::string oebps = folder / "epub/OEBPS/";
+        const std::map<std::string, std::string> tree = RenderTree(row.outputName);
+        EXPECT_EQ(NamesOf(tree), ExpectedFileNames(row.outputName, count));
+        const auto treeFile = [&tree](const std::string& name) {
+            const auto found = tree.find(name);
+            return found == tree.end() ? std::string() : found->second;
+        };
+        const std::string oebps = "OEBPS/";
         const std::string name = row.outputName;
 
-        EXPECT_EQ(ReadBytes(folder / "epub/mimetype"), ReadBytes(kept + "/mimetype"));
-        EXPECT_EQ(ReadBytes(oebps + "page-template.xpgt"),
+        EXPECT_EQ(treeFile("mimetype"), ReadBytes(kept + "/mimetype"));
+        EXPECT_EQ(treeFile(oebps + "page-template.xpgt"),
                   ReadBytes(keptOebps + "page-template.xpgt"));
         for (const char* file :
              {"/META-INF/container.xml", "/OEBPS/.html", "/OEBPS/.ncx", "/OEBPS/.opf"}) {
@@ -138,9 +154,9 @@ TEST(EpubWriterTest, EachTreeIsTheKeptTreeWithItsNameCountAndCards) {
             const std::size_t slash = path.rfind('/') + 1;
             const bool named = path[slash] == '.' || path[slash] == '_';
             const std::string written =
-                folder / ("epub" + (named ? std::string(path).insert(slash, name) : path));
+                (named ? std::string(path).insert(slash, name) : path).substr(1);
             const std::string keptFile = kept + (named ? path.insert(slash, kKeptName) : path);
-            EXPECT_EQ(Frame(ReadBytes(written), row.escapedName),
+            EXPECT_EQ(Frame(treeFile(written), row.escapedName),
                       Frame(ReadBytes(keptFile), kKeptEscapedName))
                 << file;
         }
@@ -148,10 +164,10 @@ TEST(EpubWriterTest, EachTreeIsTheKeptTreeWithItsNameCountAndCards) {
         // Sections of ten in the contents page and the NCX; every page in the OPF.
         const std::string pagePrefix = std::string(row.escapedName) + "_";
         const std::vector<std::string> sections = PageNumbers(1, count + 1, 10);
-        EXPECT_EQ(LinkedPages(ReadBytes(oebps + name + ".html"), pagePrefix), sections);
-        EXPECT_EQ(LinkedPages(ReadBytes(oebps + name + ".ncx"), pagePrefix), sections);
+        EXPECT_EQ(LinkedPages(treeFile(oebps + name + ".html"), pagePrefix), sections);
+        EXPECT_EQ(LinkedPages(treeFile(oebps + name + ".ncx"), pagePrefix), sections);
         std::vector<std::string> everyPage = PageNumbers(1, count + 1, 1);
-        const std::string opf = ReadBytes(oebps + name + ".opf");
+        const std::string opf = treeFile(oebps + name + ".opf");
         EXPECT_EQ(LinkedPages(opf, pagePrefix), everyPage);
         EXPECT_EQ(LinkedPages(opf, "<itemref idref=\"number"), everyPage);
 
@@ -160,7 +176,7 @@ TEST(EpubWriterTest, EachTreeIsTheKeptTreeWithItsNameCountAndCards) {
             Lines(ReadBytes(keptOebps + kKeptName + "_0002.html"));
         for (int page = 1; page <= count + 1; ++page) {
             const std::vector<std::string> lines =
-                Lines(ReadBytes(oebps + CardPageFileName(name, page)));
+                Lines(treeFile(oebps + CardPageFileName(name, page)));
             ASSERT_EQ(lines.size(), keptPage.size()) << page;
             for (int line : {0, 1, 2, 3, 4, 5, 6, 12, 13})
                 EXPECT_EQ(lines[line], keptPage[line]) << page;
@@ -204,8 +220,8 @@ TEST(EpubWriterTest, CardPageLinesAtTheEdges) {
     };
     for (const PageLineCase& row : cases) {
         FillCardStore(NumberedCards(row.count, "q", "a"));
-        std::string page;
-        AppendCardPage(page, row.position);
+        const std::string page =
+            RenderTree("set").at("OEBPS/" + CardPageFileName("set", row.position + 1));
         std::vector<std::string> lines;
         std::size_t start = 0;
         for (std::size_t end; (end = page.find('\n', start)) != std::string::npos; start = end + 1)
@@ -217,16 +233,6 @@ TEST(EpubWriterTest, CardPageLinesAtTheEdges) {
         EXPECT_EQ(lines[12], "</body>");
         EXPECT_EQ(lines[13], "</html>");
     }
-}
-
-TEST(EpubWriterTest, AFileThatCannotBeWrittenIsAFailureNamingIt) {
-    FillCardStore(NumberedCards(3, "q", "a"));
-    ScratchFolder folder;
-    // A folder where the second card page must go.
-    MakeFolders(folder / ("set_0002.html"));
-    const WriteStatus status = WriteEpubContent(folder.path(), "set");
-    EXPECT_FALSE(status.ok);
-    EXPECT_NE(status.message.find(folder / "set_0002.html"), std::string::npos) << status.message;
 }
 
 }  // namespace

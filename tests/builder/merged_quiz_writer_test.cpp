@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "builder/create_command.h"
+#include "builder/output_set.h"
 #include "core/card_store.h"
+#include "core/quiz_limits.h"
 #include "core/quiz_loader.h"
 #include "core/scrambler.h"
 #include "tests/builder/builder_test_support.h"
@@ -27,86 +28,87 @@ class MergedQuizWriterTest : public ::testing::Test {
   protected:
     void SetUp() override { FillCardStore(kCards); }
 
-    std::string MergedPath(const std::string& name) const {
-        return folder / ("e_" + name + ".sqa");
-    }
-
-    // The file's text with the scrambling undone.
-    std::string Unscrambled(const std::string& name) const {
-        std::string bytes = ReadBytes(MergedPath(name));
+    // The merged file's text with the scrambling undone.
+    static std::string Unscrambled(std::string bytes) {
         UnscrambleText(bytes.data(), bytes.size());
         return bytes;
     }
-
-    ScratchFolder folder;
 };
 
-TEST_F(MergedQuizWriterTest, WritesTheHeaderPlainAndTheRestScrambled) {
-    ASSERT_TRUE(WriteMergedQuiz(folder.path(), "set1", "").ok);
+TEST(MergedQuizFileNameTest, IsTheOutputNameBetweenPrefixAndExtension) {
+    EXPECT_EQ(MergedQuizFileName("set1"), "e_set1.sqa");
+    EXPECT_EQ(MergedQuizFileName(""), "e_.sqa");
+    EXPECT_EQ(MergedQuizFileName("Q&A \xC3\x9C"), "e_Q&A \xC3\x9C.sqa");
+}
+
+TEST_F(MergedQuizWriterTest, TheHeaderStaysPlainAndTheRestIsScrambled) {
+    const std::string bytes = MergedQuizBytes(g_cardStore, "set1", "");
     const std::string expected =
         "QA* set1\n\nchat\ncat\n\nempty question\n\xE6\x97\xA5\xE6\x9C\xAC\nJapan\n"
         "say \"hi\" \\\n</script>\n";
-    const std::string written = ReadBytes(MergedPath("set1"));
-    ASSERT_EQ(written.size(), expected.size());
-    EXPECT_EQ(written.substr(0, 9), "QA* set1\n");
-    EXPECT_NE(written, expected);
-    EXPECT_EQ(Unscrambled("set1"), expected);
-    EXPECT_EQ(MergedTextLength("set1", "", g_cardStore.count), expected.size());
+    ASSERT_EQ(bytes.size(), expected.size());
+    EXPECT_EQ(bytes.substr(0, 9), "QA* set1\n");
+    EXPECT_NE(bytes, expected);
+    EXPECT_EQ(Unscrambled(bytes), expected);
+    EXPECT_EQ(MergedTextLength(g_cardStore, "set1", "", g_cardStore.count), expected.size());
 }
 
 TEST_F(MergedQuizWriterTest, TheViewerLoadsTheSameCardsInTheSameOrder) {
-    ASSERT_TRUE(WriteMergedQuiz(folder.path(), "set1", "").ok);
+    ScratchFolder folder;
+    const std::string path = folder / "e_set1.sqa";
+    WriteBytes(path, MergedQuizBytes(g_cardStore, "set1", ""));
     ClearCardStore();
-    const LoadResult result =
-        LoadQuizFile(std::fopen(MergedPath("set1").c_str(), "rb"), [](const char*) {
-            ADD_FAILURE() << "no password was set";
-            return false;
-        });
+    const LoadResult result = LoadQuizFile(std::fopen(path.c_str(), "rb"), [](const char*) {
+        ADD_FAILURE() << "no password was set";
+        return false;
+    });
     ASSERT_EQ(result, LoadResult::kLoaded);
     EXPECT_STREQ(g_quizTitle, "set1");
     EXPECT_EQ(CardsInStore(), kCards);
 }
 
-struct PasswordCase {
-    int passwordOn;
-    const char* password;
-    const char* expectedLine;
-};
-
-TEST_F(MergedQuizWriterTest, ThePasswordLineFollowsTheOption) {
-    const PasswordCase cases[] = {
-        {0, "secret", ""},
-        {1, "secret", "secret"},
-        {1, "", ""},
-        {1, "p\xE4ss", "p\xE4ss"},  // the legacy code page's bytes, as given
-    };
-    for (const PasswordCase& row : cases) {
-        // The option off gives the writer an empty password line.
-        ASSERT_TRUE(
-            WriteMergedQuiz(folder.path(), "pw", row.passwordOn == 1 ? row.password : "").ok);
-        const std::string text = Unscrambled("pw");
+// The second line is the password line as given, and the length counts it.
+TEST_F(MergedQuizWriterTest, ThePasswordLineIsWrittenAsGiven) {
+    for (const char* passwordLine : {"", "secret", "p\xE4ss"}) {  // legacy code page bytes
+        const std::string text = Unscrambled(MergedQuizBytes(g_cardStore, "pw", passwordLine));
         const std::size_t lineStart = text.find('\n') + 1;
-        EXPECT_EQ(text.substr(lineStart, text.find('\n', lineStart) - lineStart), row.expectedLine)
-            << row.passwordOn << " " << row.password;
+        EXPECT_EQ(text.substr(lineStart, text.find('\n', lineStart) - lineStart), passwordLine);
+        EXPECT_EQ(MergedTextLength(g_cardStore, "pw", passwordLine, g_cardStore.count), text.size())
+            << passwordLine;
     }
 }
 
 TEST_F(MergedQuizWriterTest, AnEmptyNameGivesAnEmptyTitle) {
-    ASSERT_TRUE(WriteMergedQuiz(folder.path(), "", "").ok);
-    EXPECT_EQ(ReadBytes(folder / "e_.sqa").substr(0, 5), "QA* \n");
+    EXPECT_EQ(MergedQuizBytes(g_cardStore, "", "").substr(0, 5), "QA* \n");
 }
 
 TEST_F(MergedQuizWriterTest, AnEmptyStoreGivesHeaderAndPasswordLineOnly) {
     ClearCardStore();
-    ASSERT_TRUE(WriteMergedQuiz(folder.path(), "none", "").ok);
-    EXPECT_EQ(ReadBytes(MergedPath("none")), "QA* none\n\n");
+    EXPECT_EQ(MergedQuizBytes(g_cardStore, "none", ""), "QA* none\n\n");
 }
 
-TEST_F(MergedQuizWriterTest, ReplacesAnEarlierFileAndLeavesNothingElseBehind) {
-    WriteBytes(MergedPath("set1"), std::string(5000, 'o'));
-    ASSERT_TRUE(WriteMergedQuiz(folder.path(), "set1", "").ok);
-    EXPECT_EQ(Unscrambled("set1").substr(0, 15), "QA* set1\n\nchat\n");
-    EXPECT_EQ(FilesBelow(folder.path()), std::vector<std::string>{"e_set1.sqa"});
+// The viewer reads a file of kMaxQuizFileBytes bytes whole, and not one byte more.
+TEST_F(MergedQuizWriterTest, TheCardsThatFitEndAtTheLastByteTheViewerReads) {
+    const std::string longText(kMaxTextLength, 'x');
+    FillCardStore(std::vector<Card>(kMaxCards, {longText, longText}));
+    // "QA* full\n" and "\n", then 512 bytes a card.
+    const int fitting = static_cast<int>((kMaxQuizFileBytes - 10) / 512);
+    EXPECT_EQ(CardsThatFitMergedQuiz(g_cardStore, "full", ""), fitting);
+    EXPECT_LE(MergedTextLength(g_cardStore, "full", "", fitting), kMaxQuizFileBytes);
+    EXPECT_GT(MergedTextLength(g_cardStore, "full", "", fitting + 1), kMaxQuizFileBytes);
+
+    // A store whose merged file is exactly that long: every card fits. A password line
+    // one byte longer leaves the last card out.
+    const std::size_t header = MergedTextLength(g_cardStore, "edge", "", 0);
+    const std::size_t rest = kMaxQuizFileBytes - header - static_cast<std::size_t>(fitting) * 512;
+    ASSERT_GE(rest, 2u);
+    std::vector<Card> cards(static_cast<std::size_t>(fitting), {longText, longText});
+    cards.push_back({std::string(rest - 2, 'q'), ""});
+    FillCardStore(cards);
+    EXPECT_EQ(MergedTextLength(g_cardStore, "edge", "", g_cardStore.count), kMaxQuizFileBytes);
+    EXPECT_EQ(MergedQuizBytes(g_cardStore, "edge", "").size(), kMaxQuizFileBytes);
+    EXPECT_EQ(CardsThatFitMergedQuiz(g_cardStore, "edge", ""), fitting + 1);
+    EXPECT_EQ(CardsThatFitMergedQuiz(g_cardStore, "edge", "p"), fitting);
 }
 
 // A file that may grow to only a few bytes makes every longer write fail half-way.
@@ -130,32 +132,22 @@ class FileSizeLimit {
 };
 
 TEST_F(MergedQuizWriterTest, AWriteThatFailsHalfWayKeepsTheEarlierFile) {
+    ScratchFolder folder;
+    const std::string path = folder / "e_set1.sqa";
     const std::string earlier = "QA* set1\nearlier merged file\n";
-    WriteBytes(MergedPath("set1"), earlier);
+    WriteBytes(path, earlier);
+    OutputSet outputs;
+    outputs.files.push_back({"e_set1.sqa", MergedQuizBytes(g_cardStore, "set1", "")});
     WriteStatus status;
     {
         FileSizeLimit limit(16);
-        status = WriteMergedQuiz(folder.path(), "set1", "");
+        status = WriteOutputs(folder.path(), outputs);
     }
     EXPECT_FALSE(status.ok);
-    EXPECT_NE(status.message.find(MergedPath("set1")), std::string::npos) << status.message;
-    EXPECT_EQ(ReadBytes(MergedPath("set1")), earlier);
-    EXPECT_EQ(FilesBelow(folder.path()), std::vector<std::string>{"e_set1.sqa"});
-}
-
-TEST_F(MergedQuizWriterTest, CardsThatDoNotFitOneQuizFileAreRefused) {
-    const std::string longText(kMaxTextLength, 'x');
-    FillCardStore(std::vector<Card>(kMaxCards, {longText, longText}));
-    WriteBytes(MergedPath("full"), "earlier");
-    const WriteStatus status = WriteMergedQuiz(folder.path(), "full", "");
-    EXPECT_FALSE(status.ok);
-    EXPECT_EQ(ReadBytes(MergedPath("full")), "earlier");
-
-    // "QA* full\n" and "\n", then 512 bytes a card.
-    const int fitting = static_cast<int>((kMaxQuizFileBytes - 10) / 512);
-    EXPECT_EQ(CardsThatFitMergedQuiz("full", ""), fitting);
-    EXPECT_LE(MergedTextLength("full", "", fitting), kMaxQuizFileBytes);
-    EXPECT_GT(MergedTextLength("full", "", fitting + 1), kMaxQuizFileBytes);
+    EXPECT_NE(status.message.find(path), std::string::npos) << status.message;
+    EXPECT_EQ(ReadBytes(path), earlier);
+    for (const std::string& file : FilesBelow(folder.path()))
+        EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/merged_quiz_writer.h"
 #include "builder/output_name.h"
 #include "core/card_store.h"
 #include "core/quiz_limits.h"
@@ -231,7 +232,7 @@ TEST_F(SourceMergeTest, OnlyQuizFilesTheMergeReadsCountAgainstTheSourceTable) {
         std::snprintf(name, sizeof name, "s%04d.sqa", i);
         WriteBytes(folder / name, "QA  x\n\nq\na\n");
     }
-    const std::string merged = MergedQuizName(LastPathName(folder.path()));
+    const std::string merged = MergedQuizFileName(LastPathName(folder.path()));
     WriteBytes(folder / merged, "QA* earlier\nxx\n");
     MakeFolders(folder / "a_folder.sqa");
     ASSERT_EQ(symlink("nowhere", (folder / "b_dangling.sqa").c_str()), 0);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "builder/create_command.h"
+#include "builder/merged_quiz_writer.h"
 #include "builder/output_name.h"
 #include "core/card_store.h"
 #include "core/utf8_validation.h"
@@ -207,7 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path folder = LexicallyNormalPath(folderText);
 
     const std::string outputName = OutputNameFromFolder({}, folderText);
-    const std::string sourceNames[] = {"a.sqa", "B.SQA", MergedQuizName(outputName), "c.sqa.txt"};
+    const std::string sourceNames[] = {"a.sqa", "B.SQA", MergedQuizFileName(outputName),
+                                       "c.sqa.txt"};
     const int sources = input.ConsumeIntegralInRange(0, 4);
     for (int i = 0; i < sources; ++i) {
         const std::string& file = sourceNames[input.ConsumeIntegralInRange(0, 3)];
