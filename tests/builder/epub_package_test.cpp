@@ -208,6 +208,26 @@ TEST_F(EpubPackageTest, AnUnreadableSourceDateEpochWritesNothing) {
     EXPECT_EQ(FilesBelow(source), std::vector<std::string>{"a.sqa"});
 }
 
+// A library set up to refuse SHA-1 (here: every algorithm asked to be FIPS-approved, and
+// no FIPS provider): without the digest the identifier cannot be made, and nothing is
+// written rather than a book with an identifier of stale bytes.
+TEST_F(EpubPackageTest, WithoutSha1NothingIsWritten) {
+    const std::string config = folder / "no-sha1.cnf";
+    WriteBytes(config,
+               "openssl_conf = openssl_init\n[openssl_init]\nalg_section = evp_properties\n"
+               "[evp_properties]\ndefault_properties = fips=yes\n");
+    CliRun run;
+    {
+        const ScopedVariable openSslConfig("OPENSSL_CONF", config.c_str());
+        run = RunCli({source}, "");
+    }
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.err.find("The book's identifier cannot be made: SHA-1 is not available."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(FilesBelow(source), std::vector<std::string>{"a.sqa"});
+}
+
 // A disk that fills up while the book is written: the create fails and names the book,
 // and the book of the earlier create is still there, whole.
 TEST_F(EpubPackageTest, AFailedWriteKeepsTheEarlierPackage) {
