@@ -1,6 +1,7 @@
 // A full create of a store at the card limit, next to the least that writing its outputs
-// costs: the same files with the same bytes, each opened, written once and closed; and
-// next to copying all of them with `cp -r`.
+// costs: the same files with the same bytes, each opened, written once and closed; next to
+// copying all of them with `cp -r`; and next to copying them into a new folder and packing
+// the tree with `zip -qr`, the two jobs a create does besides rendering.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -94,6 +95,29 @@ void BM_Baseline_CpROfAllOutputs(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Baseline_CpROfAllOutputs)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// `cp -r` of every output into a folder of its own, then `zip -qr` of the tree: the copies
+// of the run before are removed between runs, outside the time.
+void BM_Baseline_CpRIntoANewFolderAndZipR(benchmark::State& state) {
+    const BenchFolders& folders = Folders();
+    const std::string copies = folders.source + "-fresh-copies";
+    const std::string command = "cd '" + folders.source + "' && mkdir '" + copies +
+                                "' && cp -r epub e_limit.sqa limit.html limit.epub '" + copies +
+                                "' && zip -qr '" + copies + "/tree.zip' epub";
+    const std::string removal = "rm -rf '" + copies + "'";
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (std::system(removal.c_str()) != 0)
+            state.SkipWithError("rm -rf failed");
+        state.ResumeTiming();
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("cp -r or zip -qr failed");
+    }
+}
+BENCHMARK(BM_Baseline_CpRIntoANewFolderAndZipR)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 void BM_CreateCommandAtTheCardLimit(benchmark::State& state) {
     const BenchFolders& folders = Folders();

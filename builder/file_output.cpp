@@ -2,50 +2,38 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#include "builder/file_descriptor.h"
+#include "builder/folder_removal.h"
+#include "builder/output_set.h"
+#include "builder/unfinished_names.h"
 
 namespace {
 
-// Writes all of `bytes` to an open descriptor, going on after a short write.
-bool WriteAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
+constexpr int kNameAttempts = 100;
 
-constexpr std::string_view kTemporaryPrefix = ".zandel-unfinished-";
-constexpr std::string_view kTemporarySuffix = ".tmp";
-
-std::string FolderOf(const std::string& path) {
+// The folder part of `path` and its last name.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// Opens a fresh file beside `path` for the replacement. Its name,
-// ".zandel-unfinished-<process id>-<attempt>.tmp", is one that no listing of quiz files
-// takes and that tells a later create whose file it was.
-int OpenTemporaryBeside(const std::string& path, std::string& temporaryPath) {
-    const std::string folder = FolderOf(path);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath = folder + std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" +
-                        std::to_string(attempt) + std::string(kTemporarySuffix);
+// Opens a fresh file of an unfinished name in `folder`.
+int OpenUnfinishedFile(int folder, std::string& name) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        name = UnfinishedName(UnfinishedKind::kFile, attempt);
         const int descriptor =
-            open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST)
             return descriptor;
     }
@@ -53,33 +41,14 @@ int OpenTemporaryBeside(const std::string& path, std::string& temporaryPath) {
     return -1;
 }
 
-// The process id in a name of OpenTemporaryBeside's pattern, or 0 for any other name.
-pid_t WriterOfTemporary(std::string_view name) {
-    if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix))
-        return 0;
-    name.remove_prefix(kTemporaryPrefix.size());
-    name.remove_suffix(kTemporarySuffix.size());
-    const std::size_t dash = name.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size())
-        return 0;
-    const auto digits = [](std::string_view text) {
-        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    const std::string_view process = name.substr(0, dash);
-    if (process.size() > 9 || !digits(process) || !digits(name.substr(dash + 1)))
-        return 0;
-    return static_cast<pid_t>(std::stol(std::string(process)));
+// Whether the process of that id has ended; this one's own leftovers are always old.
+bool HasEnded(pid_t writer) {
+    return writer == getpid() || (kill(writer, 0) != 0 && errno == ESRCH);
 }
 
-// Makes a rename durable: the folder's entry reaches the disk too.
-void SyncFolderOf(const std::string& path) {
-    const std::string folder = FolderOf(path);
-    const int descriptor =
-        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        fsync(descriptor);
-        close(descriptor);
-    }
+bool Exists(int folder, const std::string& name) {
+    struct stat status {};
+    return fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace
@@ -107,71 +76,107 @@ WriteStatus FileFailure(std::string_view action, const std::string& path, int er
     return WriteStatus::Failure(CannotMessage(action, path, std::strerror(error)));
 }
 
-WriteStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        return FileFailure("write", path, errno);
-    const bool written = WriteAll(descriptor, bytes);
-    const int writeError = errno;
-    const bool closed = close(descriptor) == 0;
-    if (!written || !closed)
-        return FileFailure("write", path, written ? errno : writeError);
-    return WriteStatus::Success();
+bool WriteAll(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool TakeModeAndOwner(int descriptor, const struct stat& earlier) {
+    // The owner first: changing it clears the set-user-id and set-group-id bits that the
+    // mode then puts back. Only a privileged process may give a file away; for any other
+    // the new file stays its own, which is no wider access than before.
+    if (earlier.st_uid != geteuid() || earlier.st_gid != getegid())
+        (void)fchown(descriptor, earlier.st_uid, earlier.st_gid);
+    if (fchmod(descriptor, earlier.st_mode & 07777) == 0)
+        return true;
+    // File systems without permissions (FAT) refuse the change; nothing there can be private.
+    return errno == EPERM || errno == EOPNOTSUPP;
+}
+
+WriteStatus StageFileBeside(int folder, const std::string& folderPath,
+                            const std::string& targetName, std::string_view bytes,
+                            std::string& stagedName) {
+    const std::string target = JoinPath(folderPath, targetName);
+    FileDescriptor file(OpenUnfinishedFile(folder, stagedName));
+    if (!file)
+        return FileFailure("write", target, errno);
+    struct stat earlier {};
+    int error = 0;
+    if (fstatat(folder, targetName.c_str(), &earlier, 0) == 0 &&
+        !TakeModeAndOwner(file.get(), earlier))
+        error = errno;
+    if (error == 0 && !WriteAll(file.get(), bytes))
+        error = errno;
+    // On the disk before the rename, so that a power cut leaves the old file or the new
+    // one, never a new name over missing bytes.
+    if (error == 0 && fsync(file.get()) != 0)
+        error = errno;
+    if (file.Close() != 0 && error == 0)
+        error = errno;
+    if (error == 0)
+        return WriteStatus::Success();
+    unlinkat(folder, stagedName.c_str(), 0);
+    return FileFailure("write", target, error);
 }
 
 WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes) {
-    std::string temporaryPath;
-    const int descriptor = OpenTemporaryBeside(path, temporaryPath);
-    if (descriptor < 0)
+    const auto [folderPath, name] = SplitPath(path);
+    const FileDescriptor folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
         return FileFailure("write", path, errno);
-    bool ok = WriteAll(descriptor, bytes);
-    int error = errno;
-    // On the disk before the rename, so that a power cut leaves the old file or the new
-    // one, never a new name over missing bytes.
-    if (ok && fsync(descriptor) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (close(descriptor) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && std::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        unlink(temporaryPath.c_str());
+    std::string staged;
+    if (WriteStatus status = StageFileBeside(folder.get(), folderPath, name, bytes, staged);
+        !status.ok)
+        return status;
+    if (renameat(folder.get(), staged.c_str(), folder.get(), name.c_str()) != 0) {
+        const int error = errno;
+        unlinkat(folder.get(), staged.c_str(), 0);
         return FileFailure("write", path, error);
     }
-    SyncFolderOf(path);
+    SyncFolder(folder.get());
     return WriteStatus::Success();
 }
 
-int RemoveAbandonedTemporaries(const std::string& folder) {
-    std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(folder.c_str()), closedir);
-    if (!directory)
-        return 0;
-    int removed = 0;
-    while (const dirent* entry = readdir(directory.get())) {
-        const pid_t writer = WriterOfTemporary(entry->d_name);
-        if (writer == 0)
-            continue;
-        // A create that still runs in another process keeps its file.
-        if (writer != getpid() && (kill(writer, 0) == 0 || errno != ESRCH))
-            continue;
-        if (unlinkat(dirfd(directory.get()), entry->d_name, 0) == 0)
-            ++removed;
-    }
-    return removed;
+void SyncFolder(int folder) {
+    fsync(folder);
 }
 
-WriteStatus MakeFolder(const std::string& path) {
-    if (mkdir(path.c_str(), 0777) == 0)
-        return WriteStatus::Success();
-    const int error = errno;
-    struct stat status {};
-    if (error == EEXIST && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-        return WriteStatus::Success();
-    return FileFailure("make the folder", path, error == EEXIST ? ENOTDIR : error);
+int RemoveAbandonedTemporaries(const std::string& folderPath) {
+    const FileDescriptor folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
+        return 0;
+    std::vector<std::pair<std::string, UnfinishedOwner>> abandoned;
+    {
+        std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folderPath.c_str()), closedir);
+        while (listing) {
+            const dirent* entry = readdir(listing.get());
+            if (entry == nullptr)
+                break;
+            if (const auto owner = OwnerOfUnfinished(entry->d_name);
+                owner && HasEnded(owner->writer))
+                abandoned.emplace_back(entry->d_name, *owner);
+        }
+    }
+    const std::string tree(kTreeFolder);
+    int dealtWith = 0;
+    for (const auto& [name, owner] : abandoned) {
+        // Killed between setting the earlier tree aside and putting the new one in its
+        // place: the earlier one is the tree again.
+        if (owner.kind == UnfinishedKind::kEarlierTree && !Exists(folder.get(), tree) &&
+            renameat(folder.get(), name.c_str(), folder.get(), tree.c_str()) == 0) {
+            ++dealtWith;
+            continue;
+        }
+        if (RemoveFolderTree(folder.get(), name))
+            ++dealtWith;
+    }
+    return dealtWith;
 }

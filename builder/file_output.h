@@ -2,6 +2,8 @@
 // names the file and the reason.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -16,17 +18,32 @@ std::string CannotMessage(std::string_view action, std::string_view path, std::s
 // CannotMessage with the reason of errno `error`, as a failed status.
 WriteStatus FileFailure(std::string_view action, const std::string& path, int error);
 
-// Creates or truncates the file at `path` and writes `bytes` to it.
-WriteStatus WriteWholeFile(const std::string& path, std::string_view bytes);
+// Writes all of `bytes` to an open descriptor, going on after a short write. False with
+// errno set when a write fails.
+bool WriteAll(int descriptor, std::string_view bytes);
 
-// Writes `bytes` to a new file in the folder of `path`, flushes it to the disk and renames
-// it over `path`, so that a write that fails half-way, or a power cut, leaves the file
-// already at `path` as it was.
+// Gives the open file or folder the permissions of `earlier`, the one it replaces, and its
+// owner and group where this process may set them. False with errno set when the
+// permissions cannot be set: a private file must not come back readable by others.
+bool TakeModeAndOwner(int descriptor, const struct stat& earlier);
+
+// Writes `bytes` to a new file in `folder` (open, at `folderPath`) under an unfinished name,
+// beside `targetName`, and flushes it to the disk. The file has the permissions and owner of
+// the file at `targetName` when there is one, else those of a new file. The unfinished
+// name goes to `stagedName`; on failure nothing is left and the message names the target.
+WriteStatus StageFileBeside(int folder, const std::string& folderPath,
+                            const std::string& targetName, std::string_view bytes,
+                            std::string& stagedName);
+
+// Writes `bytes` to a new file beside `path`, flushes it to the disk and renames it over
+// `path`, so that a write that fails half-way, or a power cut, leaves the file already at
+// `path` as it was. The new file keeps the permissions and owner of the one it replaces.
 WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes);
 
-// Removes the files that ReplaceFileWhole left in `folder` when its process was killed
-// before the rename (never those of a process that still runs). Returns how many.
-int RemoveAbandonedTemporaries(const std::string& folder);
+// Makes the renames in the open folder durable: its entries reach the disk too.
+void SyncFolder(int folder);
 
-// Makes the folder unless a folder of that name exists already.
-WriteStatus MakeFolder(const std::string& path);
+// Removes what creates killed before their end left in `folder`: unfinished files and
+// trees, and earlier trees set aside (one of these goes back in place when the tree itself
+// is missing). Never those of a process that still runs. Returns how many it dealt with.
+int RemoveAbandonedTemporaries(const std::string& folder);

@@ -228,27 +228,6 @@ TEST_F(EpubPackageTest, WithoutSha1NothingIsWritten) {
     EXPECT_EQ(FilesBelow(source), std::vector<std::string>{"a.sqa"});
 }
 
-// A disk that fills up while the book is written: the create fails and names the book,
-// and the book of the earlier create is still there, whole.
-TEST_F(EpubPackageTest, AFailedWriteKeepsTheEarlierPackage) {
-    WriteBytes(source + "/a.sqa", QuizText("QAU ", "", NumberedLines(2)));
-    ASSERT_EQ(RunCli({source}, "").exitStatus, 0);
-    const std::string earlier = ReadBytes(package);
-    ASSERT_FALSE(earlier.empty());
-
-    WriteBytes(source + "/a.sqa", QuizText("QAU ", "", NumberedLines(600)));
-    CliSurroundings fullDisk;
-    fullDisk.fileSizeLimit = 120000;
-    const CliRun run = RunCli({source}, "", fullDisk);
-    EXPECT_GT(ReadBytes(source + "/set.html").size(), 20000u) << "the page was written";
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_NE(run.err.find("Cannot write \"" + package + "\": File too large."), std::string::npos)
-        << run.err;
-    EXPECT_EQ(ReadBytes(package), earlier);
-    for (const std::string& file : FilesBelow(source))
-        EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
-}
-
 // What a hostile card becomes on its page is what the sanitiser makes of it.
 TEST_F(EpubPackageTest, CardTextsGoThroughTheSanitiser) {
     const std::string hostile = "<script>alert(1)</script><b>x & y";

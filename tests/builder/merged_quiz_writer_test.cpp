@@ -1,14 +1,11 @@
 #include "builder/merged_quiz_writer.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "builder/output_set.h"
 #include "core/card_store.h"
 #include "core/quiz_limits.h"
 #include "core/quiz_loader.h"
@@ -109,45 +106,6 @@ TEST_F(MergedQuizWriterTest, TheCardsThatFitEndAtTheLastByteTheViewerReads) {
     EXPECT_EQ(MergedQuizBytes(g_cardStore, "edge", "").size(), kMaxQuizFileBytes);
     EXPECT_EQ(CardsThatFitMergedQuiz(g_cardStore, "edge", ""), fitting + 1);
     EXPECT_EQ(CardsThatFitMergedQuiz(g_cardStore, "edge", "p"), fitting);
-}
-
-// A file that may grow to only a few bytes makes every longer write fail half-way.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, previousHandler_);
-    }
-
-  private:
-    rlimit saved_{};
-    sighandler_t previousHandler_;
-};
-
-TEST_F(MergedQuizWriterTest, AWriteThatFailsHalfWayKeepsTheEarlierFile) {
-    ScratchFolder folder;
-    const std::string path = folder / "e_set1.sqa";
-    const std::string earlier = "QA* set1\nearlier merged file\n";
-    WriteBytes(path, earlier);
-    OutputSet outputs;
-    outputs.files.push_back({"e_set1.sqa", MergedQuizBytes(g_cardStore, "set1", "")});
-    WriteStatus status;
-    {
-        FileSizeLimit limit(16);
-        status = WriteOutputs(folder.path(), outputs);
-    }
-    EXPECT_FALSE(status.ok);
-    EXPECT_NE(status.message.find(path), std::string::npos) << status.message;
-    EXPECT_EQ(ReadBytes(path), earlier);
-    for (const std::string& file : FilesBelow(folder.path()))
-        EXPECT_EQ(file.find(".tmp"), std::string::npos) << file;
 }
 
 }  // namespace

@@ -275,30 +275,6 @@ TEST_F(ZandelCliTest, APasswordOfAnotherScriptIsStoredInItsCodePage) {
     EXPECT_EQ(offered, "\xEF\xE0\xF0\xEE\xEB\xFC");  // CP1251
 }
 
-// A disk that fills while the page is written: the page of the earlier create stays as it
-// was, byte for byte, and no unfinished file is left beside it.
-TEST_F(ZandelCliTest, APageThatCannotBeWrittenWholeLeavesTheEarlierOne) {
-    ASSERT_EQ(RunCli({source}, "").exitStatus, 0);
-    const std::string earlierPage = ReadBytes(source + "/set.html");
-    ASSERT_FALSE(earlierPage.empty());
-
-    // More cards make a page larger than the limit, while every other file stays below it.
-    std::vector<std::string> lines;
-    for (int i = 0; i < 20; ++i) {
-        lines.push_back("question " + std::to_string(i) + std::string(60, 'q'));
-        lines.push_back("answer " + std::to_string(i));
-    }
-    WriteBytes(source + "/b.sqa", QuizText("QA  b", "", lines));
-    const CliRun run = RunCli({source}, "", {"", nullptr, 4096, {}});
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_NE(run.err.find("Cannot write \"" + source + "/set.html\": File too large."),
-              std::string::npos)
-        << run.err;
-    EXPECT_EQ(ReadBytes(source + "/set.html"), earlierPage);
-    for (const std::string& file : FilesBelow(source))
-        EXPECT_EQ(file.find(".zandel-unfinished-"), std::string::npos) << file;
-}
-
 // What a create killed before its rename left behind goes with the next create; a file of
 // a create that still runs, and files of other names, stay.
 TEST_F(ZandelCliTest, ACreateRemovesTheUnfinishedFilesOfAKilledOne) {

@@ -1,0 +1,410 @@
+// The write stage: every output written whole before any is put in place, the tree into a
+// fresh folder, and each output keeping the permissions of the one it replaces.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "builder/file_descriptor.h"
+#include "builder/file_output.h"
+#include "builder/output_set.h"
+#include "builder/swap_in.h"
+#include "builder/unfinished_names.h"
+#include "tests/builder/builder_test_support.h"
+#include "tests/builder/file_size_limit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Everything below a folder: files with their bytes, links with their targets, folders,
+// and the permissions of each.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = fs::relative(entry.path(), root).string();
+        struct stat status {};
+        lstat(entry.path().c_str(), &status);
+        std::string value = std::to_string(status.st_mode & 07777) + " ";
+        if (entry.is_symlink())
+            value += "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            value += "folder";
+        else
+            value += ReadBytes(entry.path());
+        entries[relative] = value;
+    }
+    return entries;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// The outputs of a create named "set" with `pages` card pages, each byte telling which
+// create wrote it.
+OutputSet SetOf(int pages, const std::string& mark) {
+    OutputSet outputs;
+    outputs.files = {
+        {"e_set.sqa", "quiz " + mark}, {"set.html", "page " + mark}, {"set.epub", "book " + mark}};
+    outputs.tree = {{"mimetype", "application/epub+zip\n"},
+                    {"META-INF/container.xml", "container " + mark},
+                    {"OEBPS/set.html", "contents " + mark}};
+    for (int page = 1; page <= pages; ++page) {
+        char name[32];
+        std::snprintf(name, sizeof name, "OEBPS/set_%04d.html", page);
+        outputs.tree.push_back({name, "card page " + std::to_string(page) + " " + mark});
+    }
+    outputs.tree.push_back({"OEBPS/set.opf", "package " + mark});
+    return outputs;
+}
+
+// The files a set puts into the source folder, the tree's below "epub/".
+std::map<std::string, std::string> FilesOf(const OutputSet& outputs) {
+    std::map<std::string, std::string> files;
+    for (const OutputFile& file : outputs.files)
+        files[file.name] = file.bytes;
+    for (const OutputFile& file : outputs.tree)
+        files["epub/" + file.name] = file.bytes;
+    return files;
+}
+
+std::map<std::string, std::string> FilesIn(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const std::string& file : FilesBelow(root))
+        files[file] = ReadBytes(root + "/" + file);
+    return files;
+}
+
+// A process that has ended, whose id no running create has.
+pid_t EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+std::string NameOf(const char* form, pid_t writer) {
+    return std::string(form).replace(std::string(form).find("PID"), 3, std::to_string(writer));
+}
+
+class OutputWriterTest : public ::testing::Test {
+  protected:
+    std::string Path(const std::string& relative) const { return folder / relative; }
+
+    ScratchFolder folder;
+};
+
+TEST_F(OutputWriterTest, WritesEveryOutputIntoAnEmptyFolder) {
+    const OutputSet outputs = SetOf(3, "one");
+    const WriteStatus status = WriteOutputs(folder.path(), outputs);
+    ASSERT_TRUE(status.ok) << status.message;
+    EXPECT_EQ(FilesIn(folder.path()), FilesOf(outputs));
+    for (const std::string& file : FilesBelow(folder.path()))
+        EXPECT_EQ(ModeOf(Path(file)), NewFileMode()) << file;
+}
+
+// A create from fewer cards than the one before: the pages beyond the new last one go;
+// what the author put into the tree stays, links and folders included.
+TEST_F(OutputWriterTest, TheTreeHoldsThisCreatesFilesAndTheAuthorsOwn) {
+    ASSERT_TRUE(WriteOutputs(folder.path(), SetOf(14, "one")).ok);
+    const std::map<std::string, std::string> authors = {
+        {"epub/notes.txt", "my notes"},
+        {"epub/OEBPS/set_notes.html", "not a page of the builder's"},
+        {"epub/OEBPS/extra/set_0001.html", "in a folder of the author's"},
+        {"epub/META-INF/com.example.display-options.xml", "options"},
+    };
+    for (const auto& [path, bytes] : authors) {
+        MakeFolders(fs::path(Path(path)).parent_path());
+        WriteBytes(Path(path), bytes);
+    }
+    ASSERT_EQ(symlink("../notes.txt", Path("epub/OEBPS/notes-link").c_str()), 0);
+    MakeFolders(Path("epub/empty"));
+
+    const OutputSet fewer = SetOf(5, "two");
+    const WriteStatus status = WriteOutputs(folder.path(), fewer);
+    ASSERT_TRUE(status.ok) << status.message;
+
+    std::map<std::string, std::string> expected = FilesOf(fewer);
+    expected.insert(authors.begin(), authors.end());
+    EXPECT_EQ(FilesIn(folder.path()), expected);
+    EXPECT_EQ(fs::read_symlink(Path("epub/OEBPS/notes-link")), "../notes.txt");
+    EXPECT_TRUE(fs::is_directory(Path("epub/empty")));
+}
+
+// Each output keeps the permissions of the one it replaces, the tree's files and folders
+// too; as root, its owner and group as well.
+TEST_F(OutputWriterTest, EveryOutputKeepsThePermissionsOfTheOneItReplaces) {
+    ASSERT_TRUE(WriteOutputs(folder.path(), SetOf(2, "one")).ok);
+    const struct {
+        const char* path;
+        mode_t mode;
+    } kept[] = {
+        {"e_set.sqa", 0600},     {"set.epub", 0640},
+        {"set.html", 0444},      {"epub", 0750},
+        {"epub/OEBPS", 0700},    {"epub/OEBPS/set_0002.html", 0600},
+        {"epub/mimetype", 0604}, {"epub/META-INF/container.xml", 0755},
+    };
+    for (const auto& row : kept)
+        ASSERT_EQ(chmod(Path(row.path).c_str(), row.mode), 0) << row.path;
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(Path("e_set.sqa").c_str(), 1234, 5678), 0);
+    }
+
+    const WriteStatus status = WriteOutputs(folder.path(), SetOf(2, "two"));
+    ASSERT_TRUE(status.ok) << status.message;
+    for (const auto& row : kept)
+        EXPECT_EQ(ModeOf(Path(row.path)), row.mode) << row.path;
+    EXPECT_EQ(ModeOf(Path("epub/OEBPS/set_0001.html")), NewFileMode());
+    EXPECT_EQ(ReadBytes(Path("e_set.sqa")), "quiz two");
+    if (root) {
+        struct stat status {};
+        ASSERT_EQ(stat(Path("e_set.sqa").c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, 1234u);
+        EXPECT_EQ(status.st_gid, 5678u);
+    }
+}
+
+// A replace that fails, for whichever output and for whichever reason, leaves every
+// earlier output as it was, byte for byte and with its permissions, and nothing of the
+// failed write beside them.
+TEST_F(OutputWriterTest, AFailedReplaceKeepsTheEarlierSet) {
+    enum class Fault { kDiskFull, kFolderInTheWay, kFileInTheWay };
+    const struct {
+        const char* output;  // the one that cannot be written
+        Fault fault;
+        const char* message;
+    } rows[] = {
+        {"e_set.sqa", Fault::kDiskFull, "Cannot write \"{}/e_set.sqa\": File too large."},
+        {"set.html", Fault::kDiskFull, "Cannot write \"{}/set.html\": File too large."},
+        {"set.epub", Fault::kDiskFull, "Cannot write \"{}/set.epub\": File too large."},
+        {"OEBPS/set_0002.html", Fault::kDiskFull,
+         "Cannot write \"{}/epub/OEBPS/set_0002.html\": File too large."},
+        {"e_set.sqa", Fault::kFolderInTheWay, "Cannot write \"{}/e_set.sqa\": Is a directory."},
+        {"set.epub", Fault::kFolderInTheWay, "Cannot write \"{}/set.epub\": Is a directory."},
+        {"epub", Fault::kFileInTheWay, "Cannot make the folder \"{}/epub\": Not a directory."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.output);
+        ScratchFolder source;
+        ASSERT_TRUE(WriteOutputs(source.path(), SetOf(3, "one")).ok);
+        ASSERT_EQ(chmod((source / "e_set.sqa").c_str(), 0600), 0);
+        OutputSet next = SetOf(2, "two");
+        if (row.fault == Fault::kDiskFull) {
+            for (auto* list : {&next.files, &next.tree}) {
+                for (OutputFile& file : *list) {
+                    if (file.name == row.output)
+                        file.bytes = std::string(64 * 1024, 'x');
+                }
+            }
+        } else {
+            fs::remove_all(source / row.output);
+            if (row.fault == Fault::kFolderInTheWay)
+                MakeFolders(source / row.output + "/inside");
+            else
+                WriteBytes(source / row.output, "not a folder");
+        }
+        const auto before = Snapshot(source.path());
+
+        WriteStatus status;
+        {
+            const FileSizeLimit limit(row.fault == Fault::kDiskFull ? 32 * 1024 : RLIM_INFINITY);
+            status = WriteOutputs(source.path(), next);
+        }
+        EXPECT_FALSE(status.ok);
+        std::string message = row.message;
+        message.replace(message.find("{}"), 2, source.path());
+        EXPECT_EQ(status.message, message);
+        EXPECT_EQ(Snapshot(source.path()), before);
+    }
+}
+
+TEST_F(OutputWriterTest, ASourceFolderThatIsNotThereIsAFailure) {
+    const WriteStatus status = WriteOutputs(Path("gone"), SetOf(1, "one"));
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.message,
+              "Cannot write into \"" + Path("gone") + "\": No such file or directory.");
+}
+
+// What killed creates left goes with the next create; the work of one that still runs
+// stays. A tree that a create without the exchange had set aside goes back in place
+// first, so that the author's notes in it come along.
+TEST_F(OutputWriterTest, TheNextCreateClearsWhatAKilledOneLeft) {
+    const pid_t ended = EndedProcess();
+    const pid_t running = getppid();
+    WriteBytes(Path(NameOf(".zandel-unfinished-PID-0.tmp", ended)), "half a page");
+    MakeFolders(Path(NameOf(".zandel-unfinished-PID-3.tree", ended)) + "/OEBPS");
+    WriteBytes(Path(NameOf(".zandel-unfinished-PID-3.tree", ended)) + "/OEBPS/set_0001.html",
+               "half");
+    MakeFolders(Path(NameOf(".zandel-earlier-PID-0.tree", ended)) + "/OEBPS");
+    WriteBytes(Path(NameOf(".zandel-earlier-PID-0.tree", ended)) + "/notes.txt", "my notes");
+    const std::vector<std::string> kept = {
+        NameOf(".zandel-unfinished-PID-0.tmp", running),
+        NameOf(".zandel-unfinished-PID-1.tree", running),
+        ".zandel-unfinished-notes.tmp",
+        ".zandel-unfinished-12-x.tmp",
+        "x.tmp",
+        "set.html.tmp",
+    };
+    for (const std::string& name : kept)
+        WriteBytes(Path(name), "kept");
+
+    const OutputSet outputs = SetOf(1, "one");
+    ASSERT_TRUE(WriteOutputs(folder.path(), outputs).ok);
+    std::map<std::string, std::string> expected = FilesOf(outputs);
+    expected["epub/notes.txt"] = "my notes";
+    for (const std::string& name : kept)
+        expected[name] = "kept";
+    EXPECT_EQ(FilesIn(folder.path()), expected);
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        EXPECT_TRUE(entry.is_regular_file() || entry.path().filename() == "epub") << entry.path();
+}
+
+TEST(UnfinishedNamesTest, TellTheirWriterAndKind) {
+    const struct {
+        const char* name;
+        bool ours;
+        UnfinishedKind kind;
+        pid_t writer;
+    } rows[] = {
+        {".zandel-unfinished-42-0.tmp", true, UnfinishedKind::kFile, 42},
+        {".zandel-unfinished-42-17.tree", true, UnfinishedKind::kTree, 42},
+        {".zandel-earlier-7-1.tree", true, UnfinishedKind::kEarlierTree, 7},
+        {".zandel-unfinished-notes.tmp", false, {}, 0},
+        {".zandel-unfinished-12-x.tmp", false, {}, 0},
+        {".zandel-unfinished--1.tmp", false, {}, 0},
+        {".zandel-unfinished-1-.tmp", false, {}, 0},
+        {".zandel-unfinished-1234567890-0.tmp", false, {}, 0},
+        {".zandel-earlier-7-1.tmp", false, {}, 0},
+        {".zandel-unfinished-.tmp", false, {}, 0},
+        {"set.html.tmp", false, {}, 0},
+    };
+    for (const auto& row : rows) {
+        const auto owner = OwnerOfUnfinished(row.name);
+        ASSERT_EQ(owner.has_value(), row.ours) << row.name;
+        if (owner) {
+            EXPECT_EQ(owner->kind, row.kind) << row.name;
+            EXPECT_EQ(owner->writer, row.writer) << row.name;
+        }
+    }
+    const auto own = OwnerOfUnfinished(UnfinishedName(UnfinishedKind::kTree, 5));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->writer, getpid());
+}
+
+// The replace itself: the new bytes under the old name, with the old file's permissions
+// (a new file's when there was none), and on failure the old file untouched and nothing
+// left beside it.
+TEST(ReplaceFileWholeTest, ReplacesWholeKeepingPermissionsOrNotAtAll) {
+    const struct {
+        const char* name;
+        int earlierMode;  // -1: no earlier file
+    } rows[] = {{"new file", -1},
+                {"private", 0600},
+                {"read-only", 0444},
+                {"group", 0640},
+                {"set-group-id", 02755}};
+    for (const auto& row : rows) {
+        ScratchFolder folder;
+        const std::string path = folder / "e_set.sqa";
+        if (row.earlierMode >= 0) {
+            WriteBytes(path, std::string(5000, 'o'));
+            ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(row.earlierMode)), 0);
+        }
+        const WriteStatus status = ReplaceFileWhole(path, "new bytes");
+        ASSERT_TRUE(status.ok) << row.name << ": " << status.message;
+        EXPECT_EQ(ReadBytes(path), "new bytes") << row.name;
+        EXPECT_EQ(ModeOf(path), row.earlierMode >= 0 ? row.earlierMode : NewFileMode()) << row.name;
+        EXPECT_EQ(FilesBelow(folder.path()), std::vector<std::string>{"e_set.sqa"}) << row.name;
+    }
+
+    ScratchFolder folder;
+    const std::string path = folder / "e_set.sqa";
+    WriteBytes(path, "earlier");
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    WriteStatus status;
+    {
+        const FileSizeLimit limit(16);
+        status = ReplaceFileWhole(path, std::string(100, 'x'));
+    }
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.message, "Cannot write \"" + path + "\": File too large.");
+    EXPECT_EQ(ReadBytes(path), "earlier");
+    EXPECT_EQ(ModeOf(path), 0600u);
+    EXPECT_EQ(FilesBelow(folder.path()), std::vector<std::string>{"e_set.sqa"});
+}
+
+// Putting in place, with the file system's exchange and with the renames that stand in
+// for it elsewhere: the new output takes the place, can be taken back until the end, and
+// the earlier output goes only when asked.
+TEST(SwapInTest, PutsInPlaceTakesBackAndRemovesTheEarlier) {
+    const struct {
+        const char* name;
+        bool folderOutput;
+        bool earlier;
+        Exchange exchange;
+    } rows[] = {
+        {"file over file, exchanged", false, true, Exchange::kWhereSupported},
+        {"file over file, without exchange", false, true, Exchange::kNever},
+        {"new file", false, false, Exchange::kWhereSupported},
+        {"folder over folder, exchanged", true, true, Exchange::kWhereSupported},
+        {"folder over folder, without exchange", true, true, Exchange::kNever},
+        {"new folder", true, false, Exchange::kNever},
+    };
+    const auto make = [](const std::string& path, bool isFolder, const std::string& mark) {
+        if (isFolder) {
+            MakeFolders(path);
+            WriteBytes(path + "/page", mark);
+        } else {
+            WriteBytes(path, mark);
+        }
+    };
+    const auto contents = [](const std::string& path, bool isFolder) {
+        return ReadBytes(isFolder ? path + "/page" : path);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool takeBack : {false, true}) {
+            ScratchFolder scratch;
+            const FileDescriptor folder(open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY));
+            make(scratch / "staged", row.folderOutput, "new");
+            if (row.earlier)
+                make(scratch / "target", row.folderOutput, "earlier");
+            Placement placement;
+            const WriteStatus status = PutInPlace(folder.get(), scratch.path(), "staged", "target",
+                                                  placement, row.exchange);
+            ASSERT_TRUE(status.ok) << status.message;
+            EXPECT_EQ(contents(scratch / "target", row.folderOutput), "new");
+            if (takeBack) {
+                TakeBack(folder.get(), placement);
+                if (row.earlier)
+                    EXPECT_EQ(contents(scratch / "target", row.folderOutput), "earlier");
+                else
+                    EXPECT_FALSE(PathExists(scratch / "target"));
+            } else {
+                RemoveEarlier(folder.get(), placement);
+                EXPECT_EQ(contents(scratch / "target", row.folderOutput), "new");
+                const std::vector<std::string> left = {row.folderOutput ? "target/page" : "target"};
+                EXPECT_EQ(FilesBelow(scratch.path()), left);
+            }
+        }
+    }
+}
+
+}  // namespace
