@@ -13,7 +13,7 @@ if [ "$want_test" = 1 ]; then
   # epubcheck and pandoc read the packaged book back; zip is the package benchmark's baseline.
   packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libxml2-utils epubcheck pandoc zip
              desktop-file-utils shared-mime-info chromium
-             nodejs npm xvfb xauth
+             nodejs npm xvfb xauth xdotool
              dpkg-dev lintian appstream man-db groff-base xdg-utils file)
 fi
 

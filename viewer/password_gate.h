@@ -4,8 +4,7 @@
 #include <functional>
 #include <string>
 
-// The remembered-passwords file, in the program folder.
-inline constexpr const char* kRememberedPasswordsName = "Mirvops";
+#include "viewer/remembered_passwords.h"
 
 // Asks the user for the password; returns the typed text, empty when cancelled.
 using PasswordPrompt = std::function<std::u16string()>;
@@ -16,8 +15,10 @@ void SetPasswordPrompt(PasswordPrompt prompt);
 // The message "wrong password." (the window installs a message box).
 void SetWrongPasswordNotice(std::function<void()> notice);
 
-// true when the cards of a quiz with this non-empty password line may load.
-bool PasswordGate(const char* passwordLine);
+// true when the cards of a quiz with this non-empty password line may load: its digest is
+// in one of the remembered-passwords files, or the user types the password; a typed one
+// is remembered in the user's file.
+bool PasswordGate(const char* passwordLine, const RememberedPasswordsFiles& files);
 
 // SHA-256 of the bytes as 64 lower-case hexadecimal digits.
 std::string Sha256Hex(std::string_view bytes);

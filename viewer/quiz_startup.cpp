@@ -1,20 +1,20 @@
 #include "viewer/quiz_startup.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
 #include "core/card_store.h"
 #include "core/quiz_loader.h"
+#include "platform/careful_file.h"
 #include "platform/code_page.h"
 #include "platform/directory_search.h"
+#include "platform/user_state_folder.h"
 #include "viewer/password_gate.h"
+#include "viewer/printable.h"
 
 namespace {
 
@@ -43,61 +43,9 @@ std::string ProgramFileFromProc() {
     }
 }
 
-// A file name can hold control characters; they must not reach the terminal.
-std::string Printable(std::string_view text) {
-    std::string shown(text);
-    for (char& c : shown) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            c = '?';
-        }
-    }
-    return shown;
-}
-
 void ReportUnreadable(const std::string& path, const std::string& reason) {
     std::fprintf(stderr, "Mirvo: quiz file \"%s\" not loaded: %s\n", Printable(path).c_str(),
                  reason.c_str());
-}
-
-// Why anything but a regular file is no quiz file, in the words the system has for it.
-std::string NotARegularFileReason(mode_t mode) {
-    if (S_ISDIR(mode)) {
-        return std::strerror(EISDIR);
-    }
-    return S_ISFIFO(mode) ? "a named pipe, not a regular file" : "not a regular file";
-}
-
-// Opens the quiz file for reading, looking at what it is first: opening a named pipe for
-// reading would wait for a writer before any window shows, and a device can read forever.
-// Null, with `reason` set, for anything but a regular file.
-std::FILE* OpenRegularFile(const std::string& path, std::string& reason) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        reason = std::strerror(errno);
-        return nullptr;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        reason = NotARegularFileReason(status.st_mode);
-        return nullptr;
-    }
-    // Should the entry be swapped for a pipe in between, the open still does not wait.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        reason = std::strerror(errno);
-        return nullptr;
-    }
-    std::FILE* file = nullptr;
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        reason = NotARegularFileReason(status.st_mode);
-    } else if (::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 ||
-               (file = ::fdopen(descriptor, "rb")) == nullptr) {
-        reason = std::strerror(errno);
-    }
-    if (file == nullptr) {
-        ::close(descriptor);
-    }
-    return file;
 }
 
 // Why a file that opened could not be loaded, or nothing when it loaded or the user was
@@ -177,12 +125,19 @@ void LoadStartupQuiz() {
     }
 
     std::string reason;
-    std::FILE* file = OpenRegularFile(quizPath, reason);
-    if (file == nullptr) {
+    platform::OwnedFile file = platform::OpenRegularFileForReading(quizPath, reason);
+    if (!file) {
         ReportUnreadable(quizPath, reason);
         return;
     }
-    if (const auto failure = LoadFailureReason(LoadQuizFile(file, PasswordGate))) {
+    const RememberedPasswordsFiles remembered = RememberedPasswordsFilesFor(
+        ProgramFolder(),
+        platform::UserStateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+    const auto gate = [&remembered](const char* passwordLine) {
+        return PasswordGate(passwordLine, remembered);
+    };
+    // The loader closes the file.
+    if (const auto failure = LoadFailureReason(LoadQuizFile(file.release(), gate))) {
         ReportUnreadable(quizPath, *failure);
     }
 }

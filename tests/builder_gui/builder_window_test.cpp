@@ -28,7 +28,6 @@
 #include "platform/dialog/message_box.h"
 #include "tests/support/cards.h"
 #include "viewer/password_gate.h"
-#include "viewer/quiz_startup.h"
 
 namespace fs = std::filesystem;
 
@@ -301,7 +300,8 @@ void BuilderWindowTest::passwordOption() {
     QCOMPARE(m_messages[0].text, QStringLiteral("Created."));
 
     // The viewer opens the merged quiz file; its gate hears the password as typed.
-    SetProgramFolderForTesting(m_temp->path().toStdString());
+    const RememberedPasswordsFiles remembered{
+        {}, m_temp->filePath(QStringLiteral("state/Mirvops")).toStdString()};
     SetPasswordPrompt([typed] { return typed.toStdU16String(); });
     bool refused = false;
     SetWrongPasswordNotice([&refused] { refused = true; });
@@ -309,9 +309,9 @@ void BuilderWindowTest::passwordOption() {
     ClearCardStore();
     std::FILE* merged = std::fopen((folder + "/e_set1.sqa").c_str(), "rb");
     QVERIFY(merged != nullptr);
-    const LoadResult loaded = LoadQuizFile(merged, [&gateLines](const char* line) {
+    const LoadResult loaded = LoadQuizFile(merged, [&gateLines, &remembered](const char* line) {
         gateLines.emplace_back(line);
-        return PasswordGate(line);
+        return PasswordGate(line, remembered);
     });
     SetPasswordPrompt({});
     SetWrongPasswordNotice({});

@@ -100,6 +100,9 @@ class ViewerWindowTest : public QObject {
 
   private:
     std::unique_ptr<QTemporaryDir> m_programFolder;
+    // Where the window's start-up remembers passwords (XDG_STATE_HOME), never the home
+    // folder of whoever runs the tests.
+    std::unique_ptr<QTemporaryDir> m_stateFolder;
     std::unique_ptr<CZandelDlg> m_window;
     QStringList m_messages;
 
@@ -142,6 +145,9 @@ class ViewerWindowTest : public QObject {
         m_programFolder = std::make_unique<QTemporaryDir>();
         QVERIFY(m_programFolder->isValid());
         SetProgramFolderForTesting(m_programFolder->path().toStdString());
+        m_stateFolder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_stateFolder->isValid());
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_stateFolder->path()));
         ResetDrillState();
         ClearCardStore();
         g_quizTitle[0] = '\0';
@@ -155,6 +161,7 @@ class ViewerWindowTest : public QObject {
         m_window.reset();
         dialog::SetMessageBoxAnswerer(nullptr);
         SetProgramFolderForTesting({});
+        qunsetenv("XDG_STATE_HOME");
         QCOMPARE(g_drillWindow, nullptr);
     }
 
@@ -544,7 +551,8 @@ class ViewerWindowTest : public QObject {
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Locked quiz"));
         QCOMPARE(Text(kLine3), QStringLiteral("q1"));
-        QVERIFY(QFile::exists(
+        QVERIFY(QFile::exists(m_stateFolder->filePath(QStringLiteral("mirvo/Mirvops"))));
+        QVERIFY(!QFile::exists(
             m_programFolder->filePath(QString::fromLatin1(kRememberedPasswordsName))));
     }
 
@@ -565,8 +573,7 @@ class ViewerWindowTest : public QObject {
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Locked quiz"));
         QCOMPARE(Text(kLine3), QString());
         QCOMPARE(SectionList()->count(), 1);
-        QVERIFY(!QFile::exists(
-            m_programFolder->filePath(QString::fromLatin1(kRememberedPasswordsName))));
+        QVERIFY(!QFile::exists(m_stateFolder->filePath(QStringLiteral("mirvo/Mirvops"))));
     }
 };
 

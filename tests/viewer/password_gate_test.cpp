@@ -30,47 +30,50 @@ using PasswordGateTest = GateFixture;
 
 TEST_F(PasswordGateTest, RememberedDigestOpensWithoutAsking) {
     const std::string file = kHeader + Sha256Hex("other") + "\n" + kSecretDigest + "\n";
-    WriteBytes(RememberedPath(), file);
-    EXPECT_TRUE(PasswordGate("secret"));
+    PutRemembered(file);
+    EXPECT_TRUE(Gate("secret"));
     EXPECT_EQ(prompts, 0);
     EXPECT_EQ(ReadBytes(RememberedPath()), file);
 }
 
 TEST_F(PasswordGateTest, FirstAcceptedPasswordCreatesTheFile) {
     typed = u"secret";
-    EXPECT_TRUE(PasswordGate("secret"));
+    EXPECT_TRUE(Gate("secret"));
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(notices, 0);
     EXPECT_EQ(ReadBytes(RememberedPath()), kHeader + kSecretDigest + "\n");
     struct stat status {};
     ASSERT_EQ(::stat(RememberedPath().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u) << "digests of passwords stay the user's own";
+    ASSERT_EQ(::stat((stateFolder / "mirvo").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_FALSE(PathExists(BesideProgramPath())) << "nothing is written beside the program";
 
     // Another quiz file with the same password line opens without the dialog.
     typed.clear();
-    EXPECT_TRUE(PasswordGate("secret"));
+    EXPECT_TRUE(Gate("secret"));
     EXPECT_EQ(prompts, 1);
 }
 
 TEST_F(PasswordGateTest, AcceptedPasswordIsAppendedAfterWhateverTheHeaderHolds) {
     const std::string before = "HEADR" + Sha256Hex("other") + "\n";
-    WriteBytes(RememberedPath(), before);
+    PutRemembered(before);
     typed = u"secret";
-    EXPECT_TRUE(PasswordGate("secret"));
+    EXPECT_TRUE(Gate("secret"));
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(ReadBytes(RememberedPath()), before + kSecretDigest + "\n");
 }
 
 TEST_F(PasswordGateTest, LookUpSkipsTheFirstFiveBytes) {
-    WriteBytes(RememberedPath(), kSecretDigest + "\n");
+    PutRemembered(kSecretDigest + "\n");
     typed = u"secret";
-    EXPECT_TRUE(PasswordGate("secret"));
+    EXPECT_TRUE(Gate("secret"));
     EXPECT_EQ(prompts, 1) << "a digest starting inside the header is not found";
 }
 
 TEST_F(PasswordGateTest, EntryWithCarriageReturnIsFound) {
-    WriteBytes(RememberedPath(), kHeader + kSecretDigest + "\r\n");
-    EXPECT_TRUE(PasswordGate("secret"));
+    PutRemembered(kHeader + kSecretDigest + "\r\n");
+    EXPECT_TRUE(Gate("secret"));
     EXPECT_EQ(prompts, 0);
 }
 
@@ -91,7 +94,7 @@ TEST_F(PasswordGateTest, AnythingButTheExactPasswordIsRefused) {
         SCOPED_TRACE(c.name);
         notices = 0;
         typed = c.typed;
-        EXPECT_FALSE(PasswordGate("secret"));
+        EXPECT_FALSE(Gate("secret"));
         EXPECT_EQ(notices, 1);
         EXPECT_FALSE(std::filesystem::exists(RememberedPath()));
     }
@@ -100,9 +103,9 @@ TEST_F(PasswordGateTest, AnythingButTheExactPasswordIsRefused) {
 TEST_F(PasswordGateTest, TypedPasswordIsComparedInTheLegacyCodePage) {
     platform::SetAnsiCodePage("1252");
     typed = u"cafe";
-    EXPECT_FALSE(PasswordGate("caf\xE9"));
+    EXPECT_FALSE(Gate("caf\xE9"));
     typed = u"caf\u00E9";
-    EXPECT_TRUE(PasswordGate("caf\xE9"));
+    EXPECT_TRUE(Gate("caf\xE9"));
     EXPECT_EQ(ReadBytes(RememberedPath()), kHeader + Sha256Hex("caf\xE9") + "\n");
 }
 
@@ -125,28 +128,9 @@ TEST_F(PasswordGateTest, ATypedPasswordTheCodePageCannotHoldIsWrong) {
         SCOPED_TRACE(c.name);
         notices = 0;
         typed = c.typed;
-        EXPECT_EQ(PasswordGate(c.line), c.accepted);
+        EXPECT_EQ(Gate(c.line), c.accepted);
         EXPECT_EQ(notices, c.accepted ? 0 : 1);
     }
-}
-
-TEST_F(PasswordGateTest, UnwritableFolderIsSkippedSilently) {
-    // A program folder below a regular file cannot hold any file, even for root.
-    WriteBytes(programFolder / "plain-file", "x");
-    SetProgramFolderForTesting(programFolder / "plain-file");
-    typed = u"secret";
-    EXPECT_TRUE(PasswordGate("secret"));
-    EXPECT_EQ(notices, 0);
-    EXPECT_EQ(ReadBytes(programFolder / "plain-file"), "x");
-}
-
-TEST_F(PasswordGateTest, FolderInPlaceOfTheFileIsLeftAlone) {
-    std::filesystem::create_directory(RememberedPath());
-    typed = u"secret";
-    EXPECT_TRUE(PasswordGate("secret"));
-    EXPECT_EQ(prompts, 1);
-    EXPECT_TRUE(std::filesystem::is_directory(RememberedPath()));
-    EXPECT_TRUE(std::filesystem::is_empty(RememberedPath()));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ const char* const kProgramHelp =
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n"
     "Either is taken only as the sole argument; open a file of that name as ./--help.\n"
+    "Accepted passwords are remembered in $XDG_STATE_HOME/mirvo/Mirvops\n"
+    "(~/.local/state/mirvo/Mirvops by default); delete that file to forget them.\n"
     "Keys, buttons, the quiz file and its limits: man Mirvo\n";
 
 void CZandelApp::DescribeProgram() {
