@@ -1,7 +1,9 @@
 #include "builder/create_command.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -63,17 +65,40 @@ TEST(OutputNameFromFolderTest, IsTheLastComponentOfTheResolvedFolder) {
 
 TEST(LexicallyNormalPathTest, ResolvesDotsAndSlashesAsCdDoes) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/a/b/c", "/a/b/c"}, {"/a//b/", "/a/b"}, {"/a/./b/..", "/a"}, {"/../a", "/a"},
-        {"a/../..", ".."},    {"../a/.", "../a"}, {"./", ""},          {"/", "/"},
+        {"/a/b/c", "/a/b/c"},
+        {"/a//b/", "/a/b"},
+        {"/a/./b/..", "/a"},
+        {"/../a", "/a"},
+        {"a/../..", ".."},
+        {"../a/.", "../a"},
+        {"./", ""},
+        {"/", "/"},
+        // Without a start folder to join, a relative path keeps every step above it.
+        {"..", ".."},
+        {"../..", "../.."},
+        {"../../a/..", "../.."},
+        {"a/b/../../..", ".."},
     };
     for (const auto& [path, normal] : cases)
         EXPECT_EQ(LexicallyNormalPath(path), normal) << path;
 }
 
 TEST(OutputNameRefusalTest, NamesTheFirstByteTheOutputsCannotHold) {
+    const auto lineBreak = [](const char* shown) {
+        return "The folder name holds a line break (" + std::string(shown) +
+               "): the merged quiz file's header line cannot hold it.";
+    };
+    const auto control = [](const char* shown) {
+        return "The folder name holds the control character " + std::string(shown) +
+               ": the EPUB files cannot hold it.";
+    };
+    const auto notUtf8 = [](const char* shown) {
+        return "The folder name is not valid UTF-8 (the byte " + std::string(shown) +
+               "): the EPUB files cannot hold it.";
+    };
     const struct {
         std::string name;
-        std::string refusalPart;  // empty: the name is taken
+        std::string refusal;  // empty: the name is taken
     } cases[] = {
         {"set1", ""},
         {"Q&A \xC3\x9C"
@@ -81,36 +106,30 @@ TEST(OutputNameRefusalTest, NamesTheFirstByteTheOutputsCannotHold) {
          ""},
         {"C# basics", ""},
         {"\xF0\x9F\x98\x80 \xE6\x97\xA5\xE6\x9C\xAC", ""},
-        {"a\nb", "line break (\\x0A)"},
-        {"a\rb", "line break (\\x0D)"},
+        {"a\nb", lineBreak("\\x0A")},
+        {"a\rb", lineBreak("\\x0D")},
         {"a\x01"
          "b",
-         "control character \\x01"},
+         control("\\x01")},
         {"a\x1F"
          "b",
-         "control character \\x1F"},
-        {"a\tb", "control character \\x09"},
+         control("\\x1F")},
+        {"a\tb", control("\\x09")},
         {"a\x7F"
          "b",
-         "control character \\x7F"},
-        {"\xFF", "not valid UTF-8 (the byte \\xFF)"},
-        {"caf\xE9", "not valid UTF-8 (the byte \\xE9)"},
-        {"\xC0\xAF", "not valid UTF-8 (the byte \\xC0)"},          // overlong '/'
-        {"a\xED\xA0\x80", "not valid UTF-8 (the byte \\xED)"},     // a surrogate
-        {"\xF4\x90\x80\x80", "not valid UTF-8 (the byte \\xF4)"},  // above U+10FFFF
-        {"\xE6\x97", "not valid UTF-8 (the byte \\xE6)"},          // cut short
+         control("\\x7F")},
+        {"\xFF", notUtf8("\\xFF")},
+        {"caf\xE9", notUtf8("\\xE9")},
+        {"\xC0\xAF", notUtf8("\\xC0")},          // overlong '/'
+        {"a\xED\xA0\x80", notUtf8("\\xED")},     // a surrogate
+        {"\xF4\x90\x80\x80", notUtf8("\\xF4")},  // above U+10FFFF
+        {"\xE6\x97", notUtf8("\\xE6")},          // cut short
         // The first byte in the way is the one shown.
-        {"\xFF\n", "not valid UTF-8 (the byte \\xFF)"},
-        {"\x01\n", "control character \\x01"},
+        {"\xFF\n", notUtf8("\\xFF")},
+        {"\x01\n", control("\\x01")},
     };
-    for (const auto& row : cases) {
-        const std::string refusal = OutputNameRefusal(row.name);
-        if (row.refusalPart.empty()) {
-            EXPECT_EQ(refusal, "") << row.name;
-        } else {
-            EXPECT_NE(refusal.find(row.refusalPart), std::string::npos) << refusal;
-        }
-    }
+    for (const auto& row : cases)
+        EXPECT_EQ(OutputNameRefusal(row.name), row.refusal) << row.name;
 }
 
 class CreateCommandTest : public ::testing::Test {
@@ -293,29 +312,63 @@ TEST_F(CreateCommandTest, NoFolderThereMeansNotFound) {
     EXPECT_FALSE(PathExists(source + "/epub"));
 }
 
-TEST_F(CreateCommandTest, RefusalsBeforeAnythingIsWritten) {
-    const std::string longName = folder / std::string(kMaxOutputNameBytes + 1, 'n');
-    MakeFolders(longName);
-    WriteBytes(longName + "/a.sqa", "QA  x\n\nq\na\n");
+// Each length limit refuses one byte over it, before anything is written, and takes
+// its exact length.
+TEST_F(CreateCommandTest, RefusalsBeforeAnythingIsWrittenAndTheLengthsJustTaken) {
+    const auto folderNamed = [&](std::size_t bytes) {
+        const std::string path = folder / std::string(bytes, 'n');
+        MakeFolders(path);
+        WriteBytes(path + "/a.sqa", "QA  x\n\nq\na\n");
+        return path;
+    };
+    // Short names, so that only the length of the whole text counts: "/p/p.../p" and more.
+    const auto pathOf = [](std::size_t bytes) {
+        std::string path;
+        while (path.size() + 2 <= bytes)
+            path += "/p";
+        return path + std::string(bytes - path.size(), 'p');
+    };
+    const std::string pathRefused = "The folder path is longer than 1023 bytes.";
     const struct {
         const char* name;
         std::string folderText;
-        std::string passwordLine;
-        const char* messagePart;
+        int passwordOn;
+        std::string password;
+        CreateOutcome outcome;
+        std::string message;
     } cases[] = {
-        {"folder path too long", "/" + std::string(kPathBytes, 'p'), "", "1023"},
-        {"name too long for the outputs", longName, "", "243"},
-        {"password of two lines", source, "one\ntwo", "single line"},
-        {"password too long", source, std::string(kMaxPasswordBytes + 1, 'p'), "255"},
+        {"folder text one byte over", pathOf(kPathBytes + 1), 0, "", CreateOutcome::kFailed,
+         pathRefused},
+        {"folder text of the buffer's size", pathOf(kPathBytes), 0, "", CreateOutcome::kFailed,
+         pathRefused},
+        {"folder text that fits", pathOf(kPathBytes - 1), 0, "", CreateOutcome::kNotFound,
+         "Not found."},
+        {"name one byte too long for the outputs", folderNamed(kMaxOutputNameBytes + 1), 0, "",
+         CreateOutcome::kFailed,
+         "The folder name is longer than 243 bytes: the outputs cannot be named after it."},
+        {"name of the longest length", folderNamed(kMaxOutputNameBytes), 0, "",
+         CreateOutcome::kCreated, "Created."},
+        {"password of two lines", source, 1, "one\ntwo", CreateOutcome::kFailed,
+         "The password must be a single line."},
+        {"password one byte too long", source, 1, std::string(kMaxPasswordBytes + 1, 'p'),
+         CreateOutcome::kFailed, "The password is longer than 255 bytes."},
+        {"password of the longest length", source, 1, std::string(kMaxPasswordBytes, 'p'),
+         CreateOutcome::kCreated, "Created."},
     };
     for (const auto& row : cases) {
-        const CreateResult result = Create(row.folderText, row.passwordLine);
-        EXPECT_EQ(result.outcome, CreateOutcome::kFailed) << row.name;
-        EXPECT_NE(result.message.find(row.messagePart), std::string::npos)
-            << row.name << ": " << result.message;
+        SCOPED_TRACE(row.name);
+        const auto before = Snapshot(folder.path());
+        // The option off gives the create an empty password line.
+        const CreateResult result =
+            Create(row.folderText, row.passwordOn == 1 ? row.password : std::string());
+        EXPECT_EQ(result.outcome, row.outcome);
+        EXPECT_EQ(result.message, row.message);
+        if (row.outcome != CreateOutcome::kCreated) {
+            EXPECT_EQ(Snapshot(folder.path()), before);
+        }
     }
-    EXPECT_FALSE(PathExists(source + "/epub"));
-    EXPECT_FALSE(PathExists(longName + "/epub"));
+    const std::string longest = folder / std::string(kMaxOutputNameBytes, 'n');
+    EXPECT_TRUE(PathExists(longest + "/e_" + std::string(kMaxOutputNameBytes, 'n') + ".sqa"));
 }
 
 TEST_F(CreateCommandTest, AFolderThatCannotBeMadeFailsAndKeepsTheEarlierMergedFile) {
@@ -324,44 +377,104 @@ TEST_F(CreateCommandTest, AFolderThatCannotBeMadeFailsAndKeepsTheEarlierMergedFi
     WriteBytes(source + "/epub", "a file where the folder must go");
     const CreateResult result = Create(source);
     EXPECT_EQ(result.outcome, CreateOutcome::kFailed);
-    EXPECT_NE(result.message.find(source + "/epub"), std::string::npos) << result.message;
-    EXPECT_EQ(result.message.find("Created"), std::string::npos);
+    EXPECT_EQ(result.message, "Cannot make the folder \"" + source + "/epub\": Not a directory.");
     EXPECT_EQ(ReadBytes(source + "/e_set1.sqa"), earlier);
     EXPECT_FALSE(PathExists(source + "/set1.html"));
 }
 
+// Permission bits do not stop root, and the tests run as root where they count: there the
+// create runs in a child process as an unprivileged user, for whom the folder (root's,
+// mode 0755) is as read-only as it is to its owner once its write bits are gone.
+CreateResult CreateAsAUserWhoCannotWrite(const std::string& folderText) {
+    if (geteuid() != 0)
+        return Create(folderText);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {CreateOutcome::kCreated, "no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        constexpr uid_t kNobody = 65534;
+        CreateResult result{CreateOutcome::kCreated, "the child could not drop root"};
+        if (setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0)
+            result = Create(folderText);
+        const std::string report =
+            std::to_string(static_cast<int>(result.outcome)) + " " + result.message;
+        const bool written =
+            write(pipeEnds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+        _exit(written ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::size_t space = report.find(' ');
+    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || space == std::string::npos)
+        return {CreateOutcome::kCreated, "the child gave no result: " + report};
+    return {static_cast<CreateOutcome>(std::stoi(report.substr(0, space))),
+            report.substr(space + 1)};
+}
+
 TEST_F(CreateCommandTest, AReadOnlyFolderFailsAndKeepsTheEarlierMergedFile) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root; the test above covers the failure";
     const std::string earlier = "QA* set1\nearlier\n";
     WriteBytes(source + "/e_set1.sqa", earlier);
+    // The user of the child must reach the folder; only the folder itself is read-only.
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(source.c_str(), 0555), 0);
-    const CreateResult result = Create(source);
+    const CreateResult result = CreateAsAUserWhoCannotWrite(source);
     chmod(source.c_str(), 0755);
     EXPECT_EQ(result.outcome, CreateOutcome::kFailed);
-    EXPECT_NE(result.message.find(source), std::string::npos) << result.message;
+    EXPECT_EQ(result.message, "Cannot make the folder \"" + source + "/epub\": Permission denied.");
     EXPECT_EQ(ReadBytes(source + "/e_set1.sqa"), earlier);
+    EXPECT_EQ(FilesBelow(source), (std::vector<std::string>{"a.sqa", "b.sqa", "e_set1.sqa"}));
 }
 
 TEST_F(CreateCommandTest, CardsBeyondOneQuizFileAreRefusedWithTheNumberThatFits) {
     const std::string big = folder / "big";
-    MakeFolders(big);
-    // 254 bytes a text: with its line feed, 510 bytes a card.
+    // 254 bytes a text: with its line feed, 510 bytes a card. "QA* big\n" and "\n" come
+    // first: 3012 such cards fit, and 125 bytes are left.
     const std::string text(kMaxTextLength - 1, 't');
-    // Two files of 2000 cards: each is below the file limit, their merged text is not.
-    const std::vector<std::string> lines(4000, text);
-    WriteBytes(big + "/a.sqa", QuizText("QAU a", "", lines));
-    WriteBytes(big + "/b.sqa", QuizText("QAU b", "", lines));
-    const CreateResult result = Create(big);
-    EXPECT_EQ(result.outcome, CreateOutcome::kFailed);
-    // "QA* big\n" and "\n", then 510 bytes a card.
-    const int fitting = static_cast<int>((kMaxQuizFileBytes - 9) / 510);
-    EXPECT_NE(
-        result.message.find("only the first " + std::to_string(fitting) + " of 4000 cards fit"),
-        std::string::npos)
-        << result.message;
-    EXPECT_FALSE(PathExists(big + "/epub"));
-    EXPECT_FALSE(PathExists(big + "/e_big.sqa"));
+    const std::size_t left = kMaxQuizFileBytes - 9 - 3012 * 510;
+    ASSERT_EQ(left, 125u);
+    const struct {
+        const char* name;
+        std::vector<std::string> firstCard;  // before the 3999 cards of 510 bytes
+        int fitting;
+        std::size_t mergedBytes;
+    } cases[] = {
+        {"no card ends at the limit", {text, text}, 3012, 9 + 4000 * 510},
+        {"a card ends exactly at the limit",
+         {std::string(61, 'q'), std::string(left - 2 - 61, 'a')},
+         3013,
+         9 + left + 3999 * 510},
+        {"a card one byte over the limit",
+         {std::string(61, 'q'), std::string(left - 1 - 61, 'a')},
+         3012,
+         9 + left + 1 + 3999 * 510},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(big);
+        MakeFolders(big);
+        // Two files of 2000 cards: each is below the file limit, their merged text is not.
+        std::vector<std::string> lines = row.firstCard;
+        lines.resize(4000, text);
+        WriteBytes(big + "/a.sqa", QuizText("QAU a", "", lines));
+        WriteBytes(big + "/b.sqa", QuizText("QAU b", "", std::vector<std::string>(4000, text)));
+        const CreateResult result = Create(big);
+        EXPECT_EQ(result.outcome, CreateOutcome::kFailed);
+        EXPECT_EQ(result.message,
+                  "The merged quiz file would hold " + std::to_string(row.mergedBytes) +
+                      " bytes, more than the viewer reads (1536254): only the "
+                      "first " +
+                      std::to_string(row.fitting) + " of 4000 cards fit. Nothing was written.");
+        EXPECT_FALSE(PathExists(big + "/epub"));
+        EXPECT_FALSE(PathExists(big + "/e_big.sqa"));
+    }
 }
 
 TEST_F(CreateCommandTest, ALimitReachedInTheMergeIsSaidAfterCreated) {

@@ -12,6 +12,7 @@
 
 #include "builder/card_markup.h"
 #include "builder/create_command.h"
+#include "core/quiz_limits.h"
 #include "tests/builder/book_reading.h"
 #include "tests/builder/builder_test_support.h"
 #include "tests/builder/cli_runner.h"
@@ -123,20 +124,43 @@ TEST_F(EpubPackageTest, PagesHoldTheDrillInOrder) {
         at = opf.find(std::string("<itemref idref=\"") + idref + "\"/>", at);
         EXPECT_NE(at, std::string::npos) << idref;
     }
+    // Page p is entry 4 + p; rows of another card count create the book again.
     const struct {
-        std::size_t entry;
+        int cards;
+        int page;
         std::vector<std::string> paragraphs;
     } pages[] = {
-        {5, {"<p></p>", "<p></p>", "<p>q1</p>"}},
-        {6, {"<p>q1</p>", "<p>a1</p>", "<p>q2</p>"}},
-        {30, {"<p>q25</p>", "<p>a25</p>", "<p></p>"}},
+        {25, 1, {"<p></p>", "<p></p>", "<p>q1</p>"}},
+        {25, 2, {"<p>q1</p>", "<p>a1</p>", "<p>q2</p>"}},
+        {25, 26, {"<p>q25</p>", "<p>a25</p>", "<p></p>"}},
+        // A full store has no slot past its last card to show as the next question.
+        {kMaxCards,
+         kMaxCards + 1,
+         {"<p>q6001</p>", "<p>a6001</p>",
+          "<p>( Section\xC2\xA0"
+          "601.\xC2\xA0\xC2\xA0\xC2\xA0\xC2\xA0Number\xC2\xA0"
+          "6002. )</p>",
+          "<p></p>\n</body>"}},
     };
-    for (const auto& page : pages) {
-        const std::string& text = entries[page.entry].bytes;
+    std::vector<ArchiveEntry> book = entries;
+    int created = 25;
+    for (const auto& row : pages) {
+        SCOPED_TRACE("page " + std::to_string(row.page) + " of " + std::to_string(row.cards));
+        if (row.cards != created) {
+            WriteBytes(source + "/a.sqa", QuizText("QAU ", "", NumberedLines(row.cards)));
+            Create();
+            book = ReadArchive(package);
+            created = row.cards;
+        }
+        ASSERT_EQ(book.size(), static_cast<std::size_t>(row.cards) + 6);
+        const ArchiveEntry& entry = book[4 + row.page];
+        const std::string& text = entry.bytes;
         std::size_t from = text.find("<body>");
-        for (const std::string& paragraph : page.paragraphs) {
+        for (const std::string& paragraph : row.paragraphs) {
             const std::size_t found = text.find(paragraph, from);
-            EXPECT_NE(found, std::string::npos) << entries[page.entry].name << paragraph;
+            EXPECT_NE(found, std::string::npos)
+                << entry.name << " lacks " << paragraph << " after:\n"
+                << text.substr(from);
             from = found == std::string::npos ? from : found + paragraph.size();
         }
     }

@@ -180,6 +180,16 @@ TEST_F(FolderCheckTest, EdgesOfTheReadingRules) {
         {"a repeated question is shown on one line",
          "QA  x\n\nq\x1B[31m\n1\nq\x1B[31m\n2\n",
          {{"a.sqa", 5, "\"q\\x1B[31m\" is also at"}}},
+        {"a repeated question of 40 bytes is quoted whole",
+         "QA  x\n\n" + std::string(40, 'r') + "\n1\n" + std::string(40, 'r') + "\n2\n",
+         {{"a.sqa", 5, "question \"" + std::string(40, 'r') + "\" is also at"}}},
+        {"one of 41 bytes is cut after 40",
+         "QA  x\n\n" + std::string(41, 'r') + "\n1\n" + std::string(41, 'r') + "\n2\n",
+         {{"a.sqa", 5, "question \"" + std::string(40, 'r') + "...\" is also at"}}},
+        {"a cut does not split a character",
+         "QAU x\n\n" + std::string(39, 'r') + "\xC3\xA9\n1\n" + std::string(39, 'r') +
+             "\xC3\xA9\n2\n",
+         {{"a.sqa", 5, "question \"" + std::string(39, 'r') + "...\" is also at"}}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -224,7 +234,7 @@ TEST_F(FolderCheckTest, LimitsSayWhereTheyFall) {
     const struct {
         const char* name;
         std::function<void(const std::string& folder)> fill;
-        Expected expected;
+        std::vector<Expected> expected;
         int cards;
     } cases[] = {
         {"the card limit falls inside the second file",
@@ -232,7 +242,14 @@ TEST_F(FolderCheckTest, LimitsSayWhereTheyFall) {
              WriteBytes(folder + "/a.sqa", cards(0, kMaxCards - 1, 1));
              WriteBytes(folder + "/b.sqa", cards(kMaxCards, 3, 1));
          },
-         {"b.sqa", 5, "card limit of 6001"},
+         {{"b.sqa", 5, "card limit of 6001"}},
+         kMaxCards},
+        {"the second file's last card fills the last slot",
+         [&](const std::string& folder) {
+             WriteBytes(folder + "/a.sqa", cards(0, kMaxCards - 1, 1));
+             WriteBytes(folder + "/b.sqa", cards(kMaxCards, 1, 1));
+         },
+         {},
          kMaxCards},
         {"the quiz file limit falls on the first file beyond it",
          [&](const std::string& folder) {
@@ -242,21 +259,21 @@ TEST_F(FolderCheckTest, LimitsSayWhereTheyFall) {
                  WriteBytes(folder + "/" + name, cards(i, 1, 8));
              }
          },
-         {"f1000.sqa", 1, "limit of 1000 quiz files"},
+         {{"f1000.sqa", 1, "limit of 1000 quiz files"}},
          kMaxSources},
         {"the merged quiz file passes its size limit",
          [&](const std::string& folder) {
              WriteBytes(folder + "/a.sqa", cards(0, 1600, 250));
              WriteBytes(folder + "/b.sqa", cards(1600, 1600, 250));
          },
-         {"b.sqa", static_cast<std::size_t>(3 + 2 * (fit - 1600)),
-          "only the first " + std::to_string(fit) + " of 3200"},
+         {{"b.sqa", static_cast<std::size_t>(3 + 2 * (fit - 1600)),
+           "only the first " + std::to_string(fit) + " of 3200"}},
          3200},
         {"a file over the size limit is left out",
          [&](const std::string& folder) {
              WriteBytes(folder + "/big.sqa", std::string(kMaxQuizFileBytes + 1, 'x'));
          },
-         {"big.sqa", 1, "over the limit"},
+         {{"big.sqa", 1, "over the limit"}},
          0},
     };
     for (const auto& row : cases) {
@@ -266,24 +283,37 @@ TEST_F(FolderCheckTest, LimitsSayWhereTheyFall) {
         MakeFolders(folder);
         row.fill(folder);
         const FolderCheck check = Check(folder);
-        ExpectFindings(check, {row.expected});
+        ExpectFindings(check, row.expected);
         EXPECT_EQ(check.cards, row.cards);
     }
 }
 
+// A path fills its row of the source table with its NUL: 1023 bytes is the longest kept.
 TEST_F(FolderCheckTest, APathTooLongIsLeftOut) {
-    // Folder names of 200 bytes, nested, and one more to make the folder 1018 bytes: the
-    // folder is within the limit, the path of "a.sqa" inside it one byte over.
-    std::string folder = scratch.path();
-    const std::size_t folderBytes = kPathBytes - std::string("/a.sqa").size();
-    while (folder.size() + 201 < folderBytes)
-        folder += "/" + std::string(200, 'd');
-    folder += "/" + std::string(folderBytes - folder.size() - 1, 'e');
-    MakeFolders(folder);
-    WriteBytes(folder + "/a.sqa", "QA  x\n\nq\na\n");
-    const FolderCheck check = Check(folder);
-    ExpectFindings(check, {{"a.sqa", 1, "path of"}});
-    EXPECT_EQ(check.cards, 0);
+    const struct {
+        std::size_t pathBytes;
+        bool leftOut;
+    } cases[] = {{kPathBytes - 1, false}, {kPathBytes, true}, {kPathBytes + 1, true}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.pathBytes);
+        // Folder names of 200 bytes, nested until a file name can make up the rest.
+        std::string folder = scratch / ("deep" + std::to_string(row.pathBytes));
+        while (row.pathBytes - folder.size() - 1 > 255)
+            folder += "/" + std::string(200, 'd');
+        const std::string name = std::string(row.pathBytes - folder.size() - 1 - 4, 'f') + ".sqa";
+        MakeFolders(folder);
+        WriteBytes(folder + "/" + name, "QA  x\n\nq\na\n");
+        ASSERT_EQ((folder + "/" + name).size(), row.pathBytes);
+        const FolderCheck check = Check(folder);
+        if (row.leftOut) {
+            ExpectFindings(check, {{name, 1,
+                                    "path of " + std::to_string(row.pathBytes) +
+                                        " bytes is over the limit of 1023: the file is left out"}});
+        } else {
+            ExpectFindings(check, {});
+        }
+        EXPECT_EQ(check.cards, row.leftOut ? 0 : 1);
+    }
 }
 
 TEST_F(FolderCheckTest, FindingsAndSummaryAreWrittenAsEditorsReadThem) {

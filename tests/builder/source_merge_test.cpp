@@ -198,17 +198,38 @@ TEST_F(SourceMergeTest, AFileOverTheBufferIsSkippedAndCounted) {
 }
 
 TEST_F(SourceMergeTest, TheCardTablesStopAtTheirLimit) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < kMaxCards + 2; ++i) {
-        lines.push_back("q" + std::to_string(i));
-        lines.push_back("a" + std::to_string(i));
+    const auto numbered = [](int first, int count) {
+        std::vector<std::string> lines;
+        for (int i = first; i < first + count; ++i) {
+            lines.push_back("q" + std::to_string(i));
+            lines.push_back("a" + std::to_string(i));
+        }
+        return lines;
+    };
+    const struct {
+        const char* name;
+        int firstFile;   // cards in a.sqa
+        int secondFile;  // cards in b.sqa
+        bool limitReached;
+    } cases[] = {
+        {"the second file fills the tables exactly", kMaxCards - 1, 1, false},
+        {"the first file fills them, the second has no card", kMaxCards, 0, false},
+        {"one card of the second file finds no slot", kMaxCards - 1, 2, true},
+        {"the first file alone passes the limit", kMaxCards + 2, 1, true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        ClearCardStore();
+        WriteBytes(folder / "a.sqa", QuizText("QA  many", "", numbered(0, row.firstFile)));
+        WriteBytes(folder / "b.sqa",
+                   QuizText("QA  more", "", numbered(row.firstFile, row.secondFile)));
+        const MergeLimits limits = CollectAndMerge();
+        EXPECT_EQ(g_cardStore.count, kMaxCards);
+        EXPECT_EQ(limits.cardLimitReached, row.limitReached);
+        EXPECT_EQ(limits.any(), row.limitReached);
+        EXPECT_STREQ(g_cardStore.answers[kMaxCards - 1],
+                     ("a" + std::to_string(kMaxCards - 1)).c_str());
     }
-    WriteBytes(folder / "a.sqa", QuizText("QA  many", "", lines));
-    WriteBytes(folder / "b.sqa", QuizText("QA  more", "", {"q", "a"}));
-    const MergeLimits limits = CollectAndMerge();
-    EXPECT_EQ(g_cardStore.count, kMaxCards);
-    EXPECT_TRUE(limits.cardLimitReached);
-    EXPECT_STREQ(g_cardStore.answers[kMaxCards - 1], ("a" + std::to_string(kMaxCards - 1)).c_str());
 }
 
 TEST_F(SourceMergeTest, EntriesBeyondTheSourceTableAreCountedNotWritten) {

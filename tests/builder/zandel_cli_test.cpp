@@ -140,7 +140,8 @@ TEST_F(ZandelCliTest, AFailureGoesToStandardErrorWithItsReason) {
     const CliRun run = RunCli({source}, "");
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(source + "/epub"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err,
+              "zandel-cli: Cannot make the folder \"" + source + "/epub\": Not a directory.\n");
 }
 
 TEST_F(ZandelCliTest, APasswordFromStandardInputIsAcceptedByTheViewer) {
@@ -185,6 +186,8 @@ TEST_F(ZandelCliTest, FolderNamesCodePagesAndPasswordsThatAreRefusedOrTaken) {
     WriteBytes(folder / "clash/e_clash.sqa", handWritten);
     WriteBytes(folder / "plain e_/e_plain e_.sqa", "QA* plain e_\nscrambled\n");
 
+    const std::string rootHasNoName =
+        "The folder \"/\" has no name for the outputs to take: choose a folder below it.";
     const struct {
         const char* name;
         std::string folderText;
@@ -192,23 +195,31 @@ TEST_F(ZandelCliTest, FolderNamesCodePagesAndPasswordsThatAreRefusedOrTaken) {
         std::string input;  // given with --password-stdin when not empty
         const char* codePage;
         int exitStatus;
-        std::string messagePart;        // on standard error, or standard output for exit 0
+        std::string message;            // the line on standard error, or standard output for exit 0
         std::string writtenMergedFile;  // empty: nothing may be written
     } cases[] = {
-        {"line feed", folder / "a\nb", "", "", nullptr, 2, "line break (\\x0A)", ""},
-        {"carriage return", folder / "a\rb", "", "", nullptr, 2, "line break (\\x0D)", ""},
+        {"line feed", folder / "a\nb", "", "", nullptr, 2,
+         "The folder name holds a line break (\\x0A): the merged quiz file's header line cannot "
+         "hold it.",
+         ""},
+        {"carriage return", folder / "a\rb", "", "", nullptr, 2,
+         "The folder name holds a line break (\\x0D): the merged quiz file's header line cannot "
+         "hold it.",
+         ""},
         {"control byte",
          folder / "a\x01"
                   "b",
-         "", "", nullptr, 2, "control character \\x01", ""},
+         "", "", nullptr, 2,
+         "The folder name holds the control character \\x01: the EPUB files cannot hold it.", ""},
         {"delete",
          folder / "a\x7F"
                   "b",
-         "", "", nullptr, 2, "control character \\x7F", ""},
-        {"invalid UTF-8", folder / "\xFF", "", "", nullptr, 2, "not valid UTF-8 (the byte \\xFF)",
-         ""},
-        {"the root folder", "/", "", "", nullptr, 2, "\"/\" has no name", ""},
-        {"above the root", "/..", "", "", nullptr, 2, "\"/\" has no name", ""},
+         "", "", nullptr, 2,
+         "The folder name holds the control character \\x7F: the EPUB files cannot hold it.", ""},
+        {"invalid UTF-8", folder / "\xFF", "", "", nullptr, 2,
+         "The folder name is not valid UTF-8 (the byte \\xFF): the EPUB files cannot hold it.", ""},
+        {"the root folder", "/", "", "", nullptr, 2, rootHasNoName, ""},
+        {"above the root", "/..", "", "", nullptr, 2, rootHasNoName, ""},
         {"a trailing slash", folder / "DIR/", "", "", nullptr, 0, "Created.",
          folder / "DIR/e_DIR.sqa"},
         {"the current folder", ".", folder / "DIR", "", nullptr, 0, "Created.",
@@ -218,16 +229,21 @@ TEST_F(ZandelCliTest, FolderNamesCodePagesAndPasswordsThatAreRefusedOrTaken) {
         {"a scrambled e_ file is replaced", folder / "plain e_", "", "", nullptr, 0, "Created.",
          folder / "plain e_/e_plain e_.sqa"},
         {"a hand-written e_ file", folder / "clash", "", "", nullptr, 2,
-         "\"" + folder / "clash/e_clash.sqa" + "\" is a quiz file that the builder did not write",
+         "\"" + folder / "clash/e_clash.sqa" +
+             "\" is a quiz file that the builder did not write, and the merged quiz file needs "
+             "its name \"e_clash.sqa\": rename it, and its cards are merged with the others.",
          ""},
         {"unknown code page", folder / "DIR", "", "", "no-such-page", 2,
          "SQA_CODEPAGE is set to \"no-such-page\", a code page that this system does not know.",
          ""},
         {"unknown code page, no quiz file", folder / "up/inner", "", "", "no-such-page", 2,
-         "SQA_CODEPAGE", ""},
+         "SQA_CODEPAGE is set to \"no-such-page\", a code page that this system does not know.",
+         ""},
         {"a password the code page cannot hold", folder / "DIR", "",
          "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C\n", "1252", 2,
-         "The password holds characters that the code page CP1252 cannot hold", ""},
+         "The password holds characters that the code page CP1252 cannot hold (SQA_CODEPAGE "
+         "sets the code page of quiz files and passwords).",
+         ""},
         {"the same password in a code page that holds it", folder / "DIR", "",
          "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C\n", "1251", 0, "Created.",
          folder / "DIR/e_DIR.sqa"},
@@ -246,8 +262,8 @@ TEST_F(ZandelCliTest, FolderNamesCodePagesAndPasswordsThatAreRefusedOrTaken) {
             RunCli(arguments, row.input, {row.workingDirectory, row.codePage, RLIM_INFINITY, {}});
         EXPECT_EQ(run.exitStatus, row.exitStatus) << run.err;
         const std::string& message = row.exitStatus == 0 ? run.out : run.err;
-        EXPECT_NE(message.find(row.messagePart), std::string::npos) << message;
-        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        // A failure's message follows the program's name.
+        EXPECT_EQ(message, (row.exitStatus == 0 ? "" : "zandel-cli: ") + row.message + "\n");
         if (row.writtenMergedFile.empty()) {
             EXPECT_EQ(FilesBelow(folder.path()), before);
         } else {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -195,25 +196,58 @@ TEST_F(QuizLoader, ReportsADirectoryAsUnreadable) {
     EXPECT_EQ(g_cardStore.count, 0);
 }
 
-TEST_F(QuizLoader, StopsAtTheCardLimit) {
-    std::string text = "QAU T\n\n";
-    for (int i = 0; i < kMaxCards + 5; ++i)
-        text += "q" + std::to_string(i) + "\na\n";
-    LoadQuizText(text);
-    EXPECT_EQ(g_cardStore.count, kMaxCards);
-    EXPECT_EQ(std::string(g_cardStore.questions[kMaxCards - 1]),
-              "q" + std::to_string(kMaxCards - 1));
+// Records what the pair loader tells an observer.
+class RecordingObserver : public QuizReadObserver {
+  public:
+    void OnLine(const LineRead& line) override { lines.push_back(line); }
+    void OnTextEnd(std::size_t position) override { ends.push_back(position); }
+    void OnCardLimit(std::size_t position) override { limits.push_back(position); }
 
-    PairLoadReport report;
-    QuizStart start;
-    ReadQuizStart(start);
-    std::size_t position = start.position;
-    char line[kLineBufferBytes];
-    std::size_t consumed = 0;
-    ReadLine(g_fileBuffer + position, line, consumed);  // the password line
-    position += consumed;
-    EXPECT_EQ(LoadCardPairs(g_cardStore, position, true, 0, &report), kMaxCards);
-    EXPECT_TRUE(report.cardLimitReached);
+    std::vector<LineRead> lines;
+    std::vector<std::size_t> ends;
+    std::vector<std::size_t> limits;
+};
+
+// The tables hold kMaxCards pairs; only a line that finds no slot is a limit reached.
+TEST_F(QuizLoader, StopsAtTheCardLimit) {
+    const struct {
+        const char* name;
+        int pairs;
+        const char* after;  // written after the pairs
+        bool limitReached;
+    } cases[] = {
+        {"one card short of the limit", kMaxCards - 1, "", false},
+        {"exactly the limit", kMaxCards, "", false},
+        {"the limit and an empty line left over", kMaxCards, "\n", true},
+        {"the limit and a line left over", kMaxCards, "left\n", true},
+        {"one card over the limit", kMaxCards + 1, "", true},
+        {"five cards over the limit", kMaxCards + 5, "", true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        ResetCoreState();
+        std::string text = "QAU T\n\n";
+        for (int i = 0; i < row.pairs; ++i)
+            text += "q" + std::to_string(i) + "\na\n";
+        text += row.after;
+        LoadQuizText(text);
+        const int stored = std::min(row.pairs, kMaxCards);
+        EXPECT_EQ(g_cardStore.count, stored);
+        EXPECT_EQ(std::string(g_cardStore.questions[stored - 1]), "q" + std::to_string(stored - 1));
+
+        PairLoadReport report;
+        RecordingObserver observer;
+        QuizStart start;
+        ReadQuizStart(start);
+        std::size_t consumed = 0;
+        char line[kLineBufferBytes];
+        ReadLine(g_fileBuffer + start.position, line, consumed);  // the password line
+        const std::size_t first = start.position + consumed;
+        EXPECT_EQ(LoadCardPairs(g_cardStore, first, true, 0, &report, &observer), stored);
+        EXPECT_EQ(report.cardLimitReached, row.limitReached);
+        EXPECT_EQ(observer.limits.size(), row.limitReached ? 1u : 0u);
+        EXPECT_EQ(observer.ends.size(), row.limitReached ? 0u : 1u);
+    }
 }
 
 TEST_F(QuizLoader, CutsLongConvertedTextsAtACharacterBoundary) {
@@ -283,18 +317,6 @@ TEST_F(QuizLoader, StoresWhatTheLineReaderAndConverterGive) {
         EXPECT_EQ(g_cardStore.count, static_cast<int>(expected.size() / 2));
     }
 }
-
-// Records what the pair loader tells an observer.
-class RecordingObserver : public QuizReadObserver {
-  public:
-    void OnLine(const LineRead& line) override { lines.push_back(line); }
-    void OnTextEnd(std::size_t position) override { ends.push_back(position); }
-    void OnCardLimit(std::size_t position) override { limits.push_back(position); }
-
-    std::vector<LineRead> lines;
-    std::vector<std::size_t> ends;
-    std::vector<std::size_t> limits;
-};
 
 // The observer hears of each line exactly as the line reader splits it, of what was stored
 // in which slot, and of where the reading stopped; a limit is told instead of an end.

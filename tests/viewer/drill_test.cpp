@@ -312,6 +312,40 @@ TEST_F(DrillTest, ShuffleSwapsEachPositionWithOneDrawnFromItsBlock) {
     EXPECT_EQ(Order(), (std::vector<int>{3, 7, 0, 1, 2, 9, 8, 6, 4, 5}));
 }
 
+// The orders that R10, R40 and RALL give, one press after the other from seed 1, on 45
+// cards: each press shuffles the order the last one left, in blocks of 10 (the last of 5),
+// of 40 (the last of 5), and of all 45. Derived from the generator's sequence apart from
+// this code.
+TEST_F(DrillTest, EachShuffleModeGivesItsOwnOrderFromTheSeed) {
+    Start(45);
+    const struct {
+        std::u16string label;
+        std::vector<int> order;
+    } presses[] = {
+        {u"R10", {3,  7,  0,  1,  2,  9,  8,  6,  4,  5,  15, 11, 13, 17, 12,
+                  16, 19, 18, 10, 14, 21, 26, 25, 23, 22, 29, 27, 24, 28, 20,
+                  37, 32, 35, 38, 31, 33, 30, 34, 36, 39, 43, 41, 42, 44, 40}},
+        {u"R40",
+         {13, 26, 12, 11, 5,  21, 0,  25, 23, 2,  20, 17, 7, 4,  10, 30, 33, 37, 32, 34, 27, 35, 6,
+          16, 15, 28, 24, 14, 31, 19, 18, 29, 22, 38, 36, 9, 39, 8,  1,  3,  43, 44, 41, 40, 42}},
+        {u"RALL",
+         {15, 30, 12, 33, 16, 11, 38, 7,  13, 24, 32, 37, 21, 31, 6,  29, 42, 36, 1,  35, 2,  19, 0,
+          8,  28, 44, 20, 4,  17, 41, 39, 10, 5,  23, 40, 43, 3,  26, 22, 25, 27, 18, 9,  34, 14}},
+    };
+    for (const auto& press : presses) {
+        CycleShuffleMode(window);
+        SCOPED_TRACE(std::string(press.label.begin(), press.label.end()));
+        EXPECT_EQ(window.labels[viewer::resources::kShuffleButton], press.label);
+        EXPECT_EQ(Order(), press.order);
+    }
+    // One block for all: some card crosses the border that blocks of 40 would keep.
+    const std::vector<int> all = Order();
+    bool crossed = false;
+    for (int position = 0; position < 45; ++position)
+        crossed = crossed || all[position] / 40 != position / 40;
+    EXPECT_TRUE(crossed);
+}
+
 // Rows of each block of `size` positions stay in that block.
 void ExpectBlocksKept(const std::vector<int>& order, int size) {
     EXPECT_EQ(std::multiset<int>(order.begin(), order.end()).size(),
