@@ -7,3 +7,7 @@
 
 // "Created.", followed by one sentence naming every limit reached in the merge.
 std::string CreatedMessage(const MergeLimits& limits);
+
+// "Not found.", followed by the same sentence when files were left out: a folder whose
+// every quiz file was left out is not an empty one.
+std::string NotFoundMessage(const MergeLimits& limits);

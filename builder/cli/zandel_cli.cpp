@@ -3,7 +3,8 @@
 // Exit status: 0 created, 1 no quiz file in the folder, 2 failure or wrong usage.
 // zandel-cli --check FOLDER: the folder's quiz files read as a create reads them, nothing
 // written; one line per finding. Exit status: 0 nothing found, 1 findings, 2 failure.
-#include <algorithm>
+#include <openssl/crypto.h>
+
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ constexpr int kExitNotFound = 1;
 constexpr int kExitFailed = 2;
 constexpr int kExitClean = 0;
 constexpr int kExitFindings = 1;
+
+// Every message of a failure starts with the program's name, as other tools' do.
+std::ostream& Error() {
+    return std::cerr << "zandel-cli: ";
+}
 
 constexpr std::string_view kUsage =
     "usage: zandel-cli FOLDER [--password-stdin]\n"
@@ -72,10 +78,10 @@ bool ReadPasswordLine(std::string& line) {
     return true;
 }
 
-int RunCheck(const std::string& folderText) {
-    const FolderCheck check = CheckFolder(folderText);
+int RunCheck(const std::string& startDirectory, const std::string& folderText) {
+    const FolderCheck check = CheckFolder(startDirectory, folderText);
     if (!check.readable) {
-        std::cerr << check.failure << '\n';
+        Error() << check.failure << '\n';
         return kExitFailed;
     }
     for (const Finding& finding : check.findings)
@@ -87,6 +93,8 @@ int RunCheck(const std::string& folderText) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A relative folder is read from here.
+    const std::string startDirectory = CurrentDirectory();
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::cerr << kUsage << '\n';
@@ -112,27 +120,27 @@ int main(int argc, char** argv) {
         return kExitCreated;
     }
     if (options.check)
-        return RunCheck(options.folder);
+        return RunCheck(startDirectory, options.folder);
 
-    std::string password;
+    CreateRequest request{startDirectory, options.folder, {}};
     if (options.passwordFromStdin) {
         std::string typed;
         if (!ReadPasswordLine(typed)) {
-            std::cerr << "zandel-cli: no password line on standard input.\n";
+            Error() << "no password line on standard input.\n";
             return kExitFailed;
         }
         // Stored in the legacy code page as a password typed in the window is.
         std::string refusal;
-        const bool converted = Utf8PasswordToCodePage(typed, password, refusal);
-        std::fill(typed.begin(), typed.end(), '\0');
+        const bool converted = Utf8PasswordToCodePage(typed, request.passwordLine, refusal);
+        OPENSSL_cleanse(typed.data(), typed.size());
         if (!converted) {
-            std::cerr << refusal << '\n';
+            Error() << refusal << '\n';
             return kExitFailed;
         }
-        g_passwordOn = 1;
     }
 
-    const CreateResult result = RunCreateCommand(options.folder, password);
+    const CreateResult result = RunCreateCommand(request);
+    OPENSSL_cleanse(request.passwordLine.data(), request.passwordLine.size());
     switch (result.outcome) {
         case CreateOutcome::kCreated:
             std::cout << result.message << '\n';
@@ -143,6 +151,6 @@ int main(int argc, char** argv) {
         case CreateOutcome::kFailed:
             break;
     }
-    std::cerr << result.message << '\n';
+    Error() << result.message << '\n';
     return kExitFailed;
 }

@@ -166,7 +166,7 @@ TEST_F(CreateOutputsTest, AFailingCreateLeavesTheEarlierOutputsWhole) {
         const std::vector<std::string> before = FilesBelow(source);
         const Outputs earlier = OutputsIn(source);
 
-        const CliRun run = RunCli({source}, "", {"", nullptr, row.fileSizeLimit});
+        const CliRun run = RunCli({source}, "", {"", nullptr, row.fileSizeLimit, {}});
         EXPECT_EQ(run.exitStatus, 2);
         EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
         const Outputs after = OutputsIn(source);

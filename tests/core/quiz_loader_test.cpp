@@ -243,7 +243,7 @@ TEST_F(QuizLoader, StopsAtTheCardLimit) {
         char line[kLineBufferBytes];
         ReadLine(g_fileBuffer + start.position, line, consumed);  // the password line
         const std::size_t first = start.position + consumed;
-        EXPECT_EQ(LoadCardPairs(first, true, 0, &report, &observer), stored);
+        EXPECT_EQ(LoadCardPairs(g_cardStore, first, true, 0, &report, &observer), stored);
         EXPECT_EQ(report.cardLimitReached, row.limitReached);
         EXPECT_EQ(observer.limits.size(), row.limitReached ? 1u : 0u);
         EXPECT_EQ(observer.ends.size(), row.limitReached ? 0u : 1u);
@@ -272,7 +272,7 @@ TEST_F(QuizLoader, CutsLongConvertedTextsAtACharacterBoundary) {
     std::size_t consumed = 0;
     char line[kLineBufferBytes];
     ReadLine(g_fileBuffer + start.position, line, consumed);
-    LoadCardPairs(start.position + consumed, true, 0, &report);
+    LoadCardPairs(g_cardStore, start.position + consumed, true, 0, &report);
     EXPECT_EQ(report.textsShortened, 1);
     EXPECT_FALSE(report.cardLimitReached);
 }
@@ -328,7 +328,7 @@ TEST_F(QuizLoader, TellsAnObserverOfEveryLineItStores) {
     LoadQuizText("QA  T\n\n" + text);
     const std::size_t first = 7;
     RecordingObserver observer;
-    ASSERT_EQ(LoadCardPairs(first, true, 0, nullptr, &observer), 3);
+    ASSERT_EQ(LoadCardPairs(g_cardStore, first, true, 0, nullptr, &observer), 3);
 
     struct Expected {
         LineRole role;
@@ -367,7 +367,7 @@ TEST_F(QuizLoader, TellsAnObserverOfEveryLineItStores) {
     EXPECT_TRUE(observer.limits.empty());
 
     RecordingObserver full;
-    EXPECT_EQ(LoadCardPairs(first, true, kMaxCards - 1, nullptr, &full), 1);
+    EXPECT_EQ(LoadCardPairs(g_cardStore, first, true, kMaxCards - 1, nullptr, &full), 1);
     EXPECT_EQ(full.limits, std::vector<std::size_t>{first + 3 + 201});
     EXPECT_TRUE(full.ends.empty());
 }
