@@ -130,42 +130,60 @@ std::string OutputNameFromFolder(const std::string& folderText) {
     return folderText.empty() ? std::string() : LastPathName(FolderFromStartDirectory(folderText));
 }
 
-CreateResult RunCreateCommand(const std::string& folderText, const std::string& password) {
+MergedFolder MergeFolderAsCreate(const std::string& folderText, const std::string& password,
+                                 MergeObserver* observer) {
     StartAfresh();
-    const std::string outputName = OutputNameFromFolder(folderText);
-    if (std::string refusal = RefusalBeforeWriting(folderText, outputName, password);
+    MergedFolder merged;
+    const auto stop = [&merged](CreateOutcome outcome, std::string message) {
+        merged.outcome = outcome;
+        merged.message = std::move(message);
+        return merged;
+    };
+    merged.outputName = OutputNameFromFolder(folderText);
+    if (std::string refusal = RefusalBeforeWriting(folderText, merged.outputName, password);
         !refusal.empty()) {
-        return Failure(std::move(refusal));
+        return stop(CreateOutcome::kFailed, std::move(refusal));
     }
 
     // A folder that is not there holds no quiz file: the answer is the one for an empty
     // folder, and no other folder is searched in its place.
     if (folderText.empty() || !IsExistingFolder(FolderFromStartDirectory(folderText)))
-        return {CreateOutcome::kNotFound, "Not found."};
-    const std::string folder = FolderFromStartDirectory(folderText);
-    MergeLimits limits;
+        return stop(CreateOutcome::kNotFound, "Not found.");
+    merged.folder = FolderFromStartDirectory(folderText);
     std::string reason;
-    if (!MergeFolder(folder, limits, reason))
-        return Failure(CannotMessage("read", folder, reason));
+    if (!MergeFolder(merged.folder, merged.limits, reason, observer))
+        return stop(CreateOutcome::kFailed, CannotMessage("read", merged.folder, reason));
     if (g_sourceCount == 0)
-        return {CreateOutcome::kNotFound, "Not found."};
-    const std::string mergedName = "e_" + outputName + ".sqa";
-    if (const std::string merged = JoinPath(folder, mergedName); IsPlainQuizFile(merged)) {
-        return Failure("\"" + merged +
-                       "\" is a quiz file that the builder did not write, and the " +
-                       "merged quiz file needs its name \"" + mergedName +
-                       "\": rename it, and its cards are merged with the others.");
+        return stop(CreateOutcome::kNotFound, "Not found.");
+    const std::string mergedName = "e_" + merged.outputName + ".sqa";
+    if (const std::string path = JoinPath(merged.folder, mergedName); IsPlainQuizFile(path)) {
+        return stop(CreateOutcome::kFailed,
+                    "\"" + path + "\" is a quiz file that the builder did not write, and the " +
+                        "merged quiz file needs its name \"" + mergedName +
+                        "\": rename it, and its cards are merged with the others.");
     }
 
-    const char* name = outputName.c_str();
+    const char* name = merged.outputName.c_str();
     const std::size_t mergedLength = MergedTextLength(name, password.c_str(), g_cardStore.count);
     if (mergedLength > kMaxQuizFileBytes) {
-        return Failure("The merged quiz file would hold " + std::to_string(mergedLength) +
-                       " bytes, more than the viewer reads (" + std::to_string(kMaxQuizFileBytes) +
-                       "): only the first " +
-                       std::to_string(CardsThatFitMergedQuiz(name, password.c_str())) + " of " +
-                       std::to_string(g_cardStore.count) + " cards fit. Nothing was written.");
+        return stop(CreateOutcome::kFailed,
+                    "The merged quiz file would hold " + std::to_string(mergedLength) +
+                        " bytes, more than the viewer reads (" + std::to_string(kMaxQuizFileBytes) +
+                        "): only the first " +
+                        std::to_string(CardsThatFitMergedQuiz(name, password.c_str())) + " of " +
+                        std::to_string(g_cardStore.count) + " cards fit. Nothing was written.");
     }
+    return merged;
+}
+
+CreateResult RunCreateCommand(const std::string& folderText, const std::string& password) {
+    const MergedFolder merged = MergeFolderAsCreate(folderText, password);
+    if (merged.outcome != CreateOutcome::kCreated)
+        return {merged.outcome, merged.message};
+    const std::string& folder = merged.folder;
+    const std::string& outputName = merged.outputName;
+    const MergeLimits& limits = merged.limits;
+    const char* name = outputName.c_str();
 
     BookMetadata book;
     book.title = outputName;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "builder/source_merge.h"
+
 enum class CreateOutcome {
     kCreated,   // every output was written
     kNotFound,  // the folder holds no quiz file: nothing was written
@@ -31,3 +33,16 @@ std::string OutputNameFromFolder(const std::string& folderText);
 // whose name the outputs cannot hold, a password that does not fit, and a hand-written
 // quiz file under the merged quiz file's name.
 CreateResult RunCreateCommand(const std::string& folderText, const std::string& password);
+
+// The input side of a create on its own, for a command that turns a folder's cards into
+// something other than the create's outputs: the create's refusals (without a password),
+// its listing and its merge into g_cardStore, with `observer` listening.
+struct MergedFolder {
+    CreateOutcome outcome = CreateOutcome::kCreated;  // kCreated: the cards are merged
+    std::string message;                              // otherwise: what the create says
+    std::string folder;                               // as the create uses it
+    std::string outputName;
+    MergeLimits limits;
+};
+MergedFolder MergeFolderAsCreate(const std::string& folderText, const std::string& password,
+                                 MergeObserver* observer = nullptr);

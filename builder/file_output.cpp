@@ -82,6 +82,38 @@ void SyncFolderOf(const std::string& path) {
     }
 }
 
+// Writes `bytes` to a temporary file beside `path`, flushes it to the disk and moves it to
+// `path` with `place`, a rename of one kind or another that returns 0 or sets errno.
+template <typename Place>
+WriteStatus WriteBesideAndPlace(const std::string& path, std::string_view bytes, Place place) {
+    std::string temporaryPath;
+    const int descriptor = OpenTemporaryBeside(path, temporaryPath);
+    if (descriptor < 0)
+        return FileFailure("write", path, errno);
+    bool ok = WriteAll(descriptor, bytes);
+    int error = errno;
+    // On the disk before the rename, so that a power cut leaves the old file or the new
+    // one, never a new name over missing bytes.
+    if (ok && fsync(descriptor) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (close(descriptor) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && place(temporaryPath, path) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        unlink(temporaryPath.c_str());
+        return FileFailure("write", path, error);
+    }
+    SyncFolderOf(path);
+    return WriteStatus::Success();
+}
+
 }  // namespace
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
@@ -120,32 +152,24 @@ WriteStatus WriteWholeFile(const std::string& path, std::string_view bytes) {
 }
 
 WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes) {
-    std::string temporaryPath;
-    const int descriptor = OpenTemporaryBeside(path, temporaryPath);
-    if (descriptor < 0)
-        return FileFailure("write", path, errno);
-    bool ok = WriteAll(descriptor, bytes);
-    int error = errno;
-    // On the disk before the rename, so that a power cut leaves the old file or the new
-    // one, never a new name over missing bytes.
-    if (ok && fsync(descriptor) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (close(descriptor) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && std::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        unlink(temporaryPath.c_str());
-        return FileFailure("write", path, error);
-    }
-    SyncFolderOf(path);
-    return WriteStatus::Success();
+    return WriteBesideAndPlace(path, bytes, [](const std::string& from, const std::string& to) {
+        return std::rename(from.c_str(), to.c_str());
+    });
+}
+
+WriteStatus WriteNewFileWhole(const std::string& path, std::string_view bytes) {
+    return WriteBesideAndPlace(path, bytes, [](const std::string& from, const std::string& to) {
+        const int placed =
+            renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        if (placed == 0 || errno != EINVAL)
+            return placed;
+        // A file system without that rename: a second name that cannot replace a file, then
+        // the temporary name taken away.
+        if (link(from.c_str(), to.c_str()) != 0)
+            return -1;
+        unlink(from.c_str());
+        return 0;
+    });
 }
 
 int RemoveAbandonedTemporaries(const std::string& folder) {

@@ -24,6 +24,10 @@ WriteStatus WriteWholeFile(const std::string& path, std::string_view bytes);
 // already at `path` as it was.
 WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes);
 
+// As ReplaceFileWhole, but for a file that must not exist yet: fails with EEXIST, and
+// leaves the file that is there, when `path` is taken by the time of the rename.
+WriteStatus WriteNewFileWhole(const std::string& path, std::string_view bytes);
+
 // Removes the files that ReplaceFileWhole left in `folder` when its process was killed
 // before the rename (never those of a process that still runs). Returns how many.
 int RemoveAbandonedTemporaries(const std::string& folder);

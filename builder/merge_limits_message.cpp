@@ -13,6 +13,10 @@ std::string Files(int count) {
 }  // namespace
 
 std::string CreatedMessage(const MergeLimits& limits) {
+    return "Created." + LimitsSentence(limits);
+}
+
+std::string LimitsSentence(const MergeLimits& limits) {
     std::vector<std::string> clauses;
     if (limits.entriesBeyondTable > 0) {
         clauses.push_back("only the first " + std::to_string(kMaxSources) +
@@ -44,7 +48,7 @@ std::string CreatedMessage(const MergeLimits& limits) {
                           std::to_string(kMaxLineBytes) +
                           (limits.linesSplit == 1 ? " bytes was split" : " bytes were split"));
     }
-    std::string message = "Created.";
+    std::string message;
     for (std::size_t i = 0; i < clauses.size(); ++i) {
         message += i == 0 ? " Limits reached: " : "; ";
         message += clauses[i];

@@ -7,3 +7,6 @@
 
 // "Created.", followed by one sentence naming every limit reached in the merge.
 std::string CreatedMessage(const MergeLimits& limits);
+
+// That sentence alone, with a space before it; empty when no limit was reached.
+std::string LimitsSentence(const MergeLimits& limits);

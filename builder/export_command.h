@@ -1,0 +1,24 @@
+// The export command: a folder's cards, read as a create reads them, as one file that
+// another flash-card program imports.
+#pragma once
+
+#include <string>
+
+#include "builder/create_command.h"
+#include "builder/deck_export.h"
+
+struct ExportResult {
+    CreateOutcome outcome = CreateOutcome::kCreated;  // kCreated: the file was written
+    // "Exported N cards to FILE.", the limits sentence of a create, then one
+    // "FOLDER/FILE:LINE: message" line for each thing the format could not hold; or what
+    // a create says when it writes nothing.
+    std::string message;
+};
+
+// The default file: FOLDER/NAME.FORMAT.txt, NAME the folder's name.
+std::string DefaultExportName(const std::string& outputName, ExportFormat format);
+
+// Writes the cards of the folder in `format` to `outputText`, or to the default file when
+// it is empty. Nothing else is written.
+ExportResult RunExportCommand(ExportFormat format, const std::string& folderText,
+                              const std::string& outputText);
