@@ -7,12 +7,14 @@ cd "$(dirname "$0")/.."
 want_test=0
 [ "${1:-}" = "--test" ] && want_test=1
 
-packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libssl-dev
+packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libgl-dev libssl-dev
           libzip-dev libxml2-dev fonts-ipafont-gothic)
 if [ "$want_test" = 1 ]; then
   # epubcheck and pandoc read the packaged book back; zip is the package benchmark's baseline;
-  # Mnemosyne's own importer reads the export for it back.
-  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libxml2-utils epubcheck pandoc zip mnemosyne
+  # clang builds the fuzz targets; clang-format checks the sources' layout; Mnemosyne's own
+  # importer reads the export for it back.
+  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format libxml2-utils epubcheck pandoc zip
+             mnemosyne
              desktop-file-utils shared-mime-info chromium
              nodejs npm xvfb xauth
              dpkg-dev lintian appstream man-db groff-base xdg-utils file)

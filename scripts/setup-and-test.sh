@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through ctest: once in a normal
 # build, then the Debian package of that build is made, installed and checked, and once
-# more with AddressSanitizer and UndefinedBehaviorSanitizer.
+# more with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer. Then each fuzz
+# target runs for a bounded time, and every C++ source must be formatted.
+# A missing test tool stops the configure (SQA_REQUIRE_TEST_TOOLS): a half-failed install
+# cannot pass with fewer tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
 export QT_QPA_PLATFORM=offscreen
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSQA_REQUIRE_TEST_TOOLS=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 # The Debian package of that build, installed on this machine and checked as installed.
 bash scripts/check-package.sh build
 
 # Benchmarks, the browser page and the e-book in outside readers (epubcheck, pandoc) are
-# checked in the first pass only.
+# checked in the first pass only. A leak fails a test, unless it is one of the outside
+# libraries' that tests/leak_suppressions.txt names.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSQA_SANITIZE=ON \
-  -DSQA_BUILD_BENCH=OFF
+  -DSQA_BUILD_BENCH=OFF -DSQA_REQUIRE_TEST_TOOLS=ON
 cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-sanitize --output-on-failure -j "$jobs" \
-  -LE 'browser|epubcheck'
+ASAN_OPTIONS=detect_leaks=1 \
+  LSAN_OPTIONS="suppressions=$PWD/tests/leak_suppressions.txt:print_suppressions=0" \
+  UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE 'browser|epubcheck'
+
+bash scripts/run-fuzz.sh 60
+bash scripts/check-format.sh

@@ -1,18 +1,14 @@
 #include "platform/dialog/native_caption.h"
 
+#include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QWidget>
 
-#if SQA_DIALOG_HAS_XCB
-#include <xcb/xcb.h>
-
 #include <cstring>
 #include <memory>
-#endif
 
 namespace dialog {
 
-#if SQA_DIALOG_HAS_XCB
 namespace {
 
 xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
@@ -24,10 +20,8 @@ xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
 }
 
 }  // namespace
-#endif
 
 void ClearNativeCaption(QWidget& window) {
-#if SQA_DIALOG_HAS_XCB
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || !window.isWindow() ||
         QGuiApplication::platformName() != QLatin1String("xcb")) {
@@ -47,9 +41,6 @@ void ClearNativeCaption(QWidget& window) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, handle, XCB_ATOM_WM_NAME,
                         XCB_ATOM_STRING, 8, 0, nullptr);
     xcb_flush(connection);
-#else
-    (void)window;
-#endif
 }
 
 }  // namespace dialog

@@ -2,6 +2,8 @@
 # their menu entries, icons and manual pages, the software-centre entry, and ".sqa" mapped
 # to the quiz type that Mirvo opens.
 # Run with -DBUILD_DIR=... -DPREFIX=... -DMETAINFO_NAME=... [-DWITH_ZANDEL=ON]
+# [-DUPDATE_MIME=...] [-DVALIDATE_ENTRY=...] [-DUPDATE_DESKTOP=...]: the desktop tools found
+# by the configure; a check whose tool is not given is left out.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -35,8 +37,7 @@ foreach(line "Exec=Mirvo %f" "MimeType=application/x-sqa-quiz;" "Icon=mirvo")
   endif()
 endforeach()
 
-find_program(update_mime update-mime-database)
-if(update_mime)
+if(UPDATE_MIME)
   file(READ "${PREFIX}/share/mime/globs2" globs)
   string(FIND "${globs}" "application/x-sqa-quiz:*.sqa" at)
   if(at EQUAL -1)
@@ -51,17 +52,15 @@ if(update_mime)
   endif()
 endif()
 
-find_program(validate_entry desktop-file-validate)
-if(validate_entry)
+if(VALIDATE_ENTRY)
   file(GLOB entries "${PREFIX}/share/applications/*.desktop")
-  execute_process(COMMAND ${validate_entry} ${entries} RESULT_VARIABLE result)
+  execute_process(COMMAND ${VALIDATE_ENTRY} ${entries} RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "desktop-file-validate refused an entry")
   endif()
 endif()
 
-find_program(update_desktop update-desktop-database)
-if(update_desktop)
+if(UPDATE_DESKTOP)
   file(READ "${PREFIX}/share/applications/mimeinfo.cache" cache)
   string(FIND "${cache}" "application/x-sqa-quiz=mirvo.desktop" at)
   if(at EQUAL -1)
