@@ -41,7 +41,7 @@ struct BenchFolder {
             std::ofstream(everyLine + "/" + entry.path().filename().string(), std::ios::binary)
                 << marked;
         }
-        const FolderCheck check = CheckFolder(clean);
+        const FolderCheck check = CheckFolder({}, clean);
         if (check.cards != kMaxCards || !check.findings.empty())
             std::abort();
     }
@@ -59,9 +59,9 @@ const BenchFolder& Folder() {
 void BM_Baseline_MergeStepOfACreate(benchmark::State& state) {
     const BenchFolder& folder = Folder();
     for (auto _ : state) {
-        MergeLimits limits;
-        std::string reason;
-        if (!MergeFolder(folder.clean, limits, reason) || g_cardStore.count != kMaxCards)
+        const SourceList sources = CollectSources({}, folder.clean);
+        MergeSources(sources, g_cardStore);
+        if (g_cardStore.count != kMaxCards)
             state.SkipWithError("the merge did not read the folder");
     }
 }
@@ -70,7 +70,7 @@ BENCHMARK(BM_Baseline_MergeStepOfACreate)->Unit(benchmark::kMillisecond)->MinTim
 void BM_CheckAtTheCardLimit(benchmark::State& state) {
     const BenchFolder& folder = Folder();
     for (auto _ : state) {
-        const FolderCheck check = CheckFolder(folder.clean);
+        const FolderCheck check = CheckFolder({}, folder.clean);
         benchmark::DoNotOptimize(check.findings.size());
     }
 }
@@ -79,10 +79,11 @@ BENCHMARK(BM_CheckAtTheCardLimit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_CheckAtTheCardLimitWithAFindingOnEveryLine(benchmark::State& state) {
     const BenchFolder& folder = Folder();
     for (auto _ : state) {
-        const FolderCheck check = CheckFolder(folder.everyLine);
+        const FolderCheck check = CheckFolder({}, folder.everyLine);
         benchmark::DoNotOptimize(check.findings.size());
     }
-    state.counters["findings"] = static_cast<double>(CheckFolder(folder.everyLine).findings.size());
+    state.counters["findings"] =
+        static_cast<double>(CheckFolder({}, folder.everyLine).findings.size());
 }
 BENCHMARK(BM_CheckAtTheCardLimitWithAFindingOnEveryLine)
     ->Unit(benchmark::kMillisecond)

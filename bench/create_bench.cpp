@@ -34,7 +34,7 @@ struct BenchFolders {
     BenchFolders() {
         platform::SetAnsiCodePage("1252");
         source = MakeLimitFolder();
-        const CreateResult result = RunCreateCommand(source, "");
+        const CreateResult result = RunCreateCommand({{}, source, {}});
         if (result.outcome != CreateOutcome::kCreated || result.message != "Created.")
             std::abort();
         // The baseline writes the same outputs into folders that exist already, as a
@@ -98,7 +98,7 @@ BENCHMARK(BM_Baseline_CpROfAllOutputs)->Unit(benchmark::kMillisecond)->MinTime(3
 void BM_CreateCommandAtTheCardLimit(benchmark::State& state) {
     const BenchFolders& folders = Folders();
     for (auto _ : state) {
-        const CreateResult result = RunCreateCommand(folders.source, "");
+        const CreateResult result = RunCreateCommand({{}, folders.source, {}});
         if (result.outcome != CreateOutcome::kCreated)
             state.SkipWithError(result.message.c_str());
     }

@@ -25,7 +25,7 @@ struct PackageFolders {
         platform::SetAnsiCodePage("1252");
         source = MakeLimitFolder();
         // The create fills the card store and writes the tree that zip packs.
-        const CreateResult result = RunCreateCommand(source, "");
+        const CreateResult result = RunCreateCommand({{}, source, {}});
         if (result.outcome != CreateOutcome::kCreated || g_cardStore.count != kMaxCards)
             std::abort();
         book.title = "limit";

@@ -1,10 +1,8 @@
 #include "builder/card_origin_observer.h"
 
-#include <cstring>
-
-void CardOriginObserver::OnSourceStart(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    fileNames_.emplace_back(slash == nullptr ? path : slash + 1);
+void CardOriginObserver::OnSourceStart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    fileNames_.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
     counter_.reset();
 }
 

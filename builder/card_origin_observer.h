@@ -16,7 +16,7 @@ class CardOriginObserver : public MergeObserver {
         std::size_t line = 0;
     };
 
-    void OnSourceStart(const char* path) override;
+    void OnSourceStart(const std::string& path) override;
     void OnSourceRead(std::size_t length, const QuizStart& start) override;
     void OnLine(const LineRead& line) override;
 

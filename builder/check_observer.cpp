@@ -4,8 +4,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "builder/message_text.h"
+#include "builder/output_name.h"
 #include "builder/question_table.h"
-#include "core/card_store.h"
 #include "core/quiz_header.h"
 #include "core/quiz_limits.h"
 #include "core/utf8_validation.h"
@@ -17,29 +18,19 @@ std::string Number(std::size_t value) {
     return std::to_string(value);
 }
 
-std::string Plural(std::size_t count, const char* one, const char* many) {
-    return Number(count) + " " + (count == 1 ? one : many);
-}
-
-std::string HexByte(unsigned char byte) {
-    char text[5];
-    std::snprintf(text, sizeof text, "\\x%02X", byte);
-    return text;
-}
-
 // A header mark as the author would recognise it: the character, or its byte value.
 std::string MarkText(std::string_view mark) {
     std::string text = "\"";
     for (const char c : mark) {
         const auto byte = static_cast<unsigned char>(c);
-        text += byte >= 0x20 && byte < 0x7F ? std::string(1, c) : HexByte(byte);
+        text += byte >= 0x20 && byte < 0x7F ? std::string(1, c) : ShownByte(c);
     }
     return text + "\"";
 }
 
-std::string NameAfterLastSlash(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    return slash != nullptr ? slash + 1 : path;
+std::string NameAfterLastSlash(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash != std::string::npos ? path.substr(slash + 1) : path;
 }
 
 struct ByteRun {
@@ -61,17 +52,17 @@ constexpr std::size_t kBytesShown = 8;
 
 }  // namespace
 
-CardOrigin g_cardOrigins[kMaxCards];
-std::uint64_t g_questionHashes[kMaxCards];
+CheckObserver::CheckObserver(const CardStore& cards) : cards_(cards) {}
 
-CheckObserver::CheckObserver(std::string mergedQuizName)
-    : mergedQuizName_(std::move(mergedQuizName)) {}
+void CheckObserver::OnListed(const SourceList& sources) {
+    mergedQuizName_ = MergedQuizName(sources.outputName);
+}
 
 void CheckObserver::Add(std::string file, std::size_t line, std::string message) {
     findings_.push_back({std::move(file), line, std::move(message)});
 }
 
-void CheckObserver::OnEntryLeftOut(const DirectoryEntry& entry, LeftOutReason reason) {
+void CheckObserver::OnEntryLeftOut(const platform::DirectoryEntry& entry, LeftOutReason reason) {
     if (reason == LeftOutReason::kPathTooLong) {
         Add(entry.name, 1,
             "path of " + Number(entry.path.size()) + " bytes is over the limit of " +
@@ -82,7 +73,7 @@ void CheckObserver::OnEntryLeftOut(const DirectoryEntry& entry, LeftOutReason re
         firstBeyondSourceTable_ = entry.name;
 }
 
-void CheckObserver::OnSourceStart(const char* path) {
+void CheckObserver::OnSourceStart(const std::string& path) {
     fileNames_.push_back(NameAfterLastSlash(path));
     source_ = Source{};
 }
@@ -217,7 +208,7 @@ void CheckObserver::CheckCardText(const LineRead& line, const TextPlace& place) 
     if (line.keptLength + 1 < line.length && !source_.lineEndsAreLoneCarriageReturns) {
         AddHere(place.line, "carriage return at column " + Number(place.column + line.keptLength) +
                                 " ends the card text; what follows it (" +
-                                Plural(line.length - line.keptLength - 1, "byte", "bytes") +
+                                CountOf(line.length - line.keptLength - 1, "byte", "bytes") +
                                 ") is dropped");
     }
     // In a file that is valid as a whole, only a cut at the length limit can break a
@@ -253,7 +244,7 @@ void CheckObserver::CheckInvalidBytes(const LineRead& line, const TextPlace& pla
     const std::size_t count = firstEnd - firstStart;
     std::string bytes;
     for (std::size_t i = firstStart; i < firstEnd && i < firstStart + kBytesShown; ++i)
-        bytes += HexByte(static_cast<unsigned char>(text[i]));
+        bytes += ShownByte(text[i]);
     if (count > kBytesShown)
         bytes += "...";
     const std::string encoding = source_.utf8 ? "UTF-8" : platform::AnsiCodePage();
@@ -262,7 +253,7 @@ void CheckObserver::CheckInvalidBytes(const LineRead& line, const TextPlace& pla
                           (count == 1 ? " is not valid " : " are not valid ") + encoding +
                           (count == 1 ? "; it shows as U+FFFD" : "; they show as U+FFFD");
     if (laterRuns > 0)
-        message += " (and " + Plural(laterRuns, "more place", "more places") + " on this line)";
+        message += " (and " + CountOf(laterRuns, "more place", "more places") + " on this line)";
     AddHere(place.line, std::move(message));
 }
 
@@ -282,14 +273,16 @@ void CheckObserver::PairLine(const LineRead& line, std::size_t lineNumber) {
         AddHere(source_.pendingLine, firstEmpty);
     if (line.storedLength == 0)
         AddHere(lineNumber, secondEmpty);
-    g_cardOrigins[line.slot] = {
-        static_cast<int>(fileNames_.size()) - 1, static_cast<std::uint32_t>(source_.pendingLine),
-        static_cast<std::uint32_t>(source_.questionFirst ? source_.pendingLine : lineNumber)};
-    cardLineBytes_ += source_.pendingLength + line.storedLength + 2;
+    // Cards fill the store slot by slot, so each complete card is the next one here.
+    cardOrigins_.resize(static_cast<std::size_t>(line.slot));
+    cardOrigins_.push_back(
+        {static_cast<int>(fileNames_.size()) - 1, static_cast<std::uint32_t>(source_.pendingLine),
+         static_cast<std::uint32_t>(source_.questionFirst ? source_.pendingLine : lineNumber)});
     // The question's text was just stored and is still at hand.
-    g_questionHashes[line.slot] = HashQuestion(
-        std::string_view(g_cardStore.questions[line.slot],
-                         source_.questionFirst ? source_.pendingLength : line.storedLength));
+    questionHashes_.resize(static_cast<std::size_t>(line.slot));
+    questionHashes_.push_back(HashQuestion(
+        std::string_view(cards_.questions[line.slot],
+                         source_.questionFirst ? source_.pendingLength : line.storedLength)));
 }
 
 void CheckObserver::OnTextEnd(std::size_t position) {
@@ -297,7 +290,7 @@ void CheckObserver::OnTextEnd(std::size_t position) {
         const TextPlace place = source_.counter.At(position);
         AddHere(place.line, "NUL byte at column " + Number(place.column) +
                                 " ends the text: the rest of the file (" +
-                                Plural(source_.length - position - 1, "byte", "bytes") +
+                                CountOf(source_.length - position - 1, "byte", "bytes") +
                                 ") is not read");
     }
     if (source_.hasPendingLine) {

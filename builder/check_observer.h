@@ -9,6 +9,7 @@
 
 #include "builder/line_counter.h"
 #include "builder/source_merge.h"
+#include "core/card_store.h"
 #include "core/quiz_limits.h"
 
 struct Finding {
@@ -24,20 +25,14 @@ struct CardOrigin {
     std::uint32_t questionLine = 0;  // the line its question came from
 };
 
-// Where each card of g_cardStore came from, slot by slot, beside the store; filled by the
-// check for every complete card.
-extern CardOrigin g_cardOrigins[kMaxCards];
-// The HashQuestion of each card's question, slot by slot, taken as the card is read.
-extern std::uint64_t g_questionHashes[kMaxCards];
-
 class CheckObserver : public MergeObserver {
   public:
-    // `mergedQuizName`: the name of the merged quiz file a create of this folder writes,
-    // the one scrambled file that is expected among the sources.
-    explicit CheckObserver(std::string mergedQuizName);
+    // `cards`: the store that the merge fills while this observer listens.
+    explicit CheckObserver(const CardStore& cards);
 
-    void OnEntryLeftOut(const DirectoryEntry& entry, LeftOutReason reason) override;
-    void OnSourceStart(const char* path) override;
+    void OnListed(const SourceList& sources) override;
+    void OnEntryLeftOut(const platform::DirectoryEntry& entry, LeftOutReason reason) override;
+    void OnSourceStart(const std::string& path) override;
     void OnSourceRead(std::size_t length, const QuizStart& start) override;
     void OnSourceLeftOut(LeftOutReason reason) override;
     void OnLine(const LineRead& line) override;
@@ -49,8 +44,10 @@ class CheckObserver : public MergeObserver {
     std::vector<Finding>& findings() { return findings_; }
     const std::vector<std::string>& fileNames() const { return fileNames_; }
     int quizFiles() const { return quizFiles_; }
-    // The bytes the merged quiz file spends on the cards: each stored text and its line end.
-    std::size_t cardLineBytes() const { return cardLineBytes_; }
+    // Where each complete card of the store came from, slot by slot.
+    const std::vector<CardOrigin>& cardOrigins() const { return cardOrigins_; }
+    // The HashQuestion of each complete card's question, slot by slot.
+    const std::vector<std::uint64_t>& questionHashes() const { return questionHashes_; }
     const std::string& firstBeyondSourceTable() const { return firstBeyondSourceTable_; }
     int beyondSourceTable() const { return beyondSourceTable_; }
 
@@ -82,11 +79,15 @@ class CheckObserver : public MergeObserver {
     void CheckInvalidBytes(const LineRead& line, const TextPlace& place);
     void PairLine(const LineRead& line, std::size_t lineNumber);
 
+    // The merged quiz file a create of this folder writes: the one scrambled file that is
+    // expected among the sources.
     std::string mergedQuizName_;
+    const CardStore& cards_;
+    std::vector<CardOrigin> cardOrigins_;
+    std::vector<std::uint64_t> questionHashes_;
     std::vector<Finding> findings_;
     std::vector<std::string> fileNames_;
     int quizFiles_ = 0;
-    std::size_t cardLineBytes_ = 0;
     std::string firstBeyondSourceTable_;
     int beyondSourceTable_ = 0;
     bool cardLimitReported_ = false;

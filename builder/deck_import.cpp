@@ -9,6 +9,8 @@
 
 #include "builder/create_command.h"
 #include "builder/file_output.h"
+#include "builder/message_text.h"
+#include "builder/output_name.h"
 #include "core/quiz_limits.h"
 #include "core/text_convert.h"
 #include "core/utf8_repair.h"
@@ -102,7 +104,7 @@ ImportResult RunImportCommand(const std::string& deckPath, const std::string& fo
     const std::string stem = WithoutExtension(NameOf(deckPath));
     const std::string quizName = stem + ".sqa";
     const std::string quizPath = JoinPath(folder, quizName);
-    if (quizName == "e_" + OutputNameFromFolder(folder) + ".sqa") {
+    if (quizName == MergedQuizName(OutputNameFromFolder(CurrentDirectory(), folder))) {
         return Refused("\"" + quizPath +
                        "\" is the name of the folder's merged quiz file, which every create "
                        "rewrites: rename the deck file.");
@@ -115,8 +117,7 @@ ImportResult RunImportCommand(const std::string& deckPath, const std::string& fo
     if (const WriteStatus status = WriteNewFileWhole(quizPath, text); !status.ok)
         return Refused(status.message);
     const std::size_t count = deck.cards.size();
-    std::string message = "Imported " + std::to_string(count) + (count == 1 ? " card" : " cards") +
-                          " to " + quizPath + ".";
+    std::string message = "Imported " + CountOf(count, "card", "cards") + " to " + quizPath + ".";
     for (const DeckLoss& loss : deck.losses)
         message += "\n" + deckPath + ":" + std::to_string(loss.line) + ": " + loss.message;
     return {true, std::move(message)};

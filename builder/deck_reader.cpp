@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "builder/cloze.h"
 #include "builder/deck_field.h"
 #include "builder/deck_records.h"
+#include "builder/message_text.h"
 #include "core/quiz_limits.h"
 #include "core/text_convert.h"
 #include "core/utf8_validation.h"

@@ -3,6 +3,7 @@
 #include "builder/card_origin_observer.h"
 #include "builder/file_output.h"
 #include "builder/merge_limits_message.h"
+#include "builder/message_text.h"
 #include "core/card_store.h"
 
 namespace {
@@ -29,7 +30,7 @@ std::string DefaultExportName(const std::string& outputName, ExportFormat format
     return outputName + "." + std::string(ExportFormatName(format)) + ".txt";
 }
 
-ExportResult RunExportCommand(ExportFormat format, const std::string& folderText,
+ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
                               const std::string& outputText) {
     if (outputText.ends_with(".sqa")) {
         return {CreateOutcome::kFailed, "The export file \"" + outputText +
@@ -37,20 +38,28 @@ ExportResult RunExportCommand(ExportFormat format, const std::string& folderText
                                             "that does not end in \".sqa\"."};
     }
     CardOriginObserver origins;
-    const MergedFolder merged = MergeFolderAsCreate(folderText, {}, &origins);
-    if (merged.outcome != CreateOutcome::kCreated)
-        return {merged.outcome, merged.message};
+    CardStore& cards = g_cardStore;
+    const SourceList sources = CollectSources(request.startDirectory, request.folderText, &origins);
+    const MergeLimits limits = MergeSources(sources, cards, &origins);
+    const CreatePlan plan = PlanOutputs(request, sources, limits, cards);
+    if (plan.refusal) {
+        const bool notFound = plan.refusal->kind == PlanRefusal::Kind::kNotFound;
+        return {notFound ? CreateOutcome::kNotFound : CreateOutcome::kFailed,
+                plan.refusal->message};
+    }
 
-    const ExportText exported = ExportCards(format, merged.outputName, MergedCards(origins));
-    const std::string name = DefaultExportName(merged.outputName, format);
-    const std::string path = outputText.empty() ? JoinPath(merged.folder, name) : outputText;
+    const OutputPlan& outputs = plan.outputs;
+    const ExportText exported = ExportCards(format, outputs.outputName, MergedCards(origins));
+    const std::string name = DefaultExportName(outputs.outputName, format);
+    const std::string path = outputText.empty() ? JoinPath(outputs.folder, name) : outputText;
     if (const WriteStatus status = ReplaceFileWhole(path, exported.text); !status.ok)
         return {CreateOutcome::kFailed, status.message};
 
+    const std::string& folderText = request.folderText;
     const std::string shown = outputText.empty() ? JoinPath(folderText, name) : outputText;
-    std::string message = "Exported " + std::to_string(exported.cards) +
-                          (exported.cards == 1 ? " card" : " cards") + " to " + shown + "." +
-                          LimitsSentence(merged.limits);
+    std::string message = "Exported " +
+                          CountOf(static_cast<std::size_t>(exported.cards), "card", "cards") +
+                          " to " + shown + "." + LimitsSentence(outputs.limits);
     for (const ExportNote& note : exported.notes) {
         message += "\n" + JoinPath(folderText, note.file) + ":" + std::to_string(note.line) + ": " +
                    note.message;

@@ -18,7 +18,8 @@ struct ExportResult {
 // The default file: FOLDER/NAME.FORMAT.txt, NAME the folder's name.
 std::string DefaultExportName(const std::string& outputName, ExportFormat format);
 
-// Writes the cards of the folder in `format` to `outputText`, or to the default file when
-// it is empty. Nothing else is written.
-ExportResult RunExportCommand(ExportFormat format, const std::string& folderText,
+// Reads the folder of `request` through the create's List, Merge and Plan stages (its
+// password is not used) and writes its cards in `format` to `outputText`, or to the
+// default file when that is empty. Nothing else is written.
+ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
                               const std::string& outputText);

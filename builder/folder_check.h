@@ -1,4 +1,4 @@
-// The builder's check: reads a folder's quiz files exactly as a create does, writes
+// The builder's check: runs the create's List, Merge and Plan stages on a folder, writes
 // nothing, and lists what an author should look at, by file and line.
 #pragma once
 
@@ -8,17 +8,23 @@
 #include "builder/check_observer.h"
 
 struct FolderCheck {
-    bool readable = true;  // false: the folder could not be read; `failure` says why
+    // false: the check cannot go on, as a create could not (the folder cannot be read, the
+    // code page is unknown); `failure` says why, in the create's words
+    bool readable = true;
     std::string failure;
     int files = 0;                  // quiz files read (or left out by a limit)
     int cards = 0;                  // the cards a create would merge
     std::vector<Finding> findings;  // in listing order of the files, then by line
 };
 
-// `folderText` as the user gave it; it names the files in the findings.
-FolderCheck CheckFolder(const std::string& folderText);
+// `folderText` as the user gave it, a relative one taken from `startDirectory` as a create
+// takes it; the text names the files in the findings. A refusal that a create of the
+// folder would meet is one of the findings, so a check without findings means a create
+// that writes its outputs.
+FolderCheck CheckFolder(const std::string& startDirectory, const std::string& folderText);
 
-// "FOLDER/FILE:LINE: message", or "FOLDER: message" for the folder itself.
+// "FOLDER/FILE:LINE: message", or "FOLDER: message" for the folder itself; one line, with
+// the names shown as the create's messages show them.
 std::string FindingText(const std::string& folderText, const Finding& finding);
 
 // "N files, N cards, N findings".

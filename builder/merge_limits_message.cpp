@@ -2,19 +2,35 @@
 
 #include <vector>
 
+#include "builder/message_text.h"
 #include "core/quiz_limits.h"
 
 namespace {
 
+// The names of the files left out, so that the author knows which to look at.
+constexpr std::size_t kNamesShown = 3;
+
 std::string Files(int count) {
-    return std::to_string(count) + (count == 1 ? " file" : " files");
+    return CountOf(static_cast<std::size_t>(count), "file", "files");
+}
+
+// " (a.sqa, b.sqa, c.sqa and 2 more)": the files left out for `reason`.
+std::string LeftOutNames(const MergeLimits& limits, LeftOutReason reason) {
+    std::string text;
+    std::size_t count = 0;
+    for (const LeftOutFile& file : limits.filesLeftOut) {
+        if (file.reason != reason)
+            continue;
+        if (count < kNamesShown)
+            text += (count == 0 ? " (" : ", ") + ShownName(file.name);
+        ++count;
+    }
+    if (count > kNamesShown)
+        text += " and " + std::to_string(count - kNamesShown) + " more";
+    return count > 0 ? text + ")" : text;
 }
 
 }  // namespace
-
-std::string CreatedMessage(const MergeLimits& limits) {
-    return "Created." + LimitsSentence(limits);
-}
 
 std::string LimitsSentence(const MergeLimits& limits) {
     std::vector<std::string> clauses;
@@ -25,35 +41,47 @@ std::string LimitsSentence(const MergeLimits& limits) {
     }
     if (limits.pathsTooLong > 0) {
         clauses.push_back(Files(limits.pathsTooLong) + " with a path over " +
-                          std::to_string(kPathBytes - 1) + " bytes left out");
+                          std::to_string(kPathBytes - 1) + " bytes left out" +
+                          LeftOutNames(limits, LeftOutReason::kPathTooLong));
     }
     if (limits.filesTooLarge > 0) {
         clauses.push_back(Files(limits.filesTooLarge) + " over " +
-                          std::to_string(kMaxQuizFileBytes) + " bytes left out");
+                          std::to_string(kMaxQuizFileBytes) + " bytes left out" +
+                          LeftOutNames(limits, LeftOutReason::kTooLarge));
     }
-    if (limits.filesUnreadable > 0)
-        clauses.push_back(Files(limits.filesUnreadable) + " that could not be read left out");
+    if (limits.filesUnreadable > 0) {
+        clauses.push_back(Files(limits.filesUnreadable) + " that could not be read left out" +
+                          LeftOutNames(limits, LeftOutReason::kUnreadable));
+    }
     if (limits.cardLimitReached) {
         clauses.push_back("the cards stop at " + std::to_string(kMaxCards) +
                           ", the rest were left out");
     }
     if (limits.textsShortened > 0) {
-        clauses.push_back(std::to_string(limits.textsShortened) +
-                          (limits.textsShortened == 1 ? " card text" : " card texts") + " cut to " +
-                          std::to_string(kMaxTextLength) + " bytes");
+        clauses.push_back(
+            CountOf(static_cast<std::size_t>(limits.textsShortened), "card text", "card texts") +
+            " cut to " + std::to_string(kMaxTextLength) + " bytes");
     }
     if (limits.linesSplit > 0) {
-        clauses.push_back(std::to_string(limits.linesSplit) +
-                          (limits.linesSplit == 1 ? " line longer than " : " lines longer than ") +
+        clauses.push_back(CountOf(static_cast<std::size_t>(limits.linesSplit), "line longer than ",
+                                  "lines longer than ") +
                           std::to_string(kMaxLineBytes) +
                           (limits.linesSplit == 1 ? " bytes was split" : " bytes were split"));
     }
-    std::string message;
+    std::string sentence;
     for (std::size_t i = 0; i < clauses.size(); ++i) {
-        message += i == 0 ? " Limits reached: " : "; ";
-        message += clauses[i];
+        sentence += i == 0 ? " Limits reached: " : "; ";
+        sentence += clauses[i];
     }
     if (!clauses.empty())
-        message += '.';
-    return message;
+        sentence += '.';
+    return sentence;
+}
+
+std::string CreatedMessage(const MergeLimits& limits) {
+    return "Created." + LimitsSentence(limits);
+}
+
+std::string NotFoundMessage(const MergeLimits& limits) {
+    return "Not found." + LimitsSentence(limits);
 }

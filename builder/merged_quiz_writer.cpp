@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "builder/create_command.h"
 #include "builder/file_output.h"
 #include "core/card_store.h"
 #include "core/scrambler.h"
@@ -29,7 +28,7 @@ constexpr std::string_view kHeaderStart = "QA* ";
 }  // namespace
 
 const char* PasswordLineText(const char* password) {
-    return g_passwordOn == 1 ? password : "";
+    return password;
 }
 
 std::size_t MergedTextLength(const char* outputName, const char* password, int cards) {

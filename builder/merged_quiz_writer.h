@@ -16,7 +16,7 @@ inline constexpr std::size_t kMaxOutputNameBytes = 243;
 // The longest password line a quiz file can hold.
 inline constexpr std::size_t kMaxPasswordBytes = 255;
 
-// The password line's text: `password` while g_passwordOn is 1, else empty.
+// The password line's text: the plan leaves it empty while the option is off.
 const char* PasswordLineText(const char* password);
 
 // Bytes of the merged text for the first `cards` cards of the store.

@@ -1,19 +1,9 @@
 #include "builder/output_name.h"
 
-#include <cstdio>
 #include <vector>
 
+#include "builder/message_text.h"
 #include "core/utf8_validation.h"
-
-namespace {
-
-std::string ShownByte(char byte) {
-    char shown[8];
-    std::snprintf(shown, sizeof shown, "\\x%02X", static_cast<unsigned char>(byte));
-    return shown;
-}
-
-}  // namespace
 
 std::string LexicallyNormalPath(std::string_view path) {
     const bool absolute = path.starts_with('/');
@@ -44,6 +34,23 @@ std::string LastPathName(std::string_view normalPath) {
     const std::string_view last =
         slash == std::string_view::npos ? normalPath : normalPath.substr(slash + 1);
     return last == "." || last == ".." ? std::string() : std::string(last);
+}
+
+std::string ResolveFolder(std::string_view startDirectory, std::string_view folderText) {
+    std::string path(folderText);
+    if (!folderText.starts_with('/') && !startDirectory.empty())
+        path = std::string(startDirectory) + "/" + path;
+    std::string normal = LexicallyNormalPath(path);
+    return normal.empty() ? std::string(".") : normal;
+}
+
+std::string OutputNameFromFolder(std::string_view startDirectory, std::string_view folderText) {
+    return folderText.empty() ? std::string()
+                              : LastPathName(ResolveFolder(startDirectory, folderText));
+}
+
+std::string MergedQuizName(std::string_view outputName) {
+    return "e_" + std::string(outputName) + ".sqa";
 }
 
 std::string OutputNameRefusal(std::string_view name) {

@@ -1,60 +1,98 @@
 #include "builder/source_merge.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "core/card_store.h"
+#include "builder/output_name.h"
 #include "core/line_reader.h"
-#include "core/quiz_loader.h"
+#include "platform/code_page.h"
 
-char g_sourcePaths[kMaxSources][kPathBytes];
-std::int32_t g_sourceCount = 0;
+namespace {
 
-void ClearSources() {
-    std::memset(g_sourcePaths, 0, sizeof g_sourcePaths);
-    g_sourceCount = 0;
+bool IsRegularFile(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-bool CollectSources(const std::string& folder, MergeLimits& limits, std::string& reason,
-                    MergeObserver* observer) {
+// Whether a folder is at `path`. An entry that cannot be looked at (no permission on the
+// way) counts as one, so that the listing says why it cannot be read.
+bool IsExistingFolder(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? S_ISDIR(status.st_mode)
+                                            : !(errno == ENOENT || errno == ENOTDIR);
+}
+
+void NoteLeftOut(MergeLimits& limits, LeftOutReason reason, const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    limits.filesLeftOut.push_back(
+        {reason, slash == std::string::npos ? path : path.substr(slash + 1)});
+}
+
+}  // namespace
+
+SourceList CollectSources(std::string_view startDirectory, std::string_view folderText,
+                          MergeObserver* observer) {
+    SourceList sources;
+    // No folder holds no quiz file: the start directory is not searched in its place.
+    if (folderText.empty())
+        return sources;
+    sources.folder = ResolveFolder(startDirectory, folderText);
+    sources.outputName = LastPathName(sources.folder);
+    if (!IsExistingFolder(sources.folder))
+        return sources;
     bool readable = false;
     errno = 0;
-    const std::vector<DirectoryEntry> entries = FindEntriesWithExtension(folder, ".sqa", &readable);
+    const std::vector<platform::DirectoryEntry> entries =
+        platform::FindEntriesWithExtension(sources.folder, ".sqa", &readable);
     if (!readable) {
-        reason = std::strerror(errno != 0 ? errno : ENOENT);
-        return false;
+        sources.state = SourceList::Folder::kUnreadable;
+        sources.failure = std::strerror(errno != 0 ? errno : ENOENT);
+        return sources;
     }
-    for (const DirectoryEntry& entry : entries) {
+    sources.state = SourceList::Folder::kListed;
+    const std::string mergedQuiz = MergedQuizName(sources.outputName);
+    int counted = 0;
+    for (const platform::DirectoryEntry& entry : entries) {
         if (entry.path.size() >= kPathBytes) {
-            ++limits.pathsTooLong;
+            ++sources.limits.pathsTooLong;
+            sources.limits.filesLeftOut.push_back({LeftOutReason::kPathTooLong, entry.name});
             if (observer != nullptr)
                 observer->OnEntryLeftOut(entry, LeftOutReason::kPathTooLong);
             continue;
         }
-        if (g_sourceCount >= kMaxSources) {
-            ++limits.entriesBeyondTable;
+        // A directory named like a quiz file, or a link to nothing, holds no cards.
+        if (!IsRegularFile(entry.path))
+            continue;
+        // The merged quiz file is rewritten by the create, and one that cannot be read is
+        // left out with a word: neither takes a place that a quiz file could have.
+        const bool counts = entry.name != mergedQuiz && access(entry.path.c_str(), R_OK) == 0;
+        if (counts && counted >= kMaxSources) {
+            ++sources.limits.entriesBeyondTable;
             if (observer != nullptr)
                 observer->OnEntryLeftOut(entry, LeftOutReason::kBeyondSourceTable);
             continue;
         }
-        std::memcpy(g_sourcePaths[g_sourceCount], entry.path.c_str(), entry.path.size() + 1);
-        ++g_sourceCount;
+        counted += counts ? 1 : 0;
+        sources.paths.push_back(entry.path);
     }
-    return true;
+    if (observer != nullptr)
+        observer->OnListed(sources);
+    return sources;
 }
 
-void MergeSource(const char* path, MergeLimits& limits, MergeObserver* observer) {
+void MergeSource(const std::string& path, CardStore& cards, MergeLimits& limits,
+                 MergeObserver* observer) {
     if (observer != nullptr)
         observer->OnSourceStart(path);
     // A directory whose name matches opens for reading on this platform; only regular
     // files are quiz files.
-    struct stat status {};
-    if (stat(path, &status) != 0 || !S_ISREG(status.st_mode))
+    if (!IsRegularFile(path))
         return;
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = std::fopen(path.c_str(), "rb");
     LoadResult read = LoadResult::kReadFailed;
     std::size_t length = 0;
     if (file != nullptr)
@@ -63,6 +101,7 @@ void MergeSource(const char* path, MergeLimits& limits, MergeObserver* observer)
         const LeftOutReason reason =
             read == LoadResult::kTooLarge ? LeftOutReason::kTooLarge : LeftOutReason::kUnreadable;
         ++(reason == LeftOutReason::kTooLarge ? limits.filesTooLarge : limits.filesUnreadable);
+        NoteLeftOut(limits, reason, path);
         if (observer != nullptr)
             observer->OnSourceLeftOut(reason);
         return;
@@ -96,20 +135,19 @@ void MergeSource(const char* path, MergeLimits& limits, MergeObserver* observer)
     }
 
     PairLoadReport report;
-    g_cardStore.count += LoadCardPairs(start.position, start.header.questionFirst,
-                                       g_cardStore.count, &report, observer);
+    cards.count += LoadCardPairs(cards, start.position, start.header.questionFirst, cards.count,
+                                 &report, observer);
     limits.cardLimitReached = limits.cardLimitReached || report.cardLimitReached;
     limits.textsShortened += report.textsShortened;
     limits.linesSplit += report.linesSplit;
 }
 
-bool MergeFolder(const std::string& folder, MergeLimits& limits, std::string& reason,
-                 MergeObserver* observer) {
-    ClearSources();
-    ClearCardStore();
-    if (!CollectSources(folder, limits, reason, observer))
-        return false;
-    for (int i = 0; i < g_sourceCount; ++i)
-        MergeSource(g_sourcePaths[i], limits, observer);
-    return true;
+MergeLimits MergeSources(const SourceList& sources, CardStore& cards, MergeObserver* observer) {
+    ClearCardStore(cards);
+    MergeLimits limits = sources.limits;
+    if (!platform::UnknownCodePageMessage().empty())
+        return limits;
+    for (const std::string& path : sources.paths)
+        MergeSource(path, cards, limits, observer);
+    return limits;
 }

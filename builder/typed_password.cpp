@@ -1,6 +1,6 @@
 #include "builder/typed_password.h"
 
-#include <algorithm>
+#include <openssl/crypto.h>
 
 #include "core/utf8_validation.h"
 #include "platform/code_page.h"
@@ -31,6 +31,6 @@ bool Utf8PasswordToCodePage(std::string_view typed, std::string& password, std::
     std::u16string utf16;
     platform::ConvertUtf8ToUtf16(typed, utf16);
     const bool converted = TypedPasswordToCodePage(utf16, password, refusal);
-    std::fill(utf16.begin(), utf16.end(), u'\0');
+    OPENSSL_cleanse(utf16.data(), utf16.size() * sizeof(char16_t));
     return converted;
 }

@@ -14,6 +14,10 @@ bool StoreCardText(char* slot, const char* text) {
     return length == whole.size();
 }
 
+void ClearCardStore(CardStore& cards) {
+    std::memset(&cards, 0, sizeof cards);
+}
+
 void ClearCardStore() {
-    std::memset(&g_cardStore, 0, sizeof g_cardStore);
+    ClearCardStore(g_cardStore);
 }

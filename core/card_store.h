@@ -16,5 +16,7 @@ extern CardStore g_cardStore;
 // boundary; returns false when it had to be cut.
 bool StoreCardText(char* slot, const char* text);
 
-// Empties the store (a new create command starts from nothing).
+// Empties a store (a new create command starts from nothing).
+void ClearCardStore(CardStore& cards);
+// Empties the program's own store.
 void ClearCardStore();

@@ -10,8 +10,6 @@
 #include "core/line_reader.h"
 #include "core/scrambler.h"
 #include "core/text_convert.h"
-#include "core/utf8_repair.h"
-#include "platform/code_page.h"
 
 char g_fileBuffer[kFileBufferBytes];
 char g_quizTitle[kTextBytes];
@@ -109,18 +107,15 @@ bool StoreNextLine(BufferLines& lines, std::size_t& position, char* slot, StoreC
     read.keptLength = length;
     position += span.consumed;
     static_assert(kMaxLineBytes <= kMaxTextLength, "a raw line always fits a slot");
-    if (g_convertAnsi != 1 && g_repairUtf8 != 1) {
+    if (!StoredLinesAreConverted()) {
         std::memcpy(slot, source, length);
         slot[length] = '\0';
         read.convertedLength = read.storedLength = length;
         return true;
     }
-    char converted[kMaxLineBytes *
-                   std::max(platform::kMaxUtf8BytesPerAnsiByte, kMaxRepairedBytesPerByte)];
-    const std::string_view line(source, length);
-    const std::size_t convertedLength = g_convertAnsi == 1
-                                            ? platform::ConvertAnsiToUtf8(line, converted)
-                                            : RepairUtf8(line, converted);
+    char converted[kMaxLineBytes * kMaxConvertedBytesPerByte];
+    const std::size_t convertedLength =
+        ConvertStoredLine(std::string_view(source, length), converted);
     const std::size_t kept =
         Utf8PrefixLength(std::string_view(converted, convertedLength), kMaxTextLength);
     std::memcpy(slot, converted, kept);
@@ -195,14 +190,14 @@ LoadResult LoadQuizFile(std::FILE* file, const PasswordGateFunction& gate) {
     if (passwordLine[0] != '\0' && !gate(passwordLine)) {
         return LoadResult::kPasswordRefused;
     }
-    g_cardStore.count = LoadCardPairs(start.position, start.header.questionFirst, 0);
+    g_cardStore.count = LoadCardPairs(g_cardStore, start.position, start.header.questionFirst, 0);
     return LoadResult::kLoaded;
 }
 
-int LoadCardPairs(std::size_t position, bool questionFirst, int base, PairLoadReport* report,
-                  QuizReadObserver* observer) {
-    char(*firstTable)[kTextBytes] = questionFirst ? g_cardStore.questions : g_cardStore.answers;
-    char(*secondTable)[kTextBytes] = questionFirst ? g_cardStore.answers : g_cardStore.questions;
+int LoadCardPairs(CardStore& cards, std::size_t position, bool questionFirst, int base,
+                  PairLoadReport* report, QuizReadObserver* observer) {
+    char(*firstTable)[kTextBytes] = questionFirst ? cards.questions : cards.answers;
+    char(*secondTable)[kTextBytes] = questionFirst ? cards.answers : cards.questions;
     StoreCounts counts;
     int pairs = 0;
     BufferLines lines;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "core/card_store.h"
 #include "core/quiz_header.h"
 #include "core/quiz_limits.h"
 #include "core/quiz_read_observer.h"
@@ -54,8 +55,8 @@ LoadResult LoadQuizFile(std::FILE* file, const PasswordGateFunction& gate);
 // so that the line reader takes its rest as the next line.
 bool BeginsLineLongerThanLimit(std::size_t position);
 
-// Turns the line pairs from `position` on into cards at slots base, base + 1, ... and
+// Turns the line pairs from `position` on into cards of `cards` at slots base, base + 1, ... and
 // returns the number of complete pairs. Stops when the tables are full. An observer hears
 // of every line read and of where the reading stopped.
-int LoadCardPairs(std::size_t position, bool questionFirst, int base,
+int LoadCardPairs(CardStore& cards, std::size_t position, bool questionFirst, int base,
                   PairLoadReport* report = nullptr, QuizReadObserver* observer = nullptr);

@@ -35,6 +35,14 @@ std::size_t Utf8PrefixLength(std::string_view text, std::size_t limit) {
     return length;
 }
 
+bool StoredLinesAreConverted() {
+    return g_convertAnsi == 1 || g_repairUtf8 == 1;
+}
+
+std::size_t ConvertStoredLine(std::string_view line, char* out) {
+    return g_convertAnsi == 1 ? platform::ConvertAnsiToUtf8(line, out) : RepairUtf8(line, out);
+}
+
 void CopyLineToUtf8(const char* line, char* destination) {
     // strlen and memchr are vectorised; strcspn is not and showed in the loading profile.
     std::size_t length = std::strlen(line);
@@ -46,15 +54,12 @@ void CopyLineToUtf8(const char* line, char* destination) {
     const std::size_t copied = std::min(length, kLineBufferBytes - 1);
     std::memmove(destination, line, copied);
     destination[copied] = '\0';
-    std::string& utf8 = ConversionScratch();
-    if (g_convertAnsi == 1) {
-        platform::ConvertAnsiToUtf8(std::string_view(destination, copied), utf8);
-    } else if (g_repairUtf8 == 1) {
-        utf8.resize(copied * kMaxRepairedBytesPerByte);
-        utf8.resize(RepairUtf8(std::string_view(destination, copied), utf8.data()));
-    } else {
+    if (!StoredLinesAreConverted()) {
         return;
     }
+    std::string& utf8 = ConversionScratch();
+    utf8.resize(copied * kMaxConvertedBytesPerByte);
+    utf8.resize(ConvertStoredLine(std::string_view(destination, copied), utf8.data()));
     const std::size_t converted = Utf8PrefixLength(utf8, kLineBufferBytes - 1);
     std::memcpy(destination, utf8.data(), converted);
     destination[converted] = '\0';

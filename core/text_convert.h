@@ -2,8 +2,12 @@
 // passwords use the legacy ANSI code page, and the viewer's window shows UTF-16.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
+
+#include "core/utf8_repair.h"
+#include "platform/code_page.h"
 
 // 1 while stored lines are converted from the ANSI code page to UTF-8. Every decoded
 // quiz header sets it for its own file.
@@ -17,6 +21,18 @@ extern int g_repairUtf8;
 inline constexpr std::size_t kDisplayUnits = 256;
 // The UTF-16 text of the last Utf8ToDisplay call, NUL-terminated.
 extern char16_t g_displayText[kDisplayUnits];
+
+// Whether stored lines are converted at all: g_convertAnsi or g_repairUtf8 is 1.
+bool StoredLinesAreConverted();
+
+// The most bytes that ConvertStoredLine writes for one byte of its line.
+inline constexpr std::size_t kMaxConvertedBytesPerByte =
+    std::max(platform::kMaxUtf8BytesPerAnsiByte, kMaxRepairedBytesPerByte);
+
+// Converts `line` as the flags say (from the ANSI code page, or repaired UTF-8) into `out`,
+// which holds at least kMaxConvertedBytesPerByte * line.size() bytes, and returns the
+// number of bytes written (no terminator). Only while StoredLinesAreConverted().
+std::size_t ConvertStoredLine(std::string_view line, char* out);
 
 // Copies `line` into `destination` (kLineBufferBytes) up to its first NUL, LF or CR and,
 // while g_convertAnsi is 1, replaces the copy by its UTF-8 conversion; while g_repairUtf8

@@ -1,6 +1,7 @@
 #include "platform/code_page.h"
 
 #include <iconv.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <array>
@@ -389,18 +390,14 @@ void ConvertUtf8ToUtf16(std::string_view utf8, std::u16string& out) {
     }
 }
 
-void ConvertUtf16ToAnsi(std::u16string_view utf16, std::string& out) {
-    CurrentConverters().utf16ToAnsi.Convert(Utf16LeBytes(utf16), out, kAnsiReplacement, 2);
-}
-
 bool ConvertUtf16ToAnsiExactly(std::u16string_view utf16, std::string& out) {
     IconvHandle& converter = CurrentConverters().utf16ToAnsi;
     std::string bytes = Utf16LeBytes(utf16);
     const bool exact = converter.valid() && converter.Convert(bytes, out, kAnsiReplacement, 2) == 0;
     // The text may be a password: no copy of it stays behind.
-    std::fill(bytes.begin(), bytes.end(), '\0');
+    OPENSSL_cleanse(bytes.data(), bytes.size());
     if (!exact) {
-        std::fill(out.begin(), out.end(), '\0');
+        OPENSSL_cleanse(out.data(), out.size());
         out.clear();
     }
     return exact;

@@ -39,10 +39,9 @@ void SetAnsiCodePage(std::string_view setting);
 // Each conversion replaces the contents of `out`.
 void ConvertAnsiToUtf8(std::string_view ansi, std::string& out);
 void ConvertUtf8ToUtf16(std::string_view utf8, std::u16string& out);
-void ConvertUtf16ToAnsi(std::u16string_view utf16, std::string& out);
 
-// Like ConvertUtf16ToAnsi, but false (and `out` empty) when a character has no place in
-// the code page or the code page is unknown, instead of putting '?' in its place.
+// Converts UTF-16 into the code page: false (and `out` empty) when a character has no
+// place in the code page or the code page is unknown.
 bool ConvertUtf16ToAnsiExactly(std::u16string_view utf16, std::string& out);
 
 // One ANSI byte never needs more than three UTF-8 bytes (a replacement character is three).

@@ -27,6 +27,8 @@ struct DirectoryCloser {
 
 }  // namespace
 
+namespace platform {
+
 bool ListingOrderLess(std::string_view left, std::string_view right) {
     const std::size_t common = std::min(left.size(), right.size());
     for (std::size_t i = 0; i < common; ++i) {
@@ -63,3 +65,5 @@ std::vector<DirectoryEntry> FindEntriesWithExtension(const std::string& folder,
     });
     return entries;
 }
+
+}  // namespace platform

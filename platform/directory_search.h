@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+
 struct DirectoryEntry {
     std::string name;  // the entry's name, as the file system spells it
     std::string path;  // folder + '/' (unless the folder ends with one) + name
@@ -21,3 +23,5 @@ std::vector<DirectoryEntry> FindEntriesWithExtension(const std::string& folder,
 
 // Compares two names as the listing orders them: ASCII case folded first, then bytes.
 bool ListingOrderLess(std::string_view left, std::string_view right);
+
+}  // namespace platform

@@ -48,7 +48,7 @@ void ResetDrillState() {
     g_drillState.hintLength = 0;
 }
 
-void StartDrill(DrillWindow&) {
+void StartDrill() {
     SetFileOrder();
     g_drillState.cursor = 0;
 }

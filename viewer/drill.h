@@ -39,7 +39,7 @@ class DrillWindow {
 // Resets the drill to its state at program start (tests; the program starts there).
 void ResetDrillState();
 
-void StartDrill(DrillWindow& window);
+void StartDrill();
 void ShowCards(DrillWindow& window);
 void StepForward(DrillWindow& window);
 void StepBack(DrillWindow& window);

@@ -147,7 +147,8 @@ bool FindQuizFile(std::string& quizPath) {
     if (folder.empty()) {
         return false;  // never the current directory in its place
     }
-    const std::vector<DirectoryEntry> entries = FindEntriesWithExtension(folder, ".sqa");
+    const std::vector<platform::DirectoryEntry> entries =
+        platform::FindEntriesWithExtension(folder, ".sqa");
     if (entries.empty()) {
         return false;
     }

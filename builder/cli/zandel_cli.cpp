@@ -7,7 +7,8 @@
 // Exit status: 0 imported, 2 refused (nothing written) or wrong usage.
 // zandel-cli --export FORMAT FOLDER [--output FILE]: the folder's cards, read as a create
 // reads them, for another program. Exit status as a create's.
-#include <algorithm>
+#include <openssl/crypto.h>
+
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ constexpr int kExitNotFound = 1;
 constexpr int kExitFailed = 2;
 constexpr int kExitClean = 0;
 constexpr int kExitFindings = 1;
+
+// Every message of a failure starts with the program's name, as other tools' do.
+std::ostream& Error() {
+    return std::cerr << "zandel-cli: ";
+}
 
 constexpr std::string_view kUsage =
     "usage: zandel-cli FOLDER [--password-stdin]\n"
@@ -109,10 +115,10 @@ bool ReadPasswordLine(std::string& line) {
     return true;
 }
 
-int RunCheck(const std::string& folderText) {
-    const FolderCheck check = CheckFolder(folderText);
+int RunCheck(const std::string& startDirectory, const std::string& folderText) {
+    const FolderCheck check = CheckFolder(startDirectory, folderText);
     if (!check.readable) {
-        std::cerr << check.failure << '\n';
+        Error() << check.failure << '\n';
         return kExitFailed;
     }
     for (const Finding& finding : check.findings)
@@ -123,7 +129,7 @@ int RunCheck(const std::string& folderText) {
 
 int RunImport(const std::string& deckFile, const std::string& folder) {
     const ImportResult result = RunImportCommand(deckFile, folder);
-    (result.written ? std::cout : std::cerr) << result.message << '\n';
+    (result.written ? std::cout : Error()) << result.message << '\n';
     return result.written ? kExitCreated : kExitFailed;
 }
 
@@ -139,18 +145,21 @@ int Report(CreateOutcome outcome, const std::string& message) {
         case CreateOutcome::kFailed:
             break;
     }
-    std::cerr << message << '\n';
+    Error() << message << '\n';
     return kExitFailed;
 }
 
-int RunExport(ExportFormat format, const std::string& folder, const std::string& output) {
-    const ExportResult result = RunExportCommand(format, folder, output);
+int RunExport(const std::string& startDirectory, ExportFormat format, const std::string& folder,
+              const std::string& output) {
+    const ExportResult result = RunExportCommand({startDirectory, folder, {}}, format, output);
     return Report(result.outcome, result.message);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A relative folder is read from here.
+    const std::string startDirectory = CurrentDirectory();
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::cerr << kUsage << '\n';
@@ -187,30 +196,30 @@ int main(int argc, char** argv) {
         return kExitCreated;
     }
     if (options.check)
-        return RunCheck(options.folder);
+        return RunCheck(startDirectory, options.folder);
     if (options.import)
         return RunImport(options.deckFile, options.folder);
     if (options.exportCards)
-        return RunExport(options.format, options.folder, options.output);
+        return RunExport(startDirectory, options.format, options.folder, options.output);
 
-    std::string password;
+    CreateRequest request{startDirectory, options.folder, {}};
     if (options.passwordFromStdin) {
         std::string typed;
         if (!ReadPasswordLine(typed)) {
-            std::cerr << "zandel-cli: no password line on standard input.\n";
+            Error() << "no password line on standard input.\n";
             return kExitFailed;
         }
         // Stored in the legacy code page as a password typed in the window is.
         std::string refusal;
-        const bool converted = Utf8PasswordToCodePage(typed, password, refusal);
-        std::fill(typed.begin(), typed.end(), '\0');
+        const bool converted = Utf8PasswordToCodePage(typed, request.passwordLine, refusal);
+        OPENSSL_cleanse(typed.data(), typed.size());
         if (!converted) {
-            std::cerr << refusal << '\n';
+            Error() << refusal << '\n';
             return kExitFailed;
         }
-        g_passwordOn = 1;
     }
 
-    const CreateResult result = RunCreateCommand(options.folder, password);
+    const CreateResult result = RunCreateCommand(request);
+    OPENSSL_cleanse(request.passwordLine.data(), request.passwordLine.size());
     return Report(result.outcome, result.message);
 }

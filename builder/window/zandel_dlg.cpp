@@ -3,8 +3,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
-#include <algorithm>
 #include <utility>
+
+#include <openssl/crypto.h>
 
 #include "builder/typed_password.h"
 #include "builder/window/folder_browser.h"
@@ -43,16 +44,18 @@ class BusyWindow {
 };
 
 void WipeSecret(std::string& secret) {
-    std::fill(secret.begin(), secret.end(), '\0');
+    OPENSSL_cleanse(secret.data(), secret.size());
     secret.clear();
 }
 
 }  // namespace
 
-CZandelDlg::CZandelDlg(std::vector<std::string> arguments, QWidget* parent)
+CZandelDlg::CZandelDlg(std::vector<std::string> arguments, std::string startDirectory,
+                       QWidget* parent)
     : dialog::Dialog(kZandelDialogTemplate, parent),
       m_hIcon(LoadProgramIcon()),
-      m_arguments(std::move(arguments)) {
+      m_arguments(std::move(arguments)),
+      m_startDirectory(std::move(startDirectory)) {
     SetMessageMap({
         {dialog::Notification::kClicked, kBrowseButtonId, [this] { OnBnClickedBrowse(); }},
         {dialog::Notification::kClicked, kCreateButtonId, [this] { OnBnClickedCreate(); }},
@@ -80,8 +83,8 @@ bool CZandelDlg::OnInitDialog() {
 
 void CZandelDlg::OnBnClickedPassword() {
     // The check box toggles itself; both start off, so the flag alone keeps them in step.
-    g_passwordOn = g_passwordOn == 0 ? 1 : 0;
-    m_passwordEdit->setEnabled(g_passwordOn != 0);
+    m_passwordOn = !m_passwordOn;
+    m_passwordEdit->setEnabled(m_passwordOn);
 }
 
 void CZandelDlg::OnBnClickedBrowse() {
@@ -93,14 +96,16 @@ void CZandelDlg::OnBnClickedBrowse() {
 
 CreateResult CZandelDlg::CreateOutputs() {
     UpdateData(true);
-    std::string password;
-    std::string refusal;
+    CreateRequest request{m_startDirectory, m_folder, {}};
     // The field's text matters only while the option is on; a text the code page cannot
     // hold is then refused before anything is written.
-    if (!TypedPasswordToCodePage(m_password, password, refusal) && g_passwordOn == 1)
-        return {CreateOutcome::kFailed, std::move(refusal)};
-    CreateResult result = RunCreateCommand(m_folder, password);
-    WipeSecret(password);
+    if (m_passwordOn) {
+        std::string refusal;
+        if (!TypedPasswordToCodePage(m_password, request.passwordLine, refusal))
+            return {CreateOutcome::kFailed, std::move(refusal)};
+    }
+    CreateResult result = RunCreateCommand(request);
+    WipeSecret(request.passwordLine);
     return result;
 }
 

@@ -14,10 +14,13 @@ namespace builder {
 
 class CZandelDlg : public dialog::Dialog {
   public:
-    // `arguments`: the command line after the program's name.
-    explicit CZandelDlg(std::vector<std::string> arguments, QWidget* parent = nullptr);
+    // `arguments`: the command line after the program's name. `startDirectory`: the
+    // directory the program started in, from which a relative folder is read.
+    CZandelDlg(std::vector<std::string> arguments, std::string startDirectory,
+               QWidget* parent = nullptr);
 
     QIcon m_hIcon;
+    bool m_passwordOn = false;  // the password option: the typed password is written
     std::string m_folder;       // UTF-8
     std::u16string m_password;  // converted to the legacy code page only when written
     QLineEdit* m_passwordEdit = nullptr;
@@ -33,6 +36,7 @@ class CZandelDlg : public dialog::Dialog {
     CreateResult CreateOutputs();
 
     std::vector<std::string> m_arguments;
+    std::string m_startDirectory;
 };
 
 }  // namespace builder

@@ -31,8 +31,7 @@ Qt::FocusPolicy FocusPolicyFor(const ControlTemplate& control) {
 
 }  // namespace
 
-Dialog::Dialog(const DialogTemplate& dialogTemplate, QWidget* parent)
-    : QDialog(parent), m_templateId(dialogTemplate.id) {
+Dialog::Dialog(const DialogTemplate& dialogTemplate, QWidget* parent) : QDialog(parent) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if ((dialogTemplate.styles & kMinimizeBox) != 0) {
@@ -126,8 +125,6 @@ QWidget* Dialog::CreateControl(const ControlTemplate& control) {
                 palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
                 edit->setPalette(palette);
             }
-            connect(edit, &QLineEdit::textChanged, this,
-                    [this, id] { SendCommand(Notification::kEditChange, id); });
             return edit;
         }
         case ControlKind::kDropDownList: {

@@ -24,7 +24,6 @@ class DataExchange;
 enum class Notification {
     kClicked,          // a push button or check box was clicked
     kSelectionChange,  // the user chose an entry of a drop-down list
-    kEditChange,       // an edit field's text changed
 };
 
 struct MessageMapEntry {
@@ -60,7 +59,6 @@ class Dialog : public QDialog {
     void SetWindowText(const QString& caption);
     void SetIcon(const QIcon& icon);
 
-    int TemplateId() const { return m_templateId; }
     const DialogBaseUnits& BaseUnits() const { return m_baseUnits; }
     // The controls that Tab visits, in order.
     std::vector<QWidget*> TabStops() const;
@@ -99,7 +97,6 @@ class Dialog : public QDialog {
         bool isLabel;
     };
 
-    int m_templateId;
     DialogBaseUnits m_baseUnits;
     std::map<int, QWidget*> m_controls;
     std::vector<QWidget*> m_tabStops;

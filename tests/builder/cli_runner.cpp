@@ -29,6 +29,8 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& inpu
             _exit(126);
         if (surroundings.codePage != nullptr)
             setenv("SQA_CODEPAGE", surroundings.codePage, 1);
+        for (const auto& [name, value] : surroundings.environment)
+            setenv(name.c_str(), value.c_str(), 1);
         if (surroundings.fileSizeLimit != RLIM_INFINITY) {
             // The write past the limit then fails with EFBIG instead of ending the program.
             signal(SIGXFSZ, SIG_IGN);

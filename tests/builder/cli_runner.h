@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CliRun {
@@ -17,6 +18,7 @@ struct CliSurroundings {
     std::string workingDirectory;          // empty: the test's own
     const char* codePage = nullptr;        // SQA_CODEPAGE; null: as the test has it
     rlim_t fileSizeLimit = RLIM_INFINITY;  // a write beyond it fails as on a full disk
+    std::vector<std::pair<std::string, std::string>> environment;  // set besides the test's
 };
 
 CliRun RunCli(const std::vector<std::string>& arguments, const std::string& input,

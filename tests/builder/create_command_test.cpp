@@ -21,11 +21,15 @@
 
 namespace {
 
+// A create as the programs run it: a relative folder from the directory the test started in.
+CreateResult Create(const std::string& folderText, const std::string& passwordLine = "") {
+    return RunCreateCommand({CurrentDirectory(), folderText, passwordLine});
+}
+
 TEST(OutputNameFromFolderTest, IsTheLastComponentOfTheResolvedFolder) {
-    char start[PATH_MAX];
-    ASSERT_NE(getcwd(start, sizeof start), nullptr);
-    const std::string here = std::filesystem::path(start).filename();
-    const std::string parent = std::filesystem::path(start).parent_path().filename();
+    const std::string start = "/home/author/quiz";
+    const std::string here = "quiz";
+    const std::string parent = "author";
     const struct {
         std::string folder;
         std::string name;
@@ -54,7 +58,7 @@ TEST(OutputNameFromFolderTest, IsTheLastComponentOfTheResolvedFolder) {
         {"", ""},
     };
     for (const auto& row : cases)
-        EXPECT_EQ(OutputNameFromFolder(row.folder), row.name) << row.folder;
+        EXPECT_EQ(OutputNameFromFolder(start, row.folder), row.name) << row.folder;
 }
 
 TEST(LexicallyNormalPathTest, ResolvesDotsAndSlashesAsCdDoes) {
@@ -113,7 +117,6 @@ class CreateCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::SetAnsiCodePage("1252");
-        g_passwordOn = 0;
         source = folder / "set1";
         MakeFolders(source);
         WriteBytes(source + "/a.sqa",
@@ -121,8 +124,6 @@ class CreateCommandTest : public ::testing::Test {
         WriteBytes(source + "/b.sqa",
                    QuizText("AQU second", "pw", {"answer \"3\" \\", "q3 </script>"}));
     }
-    void TearDown() override { g_passwordOn = 0; }
-
     // Every file below `root` with its bytes.
     static std::vector<std::pair<std::string, std::string>> Snapshot(const std::string& root) {
         std::vector<std::pair<std::string, std::string>> files;
@@ -136,7 +137,7 @@ class CreateCommandTest : public ::testing::Test {
 };
 
 TEST_F(CreateCommandTest, WritesEveryOutputAndSaysCreated) {
-    const CreateResult result = RunCreateCommand(source, "");
+    const CreateResult result = Create(source);
     ASSERT_EQ(result.outcome, CreateOutcome::kCreated) << result.message;
     EXPECT_EQ(result.message, "Created.");
     const std::vector<std::string> expected = {"a.sqa",
@@ -178,7 +179,7 @@ TEST_F(CreateCommandTest, ACardCutTo255BytesKeepsEveryLaterCardInPlace) {
     WriteBytes(cut + "/a.sqa",
                QuizText("QA  cut", "", {"a" + std::string(130, '\xE9'), "ans1", "q2", "a2"}));
     WriteBytes(cut + "/b.sqa", QuizText("QA  more", "", {"q3", "a3"}));
-    const CreateResult result = RunCreateCommand(cut, "");
+    const CreateResult result = Create(cut);
     ASSERT_EQ(result.outcome, CreateOutcome::kCreated) << result.message;
     EXPECT_EQ(result.message, "Created. Limits reached: 1 card text cut to 255 bytes.");
 
@@ -199,7 +200,7 @@ TEST_F(CreateCommandTest, SaysHowManyLongLinesWereSplit) {
     // A 300-byte line is read as two card texts; a 255-byte line is one text.
     WriteBytes(longLines + "/a.sqa",
                QuizText("QA  long", "", {std::string(300, 'x'), std::string(255, 'y'), "q"}));
-    const CreateResult one = RunCreateCommand(longLines, "");
+    const CreateResult one = Create(longLines);
     ASSERT_EQ(one.outcome, CreateOutcome::kCreated) << one.message;
     EXPECT_EQ(one.message, "Created. Limits reached: 1 line longer than 255 bytes was split.");
     const std::vector<Card> cards = {{std::string(255, 'x'), std::string(45, 'x')},
@@ -211,32 +212,33 @@ TEST_F(CreateCommandTest, SaysHowManyLongLinesWereSplit) {
     WriteBytes(longLines + "/a.sqa", "QA  " + std::string(300, 'h') + "\n" + std::string(256, 'p') +
                                          "\n" + std::string(600, 'c') + "\nq\n");
     WriteBytes(longLines + "/b.sqa", "\xEF\xBB\xBFQA  " + std::string(252, 'h') + "\n\nq\na\n");
-    const CreateResult four = RunCreateCommand(longLines, "");
+    const CreateResult four = Create(longLines);
     EXPECT_EQ(four.message, "Created. Limits reached: 4 lines longer than 255 bytes were split.");
 }
 
 TEST_F(CreateCommandTest, AFolderTextWithATrailingSlashOrDotsWritesTheSameOutputs) {
-    ASSERT_EQ(RunCreateCommand(source, "").outcome, CreateOutcome::kCreated);
+    ASSERT_EQ(Create(source).outcome, CreateOutcome::kCreated);
     const auto expected = Snapshot(source);
     for (const std::string& folderText :
          {source + "/", source + "//", source + "/.", source + "/../set1", folder / "./set1/"}) {
         ASSERT_TRUE(std::filesystem::remove_all(source + "/epub"));
         std::filesystem::remove(source + "/e_set1.sqa");
         std::filesystem::remove(source + "/set1.html");
-        const CreateResult result = RunCreateCommand(folderText, "");
+        const CreateResult result = Create(folderText);
         ASSERT_EQ(result.outcome, CreateOutcome::kCreated) << folderText << ": " << result.message;
         EXPECT_EQ(Snapshot(source), expected) << folderText;
     }
 }
 
 TEST_F(CreateCommandTest, TwoCreatesInARowWriteTheSameFiles) {
-    ASSERT_EQ(RunCreateCommand(source, "").outcome, CreateOutcome::kCreated);
+    ASSERT_EQ(Create(source).outcome, CreateOutcome::kCreated);
     const auto first = Snapshot(source);
-    const CreateResult second = RunCreateCommand(source, "");
+    const CreateResult second = Create(source);
     ASSERT_EQ(second.outcome, CreateOutcome::kCreated) << second.message;
     EXPECT_EQ(second.message, "Created.");
     EXPECT_EQ(Snapshot(source), first);
-    EXPECT_EQ(g_sourceCount, 3);  // the merged file of the first create is listed and skipped
+    // The merged file of the first create is listed and skipped.
+    EXPECT_EQ(CollectSources({}, source).paths.size(), 3u);
 }
 
 TEST_F(CreateCommandTest, ARelativeFolderIsTakenFromTheStartDirectoryEveryTime) {
@@ -250,8 +252,8 @@ TEST_F(CreateCommandTest, ARelativeFolderIsTakenFromTheStartDirectoryEveryTime) 
 
     ScratchFolder elsewhere;
     ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
-    const CreateResult first = RunCreateCommand(fromStart, "");
-    const CreateResult second = RunCreateCommand(fromStart, "");
+    const CreateResult first = Create(fromStart);
+    const CreateResult second = Create(fromStart);
     ASSERT_EQ(chdir(startDirectory), 0);
 
     EXPECT_EQ(first.outcome, CreateOutcome::kCreated) << first.message;
@@ -264,7 +266,7 @@ TEST_F(CreateCommandTest, AFolderWithoutQuizFilesIsNotFoundAndGetsNothing) {
     const std::string empty = folder / "empty";
     MakeFolders(empty);
     WriteBytes(empty + "/notes.txt", "QA  x\n\nq\na\n");
-    const CreateResult result = RunCreateCommand(empty, "");
+    const CreateResult result = Create(empty);
     EXPECT_EQ(result.outcome, CreateOutcome::kNotFound);
     EXPECT_EQ(result.message, "Not found.");
     EXPECT_FALSE(PathExists(empty + "/epub"));
@@ -274,7 +276,7 @@ TEST_F(CreateCommandTest, AFolderOfScrambledFilesIsCreatedWithoutCards) {
     const std::string scrambled = folder / "scrambled";
     MakeFolders(scrambled);
     WriteBytes(scrambled + "/e_old.sqa", "QA* old\nxx\nyy\n");
-    const CreateResult result = RunCreateCommand(scrambled, "");
+    const CreateResult result = Create(scrambled);
     EXPECT_EQ(result.outcome, CreateOutcome::kCreated);
     EXPECT_EQ(ReadBytes(scrambled + "/e_scrambled.sqa"), "QA* scrambled\n\n");
     EXPECT_TRUE(PathExists(scrambled + "/epub/OEBPS/scrambled_0001.html"));
@@ -284,7 +286,7 @@ TEST_F(CreateCommandTest, AFolderOfScrambledFilesIsCreatedWithoutCards) {
 TEST_F(CreateCommandTest, NoFolderThereMeansNotFound) {
     for (const std::string& folderText :
          {std::string(), folder / "missing", source + "/a.sqa", source + "/a.sqa/below"}) {
-        const CreateResult result = RunCreateCommand(folderText, "");
+        const CreateResult result = Create(folderText);
         EXPECT_EQ(result.outcome, CreateOutcome::kNotFound) << folderText;
         EXPECT_EQ(result.message, "Not found.") << folderText;
     }
@@ -298,18 +300,16 @@ TEST_F(CreateCommandTest, RefusalsBeforeAnythingIsWritten) {
     const struct {
         const char* name;
         std::string folderText;
-        int passwordOn;
-        std::string password;
+        std::string passwordLine;
         const char* messagePart;
     } cases[] = {
-        {"folder path too long", "/" + std::string(kPathBytes, 'p'), 0, "", "1023"},
-        {"name too long for the outputs", longName, 0, "", "243"},
-        {"password of two lines", source, 1, "one\ntwo", "single line"},
-        {"password too long", source, 1, std::string(kMaxPasswordBytes + 1, 'p'), "255"},
+        {"folder path too long", "/" + std::string(kPathBytes, 'p'), "", "1023"},
+        {"name too long for the outputs", longName, "", "243"},
+        {"password of two lines", source, "one\ntwo", "single line"},
+        {"password too long", source, std::string(kMaxPasswordBytes + 1, 'p'), "255"},
     };
     for (const auto& row : cases) {
-        g_passwordOn = row.passwordOn;
-        const CreateResult result = RunCreateCommand(row.folderText, row.password);
+        const CreateResult result = Create(row.folderText, row.passwordLine);
         EXPECT_EQ(result.outcome, CreateOutcome::kFailed) << row.name;
         EXPECT_NE(result.message.find(row.messagePart), std::string::npos)
             << row.name << ": " << result.message;
@@ -322,7 +322,7 @@ TEST_F(CreateCommandTest, AFolderThatCannotBeMadeFailsAndKeepsTheEarlierMergedFi
     const std::string earlier = "QA* set1\nearlier\n";
     WriteBytes(source + "/e_set1.sqa", earlier);
     WriteBytes(source + "/epub", "a file where the folder must go");
-    const CreateResult result = RunCreateCommand(source, "");
+    const CreateResult result = Create(source);
     EXPECT_EQ(result.outcome, CreateOutcome::kFailed);
     EXPECT_NE(result.message.find(source + "/epub"), std::string::npos) << result.message;
     EXPECT_EQ(result.message.find("Created"), std::string::npos);
@@ -336,7 +336,7 @@ TEST_F(CreateCommandTest, AReadOnlyFolderFailsAndKeepsTheEarlierMergedFile) {
     const std::string earlier = "QA* set1\nearlier\n";
     WriteBytes(source + "/e_set1.sqa", earlier);
     ASSERT_EQ(chmod(source.c_str(), 0555), 0);
-    const CreateResult result = RunCreateCommand(source, "");
+    const CreateResult result = Create(source);
     chmod(source.c_str(), 0755);
     EXPECT_EQ(result.outcome, CreateOutcome::kFailed);
     EXPECT_NE(result.message.find(source), std::string::npos) << result.message;
@@ -352,7 +352,7 @@ TEST_F(CreateCommandTest, CardsBeyondOneQuizFileAreRefusedWithTheNumberThatFits)
     const std::vector<std::string> lines(4000, text);
     WriteBytes(big + "/a.sqa", QuizText("QAU a", "", lines));
     WriteBytes(big + "/b.sqa", QuizText("QAU b", "", lines));
-    const CreateResult result = RunCreateCommand(big, "");
+    const CreateResult result = Create(big);
     EXPECT_EQ(result.outcome, CreateOutcome::kFailed);
     // "QA* big\n" and "\n", then 510 bytes a card.
     const int fitting = static_cast<int>((kMaxQuizFileBytes - 9) / 510);
@@ -368,14 +368,14 @@ TEST_F(CreateCommandTest, ALimitReachedInTheMergeIsSaidAfterCreated) {
     std::string large = "QA  large\n\nq\na\n";
     large.resize(kMaxQuizFileBytes + 1, '\n');
     WriteBytes(source + "/c_large.sqa", large);
-    const CreateResult result = RunCreateCommand(source, "");
+    const CreateResult result = Create(source);
     EXPECT_EQ(result.outcome, CreateOutcome::kCreated);
-    EXPECT_EQ(result.message, "Created. Limits reached: 1 file over 1536254 bytes left out.");
+    EXPECT_EQ(result.message,
+              "Created. Limits reached: 1 file over 1536254 bytes left out (c_large.sqa).");
 }
 
-TEST_F(CreateCommandTest, ThePasswordIsWrittenOnlyWhileTheOptionIsOn) {
-    g_passwordOn = 1;
-    ASSERT_EQ(RunCreateCommand(source, "secret").outcome, CreateOutcome::kCreated);
+TEST_F(CreateCommandTest, ThePasswordLineIsWrittenAsGiven) {
+    ASSERT_EQ(Create(source, "secret").outcome, CreateOutcome::kCreated);
     std::string seen;
     LoadQuizFile(std::fopen((source + "/e_set1.sqa").c_str(), "rb"), [&](const char* line) {
         seen = line;
@@ -384,8 +384,7 @@ TEST_F(CreateCommandTest, ThePasswordIsWrittenOnlyWhileTheOptionIsOn) {
     EXPECT_EQ(seen, "secret");
     EXPECT_EQ(g_cardStore.count, 3);
 
-    g_passwordOn = 0;
-    ASSERT_EQ(RunCreateCommand(source, "secret").outcome, CreateOutcome::kCreated);
+    ASSERT_EQ(Create(source).outcome, CreateOutcome::kCreated);
     seen.clear();
     LoadQuizFile(std::fopen((source + "/e_set1.sqa").c_str(), "rb"), [&](const char* line) {
         seen = line;

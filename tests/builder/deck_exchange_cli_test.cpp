@@ -106,7 +106,7 @@ TEST_F(DeckExchangeCliTest, ImportRefusesAndWritesNothing) {
         const CliRun run = RunCli(row.arguments, "");
         EXPECT_EQ(run.exitStatus, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, row.err);
+        EXPECT_EQ(run.err, "zandel-cli: " + row.err);
         EXPECT_EQ(FilesBelow(folder.path()), before);
     }
     EXPECT_EQ(ReadBytes(quizzes + "/taken.sqa"), "QAU mine\n\nq\na\n");

@@ -72,7 +72,7 @@ class EpubPackageTest : public ::testing::Test {
     }
 
     void Create() {
-        const CreateResult result = RunCreateCommand(source, "");
+        const CreateResult result = RunCreateCommand({{}, source, {}});
         ASSERT_EQ(result.outcome, CreateOutcome::kCreated) << result.message;
     }
 
@@ -198,7 +198,7 @@ TEST_F(EpubPackageTest, EveryEntryCarriesTheBookTime) {
 
 TEST_F(EpubPackageTest, AnUnreadableSourceDateEpochWritesNothing) {
     const ScopedVariable epoch("SOURCE_DATE_EPOCH", "last tuesday");
-    const CreateResult result = RunCreateCommand(source, "");
+    const CreateResult result = RunCreateCommand({{}, source, {}});
     EXPECT_EQ(result.outcome, CreateOutcome::kFailed);
     EXPECT_EQ(result.message, "SOURCE_DATE_EPOCH is not a number of seconds: \"last tuesday\".");
     EXPECT_EQ(FilesBelow(source), std::vector<std::string>{"a.sqa"});

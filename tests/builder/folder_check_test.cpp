@@ -47,10 +47,10 @@ void ExpectFindings(const FolderCheck& check, const std::vector<Expected>& expec
 
 class FolderCheckTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        platform::SetAnsiCodePage("1252");
-        g_passwordOn = 0;
-    }
+    void SetUp() override { platform::SetAnsiCodePage("1252"); }
+
+    // A check as zandel-cli runs it; the folders here are absolute.
+    static FolderCheck Check(const std::string& folderText) { return CheckFolder({}, folderText); }
 
     // A folder named `name` in the scratch folder holding one quiz file.
     std::string FolderWith(const std::string& fileName, std::string_view bytes,
@@ -66,7 +66,7 @@ class FolderCheckTest : public ::testing::Test {
 
 // One file for each kind of finding; the table names where each falls.
 TEST_F(FolderCheckTest, EachFindingOfTheFixtureAtItsFileAndLine) {
-    const FolderCheck check = CheckFolder(TestDataPath("check/findings"));
+    const FolderCheck check = Check(TestDataPath("check/findings"));
     ExpectFindings(check, {
                               {"bad_bytes_ansi.sqa", 3, "\\x81 at column 4"},
                               {"bad_bytes_utf8.sqa", 5, "1 more place"},
@@ -97,9 +97,9 @@ TEST_F(FolderCheckTest, EachFindingOfTheFixtureAtItsFileAndLine) {
 TEST_F(FolderCheckTest, ACreateOfTheFixtureWritesAsManyCardsAsTheCheckCounts) {
     const std::string source = scratch / "findings";
     std::filesystem::copy(TestDataPath("check/findings"), source);
-    const FolderCheck check = CheckFolder(source);
+    const FolderCheck check = Check(source);
 
-    const CreateResult created = RunCreateCommand(source, "");
+    const CreateResult created = RunCreateCommand({{}, source, {}});
     ASSERT_EQ(created.outcome, CreateOutcome::kCreated) << created.message;
     ClearCardStore();
     ASSERT_EQ(LoadQuizFile(std::fopen((source + "/e_findings.sqa").c_str(), "rb"),
@@ -113,7 +113,7 @@ TEST_F(FolderCheckTest, ACleanFolderHasNoFindingAndNothingIsWritten) {
     const std::string source = scratch / "clean";
     std::filesystem::copy(TestDataPath("check/clean"), source);
     const std::vector<std::string> before = FilesBelow(source);
-    const FolderCheck check = CheckFolder(source);
+    const FolderCheck check = Check(source);
     ExpectFindings(check, {});
     EXPECT_EQ(CheckSummary(check), "3 files, 4 cards, 0 findings");
     EXPECT_EQ(FilesBelow(source), before);
@@ -174,11 +174,17 @@ TEST_F(FolderCheckTest, EdgesOfTheReadingRules) {
         {"the same question twice in one file",
          "QA  x\n\nsame\n1\nother\n2\nsame\n3\n",
          {{"a.sqa", 7, "is also at"}}},
+        {"a repeated question of an answer-first file is at its question's line",
+         "AQ  x\n\n1\nsame\n2\nother\n3\nsame\n",
+         {{"a.sqa", 8, "\"same\" is also at " + (scratch / "set/a.sqa:4")}}},
+        {"a repeated question is shown on one line",
+         "QA  x\n\nq\x1B[31m\n1\nq\x1B[31m\n2\n",
+         {{"a.sqa", 5, "\"q\\x1B[31m\" is also at"}}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         std::filesystem::remove_all(scratch / "set");
-        ExpectFindings(CheckFolder(FolderWith("a.sqa", row.bytes)), row.expected);
+        ExpectFindings(Check(FolderWith("a.sqa", row.bytes)), row.expected);
     }
 }
 
@@ -187,7 +193,7 @@ TEST_F(FolderCheckTest, ALineOfExactlyTheLimitIsOneLineAndNoFinding) {
     for (const char* end : {"\n", "\r\n"}) {
         SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
         const std::string text = "QA  x\n\n" + line + end + "answer\n";
-        const FolderCheck check = CheckFolder(FolderWith("a.sqa", text));
+        const FolderCheck check = Check(FolderWith("a.sqa", text));
         ExpectFindings(check, {});
     }
 }
@@ -196,7 +202,7 @@ TEST_F(FolderCheckTest, InvalidBytesFollowTheLegacyCodePageInForce) {
     platform::SetAnsiCodePage("932");
     // 82 A0 is one character in CP932; a lead byte at the end of the text is cut short.
     const std::string source = FolderWith("a.sqa", "QA  x\n\n\x82\xA0\nq \x82\n");
-    ExpectFindings(CheckFolder(source), {{"a.sqa", 4, "\\x82 at column 3 is not valid CP932"}});
+    ExpectFindings(Check(source), {{"a.sqa", 4, "\\x82 at column 3 is not valid CP932"}});
     platform::SetAnsiCodePage("1252");
 }
 
@@ -259,29 +265,47 @@ TEST_F(FolderCheckTest, LimitsSayWhereTheyFall) {
         std::filesystem::remove_all(folder);
         MakeFolders(folder);
         row.fill(folder);
-        const FolderCheck check = CheckFolder(folder);
+        const FolderCheck check = Check(folder);
         ExpectFindings(check, {row.expected});
         EXPECT_EQ(check.cards, row.cards);
     }
 }
 
 TEST_F(FolderCheckTest, APathTooLongIsLeftOut) {
-    // Folder names of 200 bytes, nested until the path of a file inside passes the limit.
+    // Folder names of 200 bytes, nested, and one more to make the folder 1018 bytes: the
+    // folder is within the limit, the path of "a.sqa" inside it one byte over.
     std::string folder = scratch.path();
-    while (folder.size() < kPathBytes - 10)
+    const std::size_t folderBytes = kPathBytes - std::string("/a.sqa").size();
+    while (folder.size() + 201 < folderBytes)
         folder += "/" + std::string(200, 'd');
+    folder += "/" + std::string(folderBytes - folder.size() - 1, 'e');
     MakeFolders(folder);
     WriteBytes(folder + "/a.sqa", "QA  x\n\nq\na\n");
-    const FolderCheck check = CheckFolder(folder);
+    const FolderCheck check = Check(folder);
     ExpectFindings(check, {{"a.sqa", 1, "path of"}});
     EXPECT_EQ(check.cards, 0);
 }
 
 TEST_F(FolderCheckTest, FindingsAndSummaryAreWrittenAsEditorsReadThem) {
-    EXPECT_EQ(FindingText("vocab", {"french.sqa", 12, "line of 301 bytes"}),
-              "vocab/french.sqa:12: line of 301 bytes");
-    EXPECT_EQ(FindingText("vocab/", {"french.sqa", 12, "m"}), "vocab/french.sqa:12: m");
-    EXPECT_EQ(FindingText("vocab", {"", 0, "no quiz file"}), "vocab: no quiz file");
+    const struct {
+        std::string folderText;
+        Finding finding;
+        std::string text;
+    } cases[] = {
+        {"vocab",
+         {"french.sqa", 12, "line of 301 bytes"},
+         "vocab/french.sqa:12: line of 301 bytes"},
+        {"vocab/", {"french.sqa", 12, "m"}, "vocab/french.sqa:12: m"},
+        {"vocab", {"", 0, "no quiz file"}, "vocab: no quiz file"},
+        // Names show as the create's messages show them, and a finding stays one line.
+        {"a\nb", {"", 0, "m"}, "a\\x0Ab: m"},
+        {"v", {"x\x1B[31m.sqa", 1, "m"}, "v/x\\x1B[31m.sqa:1: m"},
+        {"caf\xE9",
+         {"\xC3\xA9t\xC3\xA9\x7F.sqa", 2, "m"},
+         "caf\\xE9/\xC3\xA9t\xC3\xA9\\x7F.sqa:2: m"},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(FindingText(row.folderText, row.finding), row.text) << row.text;
 
     FolderCheck one;
     one.files = 1;
@@ -290,14 +314,66 @@ TEST_F(FolderCheckTest, FindingsAndSummaryAreWrittenAsEditorsReadThem) {
     EXPECT_EQ(CheckSummary(one), "1 file, 1 card, 1 finding");
 }
 
-TEST_F(FolderCheckTest, AFolderWithoutQuizFilesIsAFindingAndAMissingOneAFailure) {
+// Where a create answers "Not found.", the check says so as a finding.
+TEST_F(FolderCheckTest, AFolderWithoutQuizFilesOrNoFolderIsTheCreatesNotFound) {
     MakeFolders(scratch / "empty");
-    ExpectFindings(CheckFolder(scratch / "empty"), {{"", 0, "Not found."}});
-    ExpectFindings(CheckFolder(""), {{"", 0, "Not found."}});
+    WriteBytes(scratch / "a_file", "QA  x\n\nq\na\n");
+    const std::pair<std::string, const char*> cases[] = {
+        {scratch / "empty", "no quiz file (*.sqa) here"},
+        {"", "no quiz file (*.sqa) here"},
+        {scratch / "missing", "no folder here"},
+        {scratch / "a_file", "no folder here"},
+    };
+    for (const auto& [folderText, word] : cases) {
+        SCOPED_TRACE(folderText);
+        const FolderCheck check = Check(folderText);
+        ExpectFindings(check, {{"", 0, word}});
+        EXPECT_NE(check.findings[0].message.find("Not found."), std::string::npos);
+    }
+}
 
-    const FolderCheck missing = CheckFolder(scratch / "missing");
-    EXPECT_FALSE(missing.readable);
-    EXPECT_NE(missing.failure.find(scratch / "missing"), std::string::npos) << missing.failure;
+// The merged quiz file may hold exactly as many bytes as the viewer reads, not one more:
+// the check and the create draw the line at the same byte.
+TEST_F(FolderCheckTest, CheckAndCreateAgreeAtTheMergedSizeEdge) {
+    // "QA* edge\n" and "\n", then 510 bytes for each card of two 254-byte texts.
+    const std::size_t header = std::string("QA* edge\n\n").size();
+    const std::size_t fullCards = (kMaxQuizFileBytes - header) / 510;
+    const std::size_t rest = kMaxQuizFileBytes - header - fullCards * 510;  // one card more
+    ASSERT_GE(rest, 4u);
+    for (const std::size_t extra : {std::size_t{0}, std::size_t{1}}) {
+        SCOPED_TRACE(extra == 0 ? "exactly the limit" : "one byte over");
+        const std::string folder = scratch / "edge";
+        std::filesystem::remove_all(folder);
+        MakeFolders(folder);
+        // Two files, each below the limit of a quiz file.
+        std::vector<std::string> first, second;
+        for (std::size_t i = 0; i < fullCards; ++i) {
+            std::vector<std::string>& lines = i < fullCards / 2 ? first : second;
+            std::string question = std::to_string(i);  // no question repeated
+            question.resize(254, 'q');
+            lines.push_back(question);
+            lines.push_back(std::string(254, 'a'));
+        }
+        const std::size_t lastText = rest - 2;  // two line feeds
+        second.push_back(std::string(lastText / 2, 'Q'));
+        second.push_back(std::string(lastText - lastText / 2 + extra, 'A'));
+        WriteBytes(folder + "/a.sqa", QuizText("QAU a", "", first));
+        WriteBytes(folder + "/b.sqa", QuizText("QAU b", "", second));
+
+        const FolderCheck check = Check(folder);
+        const CreateResult created = RunCreateCommand({{}, folder, {}});
+        if (extra == 0) {
+            ExpectFindings(check, {});
+            ASSERT_EQ(created.outcome, CreateOutcome::kCreated) << created.message;
+            EXPECT_EQ(ReadBytes(folder + "/e_edge.sqa").size(), kMaxQuizFileBytes);
+        } else {
+            ExpectFindings(check,
+                           {{"b.sqa", 3 + 2 * (fullCards - fullCards / 2), "1536255 bytes"}});
+            EXPECT_EQ(created.outcome, CreateOutcome::kFailed);
+            EXPECT_EQ(created.message, check.findings[0].message);
+            EXPECT_FALSE(PathExists(folder + "/e_edge.sqa"));
+        }
+    }
 }
 
 }  // namespace

@@ -25,11 +25,7 @@ const std::vector<Card> kCards = {
 
 class MergedQuizWriterTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        g_passwordOn = 0;
-        FillCardStore(kCards);
-    }
-    void TearDown() override { g_passwordOn = 0; }
+    void SetUp() override { FillCardStore(kCards); }
 
     std::string MergedPath(const std::string& name) const {
         return folder / ("e_" + name + ".sqa");
@@ -85,8 +81,9 @@ TEST_F(MergedQuizWriterTest, ThePasswordLineFollowsTheOption) {
         {1, "p\xE4ss", "p\xE4ss"},  // the legacy code page's bytes, as given
     };
     for (const PasswordCase& row : cases) {
-        g_passwordOn = row.passwordOn;
-        ASSERT_TRUE(WriteMergedQuiz(folder.path(), "pw", row.password).ok);
+        // The option off gives the writer an empty password line.
+        ASSERT_TRUE(
+            WriteMergedQuiz(folder.path(), "pw", row.passwordOn == 1 ? row.password : "").ok);
         const std::string text = Unscrambled("pw");
         const std::size_t lineStart = text.find('\n') + 1;
         EXPECT_EQ(text.substr(lineStart, text.find('\n', lineStart) - lineStart), row.expectedLine)

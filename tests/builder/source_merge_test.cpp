@@ -1,10 +1,13 @@
 #include "builder/source_merge.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "builder/output_name.h"
 #include "core/card_store.h"
 #include "core/quiz_limits.h"
 #include "core/text_convert.h"
@@ -17,21 +20,18 @@ class SourceMergeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::SetAnsiCodePage("1252");
-        ClearSources();
         ClearCardStore();
     }
 
     // Lists the scratch folder and merges every entry, as the create command does.
     MergeLimits CollectAndMerge() {
-        MergeLimits limits;
-        std::string reason;
-        EXPECT_TRUE(CollectSources(folder.path(), limits, reason)) << reason;
-        for (int i = 0; i < g_sourceCount; ++i)
-            MergeSource(g_sourcePaths[i], limits);
-        return limits;
+        sources = CollectSources({}, folder.path());
+        EXPECT_EQ(sources.state, SourceList::Folder::kListed) << sources.failure;
+        return MergeSources(sources, g_cardStore);
     }
 
     ScratchFolder folder;
+    SourceList sources;
 };
 
 TEST_F(SourceMergeTest, CardsFollowTheListingOrderAndEachFileIsReadByItsOwnHeader) {
@@ -46,10 +46,9 @@ TEST_F(SourceMergeTest, CardsFollowTheListingOrderAndEachFileIsReadByItsOwnHeade
 
     CollectAndMerge();
 
-    ASSERT_EQ(g_sourceCount, 3);
-    EXPECT_EQ(std::string(g_sourcePaths[0]), folder / "a_utf8.sqa");
-    EXPECT_EQ(std::string(g_sourcePaths[1]), folder / "B_ansi.SQA");
-    EXPECT_EQ(std::string(g_sourcePaths[2]), folder / "c_utf8.sqa");
+    const std::vector<std::string> paths = {folder / "a_utf8.sqa", folder / "B_ansi.SQA",
+                                            folder / "c_utf8.sqa"};
+    EXPECT_EQ(sources.paths, paths);
     const std::vector<Card> expected = {
         {"\xC3\xA9t\xC3\xA9", "summer"},
         {"two", "deux"},
@@ -65,7 +64,7 @@ TEST_F(SourceMergeTest, ScrambledFilesAreListedButAddNothing) {
     WriteBytes(folder / "e_old.sqa", "QA* old\n\x01\x02garbled\nmore\n");
     WriteBytes(folder / "plain.sqa", QuizText("QA  plain", "", {"q", "a"}));
     CollectAndMerge();
-    EXPECT_EQ(g_sourceCount, 2);
+    EXPECT_EQ(sources.paths.size(), 2u);
     EXPECT_EQ(CardsInStore(), (std::vector<Card>{{"q", "a"}}));
 }
 
@@ -73,7 +72,7 @@ TEST_F(SourceMergeTest, AFolderOfScrambledFilesGivesNoCard) {
     WriteBytes(folder / "e_one.sqa", "QA* one\nxx\nyy\n");
     WriteBytes(folder / "e_two.sqa", "QA* two\nxx\nyy\n");
     CollectAndMerge();
-    EXPECT_EQ(g_sourceCount, 2);
+    EXPECT_EQ(sources.paths.size(), 2u);
     EXPECT_EQ(g_cardStore.count, 0);
 }
 
@@ -97,14 +96,11 @@ TEST_F(SourceMergeTest, TheHeaderDecidesOrderConversionAndSkipping) {
         {"byte order mark before QAU", "\xEF\xBB\xBFQAU x", 1, {"\xEF\xBF\xBDone", "two"}},
     };
     for (const HeaderCase& row : cases) {
-        ClearSources();
         ClearCardStore();
         ScratchFolder own;
         WriteBytes(own / "one.sqa", QuizText(row.header, "secret", {"\xE9one", "two"}));
         MergeLimits limits;
-        std::string reason;
-        ASSERT_TRUE(CollectSources(own.path(), limits, reason));
-        MergeSource(g_sourcePaths[0], limits);
+        MergeSource(own / "one.sqa", g_cardStore, limits);
         ASSERT_EQ(g_cardStore.count, row.expectedCount) << row.name;
         if (row.expectedCount == 1) {
             EXPECT_EQ(CardsInStore()[0], row.expectedCard) << row.name;
@@ -117,7 +113,7 @@ TEST_F(SourceMergeTest, FilesWithoutACompletePairAddNoCard) {
     WriteBytes(folder / "b_header_only.sqa", "QA  title\npassword\n");
     WriteBytes(folder / "c_one_line.sqa", QuizText("QA  title", "", {"lonely"}));
     CollectAndMerge();
-    EXPECT_EQ(g_sourceCount, 3);
+    EXPECT_EQ(sources.paths.size(), 3u);
     EXPECT_EQ(g_cardStore.count, 0);
 }
 
@@ -138,11 +134,12 @@ TEST_F(SourceMergeTest, TheLastFilesLeftoverQuestionStaysPastTheLastCard) {
     EXPECT_STREQ(g_cardStore.questions[2], "left over");
 }
 
-TEST_F(SourceMergeTest, ADirectoryNamedLikeAQuizFileIsListedAndSkipped) {
+TEST_F(SourceMergeTest, ADirectoryOrADanglingLinkNamedLikeAQuizFileIsNoQuizFile) {
     MakeFolders(folder / "folder.sqa");
+    ASSERT_EQ(symlink("nowhere", (folder / "dangling.sqa").c_str()), 0);
     WriteBytes(folder / "z.sqa", QuizText("QA  z", "", {"q", "a"}));
     const MergeLimits limits = CollectAndMerge();
-    EXPECT_EQ(g_sourceCount, 2);
+    EXPECT_EQ(sources.paths, std::vector<std::string>{folder / "z.sqa"});
     EXPECT_EQ(g_cardStore.count, 1);
     EXPECT_FALSE(limits.any());
 }
@@ -151,17 +148,40 @@ TEST_F(SourceMergeTest, AFolderWithoutQuizFilesListsNothing) {
     WriteBytes(folder / "notes.txt", "QA  x\n\nq\na\n");
     WriteBytes(folder / "sqa", "QA  x\n\nq\na\n");
     CollectAndMerge();
-    EXPECT_EQ(g_sourceCount, 0);
+    EXPECT_TRUE(sources.paths.empty());
 }
 
-TEST_F(SourceMergeTest, AFolderThatCannotBeReadIsReportedAndListsNothing) {
-    MergeLimits limits;
-    std::string reason;
-    EXPECT_FALSE(CollectSources(folder / "missing", limits, reason));
-    EXPECT_FALSE(reason.empty());
+// Only a folder holds quiz files, and no folder text names none (not the start directory).
+TEST_F(SourceMergeTest, NoFolderThereIsMissingAndListsNothing) {
     WriteBytes(folder / "a_file", "x");
-    EXPECT_FALSE(CollectSources(folder / "a_file", limits, reason));
-    EXPECT_EQ(g_sourceCount, 0);
+    WriteBytes(folder / "a.sqa", "QA  x\n\nq\na\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""}, {folder.path(), "missing"}, {folder.path(), "a_file"}, {folder.path(), ""}};
+    for (const auto& [start, folderText] : cases) {
+        const SourceList missing = CollectSources(start, folderText);
+        EXPECT_EQ(missing.state, SourceList::Folder::kMissing) << folderText;
+        EXPECT_TRUE(missing.paths.empty()) << folderText;
+    }
+}
+
+TEST_F(SourceMergeTest, ARelativeFolderIsReadFromTheStartDirectoryGiven) {
+    MakeFolders(folder / "set");
+    WriteBytes(folder / "set/a.sqa", "QA  x\n\nq\na\n");
+    const SourceList listed = CollectSources(folder.path(), "./set/../set/");
+    EXPECT_EQ(listed.folder, folder / "set");
+    EXPECT_EQ(listed.outputName, "set");
+    EXPECT_EQ(listed.paths, std::vector<std::string>{folder / "set/a.sqa"});
+}
+
+TEST_F(SourceMergeTest, AFolderThatCannotBeReadSaysWhy) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    MakeFolders(folder / "closed");
+    ASSERT_EQ(chmod((folder / "closed").c_str(), 0), 0);
+    const SourceList closed = CollectSources({}, folder / "closed");
+    chmod((folder / "closed").c_str(), 0755);
+    EXPECT_EQ(closed.state, SourceList::Folder::kUnreadable);
+    EXPECT_EQ(closed.failure, "Permission denied");
 }
 
 TEST_F(SourceMergeTest, AFileOverTheBufferIsSkippedAndCounted) {
@@ -197,10 +217,29 @@ TEST_F(SourceMergeTest, EntriesBeyondTheSourceTableAreCountedNotWritten) {
         WriteBytes(folder / name, "QA  x\n\nq\na\n");
     }
     const MergeLimits limits = CollectAndMerge();
-    EXPECT_EQ(g_sourceCount, kMaxSources);
+    EXPECT_EQ(sources.paths.size(), static_cast<std::size_t>(kMaxSources));
     EXPECT_EQ(limits.entriesBeyondTable, 1);
     EXPECT_EQ(g_cardStore.count, kMaxSources);
-    EXPECT_EQ(std::string(g_sourcePaths[kMaxSources - 1]), folder / "s0999.sqa");
+    EXPECT_EQ(sources.paths.back(), folder / "s0999.sqa");
+}
+
+// The merged quiz file of an earlier create, a folder or a link to nothing named like a
+// quiz file never take a place that one of the kMaxSources quiz files could have.
+TEST_F(SourceMergeTest, OnlyQuizFilesTheMergeReadsCountAgainstTheSourceTable) {
+    for (int i = 0; i < kMaxSources; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "s%04d.sqa", i);
+        WriteBytes(folder / name, "QA  x\n\nq\na\n");
+    }
+    const std::string merged = MergedQuizName(LastPathName(folder.path()));
+    WriteBytes(folder / merged, "QA* earlier\nxx\n");
+    MakeFolders(folder / "a_folder.sqa");
+    ASSERT_EQ(symlink("nowhere", (folder / "b_dangling.sqa").c_str()), 0);
+    const MergeLimits limits = CollectAndMerge();
+    EXPECT_EQ(limits.entriesBeyondTable, 0);
+    EXPECT_EQ(g_cardStore.count, kMaxSources);
+    EXPECT_EQ(sources.paths.size(), static_cast<std::size_t>(kMaxSources + 1));
+    EXPECT_EQ(sources.paths.back(), folder / "s0999.sqa");
 }
 
 }  // namespace

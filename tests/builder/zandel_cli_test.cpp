@@ -1,5 +1,7 @@
 // Runs the zandel-cli program itself: exit status, standard output and standard error.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -88,11 +90,19 @@ TEST_F(ZandelCliTest, CheckListsFindingsAsFileLineMessageAndWritesNothing) {
     EXPECT_EQ(FilesBelow(folder.path()), before);
 }
 
+// As a create of it fails, with the same words.
 TEST_F(ZandelCliTest, CheckOfAFolderThatCannotBeReadIsAFailure) {
-    const CliRun run = RunCli({"--check", folder / "missing"}, "");
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(folder / "missing"), std::string::npos) << run.err;
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    ASSERT_EQ(chmod(source.c_str(), 0), 0);
+    const CliRun check = RunCli({"--check", source}, "");
+    const CliRun create = RunCli({source}, "");
+    chmod(source.c_str(), 0755);
+    EXPECT_EQ(check.exitStatus, 2);
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.err, "zandel-cli: Cannot read \"" + source + "\": Permission denied\n");
+    EXPECT_EQ(create.exitStatus, 2);
+    EXPECT_EQ(create.err, check.err);
 }
 
 TEST_F(ZandelCliTest, HelpAndVersionAnswerInsteadOfACreate) {
@@ -234,7 +244,8 @@ TEST_F(ZandelCliTest, FolderNamesCodePagesAndPasswordsThatAreRefusedOrTaken) {
         std::vector<std::string> arguments = {row.folderText};
         if (!row.input.empty())
             arguments.push_back("--password-stdin");
-        const CliRun run = RunCli(arguments, row.input, {row.workingDirectory, row.codePage});
+        const CliRun run =
+            RunCli(arguments, row.input, {row.workingDirectory, row.codePage, RLIM_INFINITY, {}});
         EXPECT_EQ(run.exitStatus, row.exitStatus) << run.err;
         const std::string& message = row.exitStatus == 0 ? run.out : run.err;
         EXPECT_NE(message.find(row.messagePart), std::string::npos) << message;
@@ -253,8 +264,9 @@ TEST_F(ZandelCliTest, FolderNamesCodePagesAndPasswordsThatAreRefusedOrTaken) {
 
 // The password the code page holds is the one the viewer is then asked for.
 TEST_F(ZandelCliTest, APasswordOfAnotherScriptIsStoredInItsCodePage) {
-    const CliRun run = RunCli({source, "--password-stdin"},
-                              "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C\n", {"", "1251"});
+    const CliRun run =
+        RunCli({source, "--password-stdin"}, "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C\n",
+               {"", "1251", RLIM_INFINITY, {}});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     std::string offered;
     ClearCardStore();
@@ -279,7 +291,7 @@ TEST_F(ZandelCliTest, APageThatCannotBeWrittenWholeLeavesTheEarlierOne) {
         lines.push_back("answer " + std::to_string(i));
     }
     WriteBytes(source + "/b.sqa", QuizText("QA  b", "", lines));
-    const CliRun run = RunCli({source}, "", {"", nullptr, 4096});
+    const CliRun run = RunCli({source}, "", {"", nullptr, 4096, {}});
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_NE(run.err.find("Cannot write \"" + source + "/set.html\": File too large."),
               std::string::npos)

@@ -94,7 +94,6 @@ void BuilderWindowTest::initTestCase() {
 }
 
 void BuilderWindowTest::init() {
-    g_passwordOn = 0;
     g_lastFolder.clear();
     m_messages.clear();
     m_browserDirectories.clear();
@@ -137,7 +136,7 @@ std::string BuilderWindowTest::CopyFixture(const fs::path& source, const std::st
 }
 
 void BuilderWindowTest::OpenWindow(std::vector<std::string> arguments) {
-    m_window = std::make_unique<CZandelDlg>(std::move(arguments));
+    m_window = std::make_unique<CZandelDlg>(std::move(arguments), CurrentDirectory());
     m_window->Create();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
@@ -296,7 +295,7 @@ void BuilderWindowTest::passwordOption() {
         QVERIFY(!Edit(kPasswordEditId)->isEnabled());
         QCOMPARE(Edit(kPasswordEditId)->text(), typed);  // kept, though no longer used
     }
-    QCOMPARE(g_passwordOn, checkBoxClicks % 2);
+    QCOMPARE(m_window->m_passwordOn, checkBoxClicks % 2 == 1);
     Click(kCreateButtonId);
     QCOMPARE(m_messages.size(), std::size_t{1});
     QCOMPARE(m_messages[0].text, QStringLiteral("Created."));

@@ -212,7 +212,7 @@ TEST_F(QuizLoader, StopsAtTheCardLimit) {
     std::size_t consumed = 0;
     ReadLine(g_fileBuffer + position, line, consumed);  // the password line
     position += consumed;
-    EXPECT_EQ(LoadCardPairs(position, true, 0, &report), kMaxCards);
+    EXPECT_EQ(LoadCardPairs(g_cardStore, position, true, 0, &report), kMaxCards);
     EXPECT_TRUE(report.cardLimitReached);
 }
 
@@ -238,7 +238,7 @@ TEST_F(QuizLoader, CutsLongConvertedTextsAtACharacterBoundary) {
     std::size_t consumed = 0;
     char line[kLineBufferBytes];
     ReadLine(g_fileBuffer + start.position, line, consumed);
-    LoadCardPairs(start.position + consumed, true, 0, &report);
+    LoadCardPairs(g_cardStore, start.position + consumed, true, 0, &report);
     EXPECT_EQ(report.textsShortened, 1);
     EXPECT_FALSE(report.cardLimitReached);
 }
@@ -306,7 +306,7 @@ TEST_F(QuizLoader, TellsAnObserverOfEveryLineItStores) {
     LoadQuizText("QA  T\n\n" + text);
     const std::size_t first = 7;
     RecordingObserver observer;
-    ASSERT_EQ(LoadCardPairs(first, true, 0, nullptr, &observer), 3);
+    ASSERT_EQ(LoadCardPairs(g_cardStore, first, true, 0, nullptr, &observer), 3);
 
     struct Expected {
         LineRole role;
@@ -345,7 +345,7 @@ TEST_F(QuizLoader, TellsAnObserverOfEveryLineItStores) {
     EXPECT_TRUE(observer.limits.empty());
 
     RecordingObserver full;
-    EXPECT_EQ(LoadCardPairs(first, true, kMaxCards - 1, nullptr, &full), 1);
+    EXPECT_EQ(LoadCardPairs(g_cardStore, first, true, kMaxCards - 1, nullptr, &full), 1);
     EXPECT_EQ(full.limits, std::vector<std::size_t>{first + 3 + 201});
     EXPECT_TRUE(full.ends.empty());
 }

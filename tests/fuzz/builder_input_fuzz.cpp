@@ -190,8 +190,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     platform::SetAnsiCodePage(
         kCodePages[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kCodePages) - 1)]);
-    g_passwordOn = input.ConsumeBool() ? 1 : 0;
-    const std::string password = input.ConsumeRandomLengthString(300);
+    const bool passwordOn = input.ConsumeBool();
+    std::string password = input.ConsumeRandomLengthString(300);
+    if (!passwordOn)
+        password.clear();
 
     const fs::path top = fs::path(ScratchRoot()) / "d";
     fs::path base = top;
@@ -204,8 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::create_directories(folderText, ignored);
     const fs::path folder = LexicallyNormalPath(folderText);
 
-    const std::string outputName = OutputNameFromFolder(folderText);
-    const std::string sourceNames[] = {"a.sqa", "B.SQA", "e_" + outputName + ".sqa", "c.sqa.txt"};
+    const std::string outputName = OutputNameFromFolder({}, folderText);
+    const std::string sourceNames[] = {"a.sqa", "B.SQA", MergedQuizName(outputName), "c.sqa.txt"};
     const int sources = input.ConsumeIntegralInRange(0, 4);
     for (int i = 0; i < sources; ++i) {
         const std::string& file = sourceNames[input.ConsumeIntegralInRange(0, 3)];
@@ -215,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             WriteFile(folder / file, SourceText(input));
     }
 
-    const CreateResult result = RunCreateCommand(folderText, password);
+    const CreateResult result = RunCreateCommand({{}, folderText, password});
     if (result.outcome == CreateOutcome::kCreated && CardTextsAreCharacterData())
         CheckXmlOutputs(folder / "epub");
     return 0;

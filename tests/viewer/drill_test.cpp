@@ -76,7 +76,7 @@ class DrillTest : public ::testing::Test {
         }
         ResetDrillState();
         platform::CrtSeedRandom(1);
-        StartDrill(window);
+        StartDrill();
         g_drillState.cursor = cursor;
         ShowCards(window);
     }

@@ -83,7 +83,7 @@ bool CZandelDlg::OnInitDialog() {
     Utf8ToDisplay(g_quizTitle);
     SetWindowText(QString::fromUtf16(g_displayText));
 
-    StartDrill(*this);
+    StartDrill();
     FillSectionList();
     SetButtonText(resources::kQaButton, g_drillState.qaMode == 1 ? u"QA" : u"AQ");
     ShowCards(*this);
