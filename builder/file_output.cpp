@@ -145,6 +145,33 @@ WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes) {
     return WriteStatus::Success();
 }
 
+WriteStatus WriteNewFileWhole(const std::string& path, std::string_view bytes) {
+    const auto [folderPath, name] = SplitPath(path);
+    const FileDescriptor folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
+        return FileFailure("write", path, errno);
+    std::string staged;
+    if (WriteStatus status = StageFileBeside(folder.get(), folderPath, name, bytes, staged);
+        !status.ok)
+        return status;
+    int placed = renameat2(folder.get(), staged.c_str(), folder.get(), name.c_str(),
+                           RENAME_NOREPLACE);
+    // A file system without that rename: a second name, which cannot replace a file, then
+    // the unfinished name taken away.
+    if (placed != 0 && errno == EINVAL) {
+        placed = linkat(folder.get(), staged.c_str(), folder.get(), name.c_str(), 0);
+        if (placed == 0)
+            unlinkat(folder.get(), staged.c_str(), 0);
+    }
+    if (placed != 0) {
+        const int error = errno;
+        unlinkat(folder.get(), staged.c_str(), 0);
+        return FileFailure("write", path, error);
+    }
+    SyncFolder(folder.get());
+    return WriteStatus::Success();
+}
+
 void SyncFolder(int folder) {
     fsync(folder);
 }

@@ -43,6 +43,10 @@ WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes);
 // Makes the renames in the open folder durable: its entries reach the disk too.
 void SyncFolder(int folder);
 
+// As ReplaceFileWhole, but for a file that must not exist yet: fails with EEXIST, and
+// leaves the file that is there, when `path` is taken by the time of the rename.
+WriteStatus WriteNewFileWhole(const std::string& path, std::string_view bytes);
+
 // Removes what creates killed before their end left in `folder`: unfinished files and
 // trees, and earlier trees set aside (one of these goes back in place when the tree itself
 // is missing). Never those of a process that still runs. Returns how many it dealt with.

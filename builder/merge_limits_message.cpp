@@ -30,7 +30,8 @@ std::string LeftOutNames(const MergeLimits& limits, LeftOutReason reason) {
     return count > 0 ? text + ")" : text;
 }
 
-// " Limits reached: ...; ...." or nothing.
+}  // namespace
+
 std::string LimitsSentence(const MergeLimits& limits) {
     std::vector<std::string> clauses;
     if (limits.entriesBeyondTable > 0) {
@@ -76,8 +77,6 @@ std::string LimitsSentence(const MergeLimits& limits) {
         sentence += '.';
     return sentence;
 }
-
-}  // namespace
 
 std::string CreatedMessage(const MergeLimits& limits) {
     return "Created." + LimitsSentence(limits);

@@ -12,8 +12,9 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libxcb1-dev 
 if [ "$want_test" = 1 ]; then
   # epubcheck and pandoc read the packaged book back, and unzip opens it for the browser;
   # zip is the package benchmark's baseline; clang builds the fuzz targets; clang-format
-  # checks the sources' layout.
+  # checks the sources' layout; Mnemosyne's own importer reads the export for it back.
   packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format libxml2-utils epubcheck pandoc zip unzip
+             mnemosyne
              desktop-file-utils shared-mime-info chromium
              nodejs npm xvfb xauth xdotool
              dpkg-dev lintian appstream man-db groff-base xdg-utils file)

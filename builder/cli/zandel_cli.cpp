@@ -3,13 +3,20 @@
 // Exit status: 0 created, 1 no quiz file in the folder, 2 failure or wrong usage.
 // zandel-cli --check FOLDER: the folder's quiz files read as a create reads them, nothing
 // written; one line per finding. Exit status: 0 nothing found, 1 findings, 2 failure.
+// zandel-cli --import FILE FOLDER: another program's deck as a quiz file of the folder.
+// Exit status: 0 imported, 2 refused (nothing written) or wrong usage.
+// zandel-cli --export FORMAT FOLDER [--output FILE]: the folder's cards, read as a create
+// reads them, for another program. Exit status as a create's.
 #include <openssl/crypto.h>
 
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "builder/create_command.h"
+#include "builder/deck_import.h"
+#include "builder/export_command.h"
 #include "builder/folder_check.h"
 #include "builder/typed_password.h"
 #include "platform/info_request.h"
@@ -29,18 +36,25 @@ std::ostream& Error() {
 
 constexpr std::string_view kUsage =
     "usage: zandel-cli FOLDER [--password-stdin]\n"
-    "       zandel-cli --check FOLDER";
+    "       zandel-cli --check FOLDER\n"
+    "       zandel-cli --import FILE FOLDER\n"
+    "       zandel-cli --export anki|mnemosyne|quizlet FOLDER [--output FILE]";
 
 struct Options {
     std::string folder;
+    std::string deckFile;  // --import
     bool passwordFromStdin = false;
     bool check = false;
+    bool import = false;
+    bool exportCards = false;
+    ExportFormat format = ExportFormat::kAnki;
+    std::string output;  // --output
     bool help = false;
     bool version = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
-    bool haveFolder = false;
+    std::vector<std::string> operands;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -50,22 +64,45 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.passwordFromStdin = true;
         } else if (!optionsEnded && argument == "--check") {
             options.check = true;
+        } else if (!optionsEnded && argument == "--import") {
+            options.import = true;
+        } else if (!optionsEnded && argument == "--export") {
+            if (i + 1 == argc || options.exportCards ||
+                !ExportFormatNamed(argv[i + 1], options.format))
+                return false;
+            options.exportCards = true;
+            ++i;
+        } else if (!optionsEnded && argument == "--output") {
+            if (i + 1 == argc || !options.output.empty() || argv[i + 1][0] == '\0')
+                return false;
+            options.output = argv[++i];
         } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
             options.help = true;
         } else if (!optionsEnded && argument == "--version") {
             options.version = true;
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             return false;
-        } else if (haveFolder) {
-            return false;
         } else {
-            options.folder = argument;
-            haveFolder = true;
+            operands.emplace_back(argument);
         }
     }
-    if (options.check && options.passwordFromStdin)
+    if (options.help || options.version)
+        return operands.size() <= (options.import ? 2u : 1u);
+    if (options.check + options.import + options.exportCards + options.passwordFromStdin > 1)
         return false;
-    return haveFolder || options.help || options.version;
+    if (!options.output.empty() && !options.exportCards)
+        return false;
+    if (options.import) {
+        if (operands.size() != 2)
+            return false;
+        options.deckFile = operands[0];
+        options.folder = operands[1];
+        return true;
+    }
+    if (operands.size() != 1)
+        return false;
+    options.folder = operands[0];
+    return true;
 }
 
 // One line of standard input, taken as UTF-8, without its line end. False when standard
@@ -90,6 +127,34 @@ int RunCheck(const std::string& startDirectory, const std::string& folderText) {
     return check.findings.empty() ? kExitClean : kExitFindings;
 }
 
+int RunImport(const std::string& deckFile, const std::string& folder) {
+    const ImportResult result = RunImportCommand(deckFile, folder);
+    (result.written ? std::cout : Error()) << result.message << '\n';
+    return result.written ? kExitCreated : kExitFailed;
+}
+
+// The message where a script looks for it, and the exit status of the outcome.
+int Report(CreateOutcome outcome, const std::string& message) {
+    switch (outcome) {
+        case CreateOutcome::kCreated:
+            std::cout << message << '\n';
+            return kExitCreated;
+        case CreateOutcome::kNotFound:
+            std::cout << message << '\n';
+            return kExitNotFound;
+        case CreateOutcome::kFailed:
+            break;
+    }
+    Error() << message << '\n';
+    return kExitFailed;
+}
+
+int RunExport(const std::string& startDirectory, ExportFormat format, const std::string& folder,
+              const std::string& output) {
+    const ExportResult result = RunExportCommand({startDirectory, folder, {}}, format, output);
+    return Report(result.outcome, result.message);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,10 +173,21 @@ int main(int argc, char** argv) {
             << "--password-stdin  the quiz password is the first line of standard input\n"
             << "--check           write nothing; list what is wrong in the quiz files, one\n"
             << "                  FILE:LINE: message per line\n"
+            << "--import FILE FOLDER\n"
+            << "                  write the cards of FILE, a deck of Anki (notes in plain text),\n"
+            << "                  Mnemosyne or Quizlet (tab-separated), to the new quiz file\n"
+            << "                  FOLDER/NAME.sqa (NAME: FILE's name without its extension);\n"
+            << "                  each card cut or left out is listed as FILE:LINE: message\n"
+            << "--export FORMAT   write nothing but the folder's cards, read as a create reads\n"
+            << "                  them, for another program: anki (plain-text import, with\n"
+            << "                  headers), mnemosyne or quizlet (tab-separated); to\n"
+            << "                  FOLDER/NAME.FORMAT.txt, or to FILE with --output FILE\n"
             << "--help            print this help and exit\n"
             << "--version         print the version and exit\n"
             << "Exit status: 0 created, 1 not found, 2 failure or wrong usage;\n"
-            << "with --check: 0 nothing to report, 1 findings, 2 failure or wrong usage.\n"
+            << "with --check: 0 nothing to report, 1 findings, 2 failure or wrong usage;\n"
+            << "with --import: 0 imported, 2 refused (nothing written) or wrong usage;\n"
+            << "with --export: as a create.\n"
             << "The folder, the outputs and the limits: man zandel-cli\n";
         return kExitCreated;
     }
@@ -121,6 +197,10 @@ int main(int argc, char** argv) {
     }
     if (options.check)
         return RunCheck(startDirectory, options.folder);
+    if (options.import)
+        return RunImport(options.deckFile, options.folder);
+    if (options.exportCards)
+        return RunExport(startDirectory, options.format, options.folder, options.output);
 
     CreateRequest request{startDirectory, options.folder, {}};
     if (options.passwordFromStdin) {
@@ -141,16 +221,5 @@ int main(int argc, char** argv) {
 
     const CreateResult result = RunCreateCommand(request);
     OPENSSL_cleanse(request.passwordLine.data(), request.passwordLine.size());
-    switch (result.outcome) {
-        case CreateOutcome::kCreated:
-            std::cout << result.message << '\n';
-            return kExitCreated;
-        case CreateOutcome::kNotFound:
-            std::cout << result.message << '\n';
-            return kExitNotFound;
-        case CreateOutcome::kFailed:
-            break;
-    }
-    Error() << result.message << '\n';
-    return kExitFailed;
+    return Report(result.outcome, result.message);
 }

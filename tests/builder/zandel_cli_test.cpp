@@ -38,7 +38,9 @@ class ZandelCliTest : public ::testing::Test {
 TEST_F(ZandelCliTest, ExitStatusAndMessages) {
     const std::string usage =
         "usage: zandel-cli FOLDER [--password-stdin]\n"
-        "       zandel-cli --check FOLDER\n";
+        "       zandel-cli --check FOLDER\n"
+        "       zandel-cli --import FILE FOLDER\n"
+        "       zandel-cli --export anki|mnemosyne|quizlet FOLDER [--output FILE]\n";
     const struct {
         const char* name;
         std::vector<std::string> arguments;

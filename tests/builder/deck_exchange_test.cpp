@@ -1,0 +1,364 @@
+// The decks of other flash-card programs, read in and written out: the reader of their
+// text files, the writers for them, and the round trip through both.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "builder/cloze.h"
+#include "builder/deck_export.h"
+#include "builder/deck_reader.h"
+#include "core/quiz_limits.h"
+#include "core/utf8_validation.h"
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+using Losses = std::vector<std::pair<std::size_t, std::string>>;
+
+Pairs CardsOf(const DeckRead& read) {
+    Pairs pairs;
+    for (const DeckCard& card : read.cards)
+        pairs.emplace_back(card.question, card.answer);
+    return pairs;
+}
+
+Losses LossesOf(const DeckRead& read) {
+    Losses losses;
+    for (const DeckLoss& loss : read.losses)
+        losses.emplace_back(loss.line, loss.message);
+    return losses;
+}
+
+std::string Repeat(std::string_view piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+const std::string kKana85 = Repeat("\xE3\x81\x82", 85);  // 255 bytes
+const std::string kKana86 = Repeat("\xE3\x81\x82", 86);  // 258 bytes
+
+TEST(DeckReaderTest, ReadsEachFormat) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::string deckName;
+        Pairs cards;
+        Losses losses;
+    } rows[] = {
+        {"anki as its export writes it: meta columns, quoting, a line break in quotes",
+         "#separator:tab\n#html:true\n#guid column:1\n#notetype column:2\n#deck column:3\n"
+         "#tags column:6\n"
+         "g1\tBasic\tFrench\t\"a \"\"quoted\"\" word\"\t\"tab\there\"\tt1\n"
+         "g2\tBasic\tFrench\ttwo<br>lines\t\"first\nsecond\"\t\n"
+         "g3\tBasic\tFrench\t\"#hash\"\tx\t\n"
+         "# a comment between notes\n"
+         "g4\tBasic\tFrench\tlast\tline\t\n",
+         "French",
+         {{"a \"quoted\" word", "tab\there"},
+          {"two<br>lines", "first<br>second"},
+          {"#hash", "x"},
+          {"last", "line"}},
+         {}},
+        {"anki without headers",
+         "front\tback\n\"quoted\ttab\"\tb2\n",
+         "",
+         {{"front", "back"}, {"quoted\ttab", "b2"}},
+         {}},
+        {"a quote at the start of a text that needs no quoting stays",
+         "\"quoted\" word\tb\n\"q\"\ta\n",
+         "",
+         {{"\"quoted\" word", "b"}, {"\"q\"", "a"}},
+         {}},
+        {"mnemosyne, two fields", "q1\ta1\nq2\ta2\n", "", {{"q1", "a1"}, {"q2", "a2"}}, {}},
+        {"mnemosyne vocabulary of three and four fields: the first two",
+         "word\tpron\ttranslation\nw2\tp2\tt2\tnotes\n",
+         "",
+         {{"word", "pron"}, {"w2", "p2"}},
+         {}},
+        {"quizlet, CR LF line ends",
+         "term\tdefinition\r\nt2\td2\r\n",
+         "",
+         {{"term", "definition"}, {"t2", "d2"}},
+         {}},
+        {"a deck named by its header, separator by name in any case",
+         "#separator:Tab\n#deck:My deck\nq\ta\n",
+         "My deck",
+         {{"q", "a"}},
+         {}},
+        {"byte order mark, a separator of its own, html off",
+         "\xEF\xBB\xBF#separator:@\n#html:false\na<b>&amp;@\"x@y\"\n",
+         "",
+         {{"a<b>&amp;", "x@y"}},
+         {}},
+        {"a separator by name",
+         "#separator:Pipe\n#html:true\na&amp;|\"x|y\"\n",
+         "",
+         {{"a&", "x|y"}},
+         {}},
+        {"cloze: one card per number, hints, the back extra",
+         "#separator:tab\n#notetype column:1\n"
+         "Cloze\t{{c1::Paris}} is in {{c2::France::country}}, {{c1::yes}}\textra\n",
+         "",
+         {{"[\xE2\x80\xA6] is in France, [\xE2\x80\xA6]", "Paris is in France, yes<br>extra"},
+          {"Paris is in [country], yes", "Paris is in France, yes<br>extra"}},
+         {}},
+        {"html: kept inline elements without attributes, blocks, media, references, script",
+         "<B style=\"color:red\">bold</b> <div>next</div><img src=\"a.png\">[sound:a.mp3]"
+         "&amp;&lt;&#65;&nbsp;<script>alert('<b>')</script><!-- note -->\tline1<br/>line2\n",
+         "",
+         {{"<b>bold</b> <br>next&<A\xC2\xA0", "line1<br>line2"}},
+         {}},
+        {"empty fields: a card without answer or question stays, one without both is left out",
+         "q\t\n\ta\n\t\n",
+         "",
+         {{"q", ""}, {"", "a"}},
+         {{3, "card left out: its question and answer are empty"}}},
+        {"a text of 255 bytes of UTF-8 stays whole, a longer one is cut at a character",
+         kKana85 + "\t" + kKana86 + "\n",
+         "",
+         {{kKana85, kKana85}},
+         {{1, "answer of 258 bytes cut to 255"}}},
+        {"a line break that is a character reference is a line break too",
+         "a&#10;b\tc\n",
+         "",
+         {{"a<br>b", "c"}},
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DeckRead read = ReadDeck(row.input);
+        ASSERT_TRUE(read.recognised) << read.refusal;
+        EXPECT_EQ(read.deckName, row.deckName);
+        EXPECT_EQ(CardsOf(read), row.cards);
+        EXPECT_EQ(LossesOf(read), row.losses);
+    }
+}
+
+TEST(DeckReaderTest, RefusesWhatIsNoneOfTheFormats) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::string refusal;
+    } rows[] = {
+        {"a NUL byte", std::string("q\ta\nb\0c\td\n", 11),
+         "line 2 holds a NUL byte: this is no text file"},
+        {"CP1252 text", "caf\xE9\tcoffee\n",
+         "byte \\xE9 on line 1 is not UTF-8, and these formats are UTF-8 text: save the file as "
+         "UTF-8"},
+        {"CP932 text", "q\ta\n\x93\xFA\x96\x7B\tJapan\n",
+         "byte \\x93 on line 2 is not UTF-8, and these formats are UTF-8 text: save the file as "
+         "UTF-8"},
+        {"no tab anywhere", "just some text\nand more\n",
+         "no line holds a question and an answer with a tab between them, and no Anki header "
+         "line names a separator"},
+        {"an empty file", "",
+         "no line holds a question and an answer with a tab between them, and no Anki header "
+         "line names a separator"},
+        {"a separator of two characters", "#separator:ab\nq\ta\n",
+         "the separator \"ab\" is not one that is read"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DeckRead read = ReadDeck(row.input);
+        EXPECT_FALSE(read.recognised);
+        EXPECT_EQ(read.refusal, row.refusal);
+        EXPECT_TRUE(read.cards.empty());
+    }
+}
+
+TEST(DeckReaderTest, StopsAtTheCardLimitAndReportsEveryCardLeftOut) {
+    std::string input;
+    for (int i = 0; i < kMaxCards + 2; ++i)
+        input += "q" + std::to_string(i) + "\ta\n";
+    const DeckRead read = ReadDeck(input);
+    ASSERT_EQ(read.cards.size(), static_cast<std::size_t>(kMaxCards));
+    EXPECT_EQ(read.cards.back().question, "q6000");
+    const std::string message = "card left out: a quiz file holds at most 6001 cards";
+    EXPECT_EQ(LossesOf(read), (Losses{{6002, message}, {6003, message}}));
+}
+
+TEST(DeckReaderTest, StopsWhereTheQuizFileWouldPassItsSizeLimit) {
+    const std::string text = Repeat("x", static_cast<int>(kMaxTextLength));
+    std::string input;
+    for (int i = 0; i < 3001; ++i)
+        input += text + "\t" + text + "\n";
+    const DeckRead read = ReadDeck(input);
+    // The longest header line, the password line and 2999 cards of two full lines fit.
+    ASSERT_EQ(read.cards.size(), 2999u);
+    ASSERT_EQ(read.losses.size(), 2u);
+    EXPECT_EQ(read.losses[0].line, 3000u);
+    EXPECT_EQ(read.losses[0].message,
+              "card left out: the quiz file would pass 1536254 bytes, more than the viewer reads");
+}
+
+TEST(DeckReaderTest, FieldsLongerThanTheReadLimitAreCutBeforeTheirMarkup) {
+    const std::string field = "<b>" + Repeat("y", static_cast<int>(kMaxDeckFieldBytes)) + "</b>";
+    const DeckRead read = ReadDeck(field + "\tok\n");
+    ASSERT_EQ(read.cards.size(), 1u);
+    EXPECT_EQ(read.cards[0].question, "<b>" + Repeat("y", 252));
+    EXPECT_EQ(LossesOf(read), (Losses{{1, "question of 16384 bytes cut to 255"}}));
+}
+
+TEST(ClozeTest, NumbersHintsAndNesting) {
+    const struct {
+        const char* text;
+        std::vector<int> numbers;
+        int hidden;
+        const char* question;
+        const char* answer;
+    } rows[] = {
+        {"{{c2::b}} {{c1::a::hint}}", {1, 2}, 1, "b [hint]", "b a"},
+        {"{{c1::outer {{c2::inner}} end}}",
+         {1, 2},
+         2,
+         "outer [\xE2\x80\xA6] end",
+         "outer inner end"},
+        {"{{c1::outer {{c2::inner}} end}}", {1, 2}, 1, "[\xE2\x80\xA6]", "outer inner end"},
+        {"{{c1::never closed", {}, 1, "{{c1::never closed", "{{c1::never closed"},
+        {"{{c0::zero}} {{cx::no}}", {}, 1, "{{c0::zero}} {{cx::no}}", "{{c0::zero}} {{cx::no}}"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(ClozeNumbers(row.text), row.numbers);
+        EXPECT_EQ(ClozeQuestion(row.text, row.hidden), row.question);
+        EXPECT_EQ(ClozeAnswer(row.text), row.answer);
+    }
+}
+
+std::vector<ExportCard> EdgeCards() {
+    return {
+        {"#1 <b>bold</b>", "say \"hi\"", "a b.sqa", 3},
+        {"tab\there", "", "a b.sqa", 5},
+        {"same", "one", "x.sqa", 3},
+        {"same", "two", "x.sqa", 5},
+        {"a < b & c", "ans  ", "x.sqa", 7},
+    };
+}
+
+using Notes = std::vector<std::string>;
+
+Notes NotesOf(const ExportText& text) {
+    Notes notes;
+    for (const ExportNote& note : text.notes)
+        notes.push_back(note.file + ":" + std::to_string(note.line) + ": " + note.message);
+    return notes;
+}
+
+TEST(DeckExportTest, WritesEachFormat) {
+    const struct {
+        ExportFormat format;
+        std::string text;
+        int cards;
+        Notes notes;
+    } rows[] = {
+        {ExportFormat::kAnki,
+         "#separator:tab\n#html:true\n#columns:Front\tBack\tGuid\tDeck\tTags\n#guid column:3\n"
+         "#deck column:4\n#tags column:5\n"
+         "\"#1 <b>bold</b>\"\tsay &quot;hi&quot;\t0427343d76c027bf\tvocab\ta_b\n"
+         "\"tab\there\"\t\t104d0fd51521c8e8\tvocab\ta_b\n"
+         "same\tone\t45c5d7039acab711\tvocab\tx\n"
+         "same\ttwo\t181837eea4325533\tvocab\tx\n"
+         "a &lt; b &amp; c\tans  \tc15ad63cf2e3b7a2\tvocab\tx\n",
+         5,
+         {}},
+        {ExportFormat::kMnemosyne,
+         "#1 <b>bold</b>\tsay &quot;hi&quot;\nsame\tone\nsame\ttwo\na &lt; b &amp; c\tans\n",
+         4,
+         {"a b.sqa:5: card left out: Mnemosyne cannot import an empty question or answer",
+          "x.sqa:7: space at the end of the answer dropped: Mnemosyne strips it"}},
+        {ExportFormat::kQuizlet,
+         "#1 bold\tsay \"hi\"\ntab here\t\nsame\tone\nsame\ttwo\na < b & c\tans  \n",
+         5,
+         {"a b.sqa:3: markup removed: Quizlet shows it as typed",
+          "a b.sqa:5: tab written as a space: Quizlet splits its lines at tabs"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(ExportFormatName(row.format)));
+        const ExportText out = ExportCards(row.format, "vocab", EdgeCards());
+        EXPECT_EQ(out.text, row.text);
+        EXPECT_EQ(out.cards, row.cards);
+        EXPECT_EQ(NotesOf(out), row.notes);
+        EXPECT_EQ(FindInvalidUtf8(out.text).offset, std::string_view::npos);
+    }
+}
+
+TEST(DeckExportTest, AnkiGuidsFollowTheDeckTheQuestionAndItsRepeat) {
+    const auto guids = [](std::string_view deck, const std::vector<ExportCard>& cards) {
+        const ExportText out = ExportCards(ExportFormat::kAnki, deck, cards);
+        std::vector<std::string> column;
+        std::size_t at = out.text.find("\n#tags column:5\n") + 16;
+        while (at < out.text.size()) {
+            const std::size_t end = out.text.find('\n', at);
+            const std::string line = out.text.substr(at, end - at);
+            std::size_t tab = 0;
+            for (int i = 0; i < 2; ++i)
+                tab = line.find('\t', tab) + 1;
+            column.push_back(line.substr(tab, line.find('\t', tab) - tab));
+            at = end + 1;
+        }
+        return column;
+    };
+    // The first 64 bits of SHA-256 over deck, NUL, question, NUL, repeat, in hexadecimal:
+    // the guids of earlier exports, which Anki matches, must not change.
+    EXPECT_EQ(guids("vocab", {{"same", "one", "x.sqa", 3}})[0], "45c5d7039acab711");
+    const std::vector<ExportCard> before = {{"q", "a1", "f.sqa", 3}, {"q", "a2", "f.sqa", 5}};
+    const std::vector<ExportCard> edited = {{"q", "new", "g.sqa", 9}, {"q", "a2", "f.sqa", 5}};
+    const auto first = guids("deck", before);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_NE(first[0], first[1]);            // a repeated question is another note
+    EXPECT_EQ(guids("deck", edited), first);  // an edited answer keeps its note
+    EXPECT_NE(guids("other deck", before)[0], first[0]);
+}
+
+// What each format's writer holds is what the reader gives back, but for what the writer
+// reported it could not hold.
+TEST(DeckRoundTripTest, ExportThenImportGivesTheSameCards) {
+    const std::string full = Repeat("\xC3\xA9", 127) + "a";  // 255 bytes
+    const std::vector<ExportCard> cards = {
+        {"plain", "text", "a.sqa", 3},
+        {"#hash first", "\"quoted\" answer", "a.sqa", 5},
+        {"<b>bold</b> and <i>it</i>", "line<br>break", "a.sqa", 7},
+        {"a < b & c > d", "x", "a.sqa", 9},
+        {"same", "one", "b c.sqa", 3},
+        {"same", "two", "b c.sqa", 5},
+        {full, full, "b c.sqa", 7},
+        {"\"q\"", "a \"b\" c", "b c.sqa", 9},
+        {"tab\there", "", "b c.sqa", 11},
+        {"trailing", "space ", "b c.sqa", 13},
+        {"<script>x</script>", "<div>y</div>", "b c.sqa", 15},
+    };
+    for (const ExportFormat format :
+         {ExportFormat::kAnki, ExportFormat::kMnemosyne, ExportFormat::kQuizlet}) {
+        SCOPED_TRACE(std::string(ExportFormatName(format)));
+        const ExportText out = ExportCards(format, "deck", cards);
+        const DeckRead read = ReadDeck(out.text);
+        ASSERT_TRUE(read.recognised) << read.refusal;
+        EXPECT_TRUE(read.losses.empty());
+        std::size_t next = 0;
+        for (const ExportCard& card : cards) {
+            bool reported = false;
+            bool leftOut = false;
+            for (const ExportNote& note : out.notes) {
+                if (note.file == card.file && note.line == card.line) {
+                    reported = true;
+                    leftOut = leftOut || note.message.starts_with("card left out");
+                }
+            }
+            if (leftOut)
+                continue;
+            ASSERT_LT(next, read.cards.size());
+            const DeckCard& back = read.cards[next++];
+            if (!reported) {
+                EXPECT_EQ(back.question, card.question) << card.file << ":" << card.line;
+                EXPECT_EQ(back.answer, card.answer) << card.file << ":" << card.line;
+            }
+        }
+        EXPECT_EQ(next, read.cards.size());
+    }
+}
+
+}  // namespace
