@@ -154,8 +154,8 @@ WriteStatus WriteNewFileWhole(const std::string& path, std::string_view bytes) {
     if (WriteStatus status = StageFileBeside(folder.get(), folderPath, name, bytes, staged);
         !status.ok)
         return status;
-    int placed = renameat2(folder.get(), staged.c_str(), folder.get(), name.c_str(),
-                           RENAME_NOREPLACE);
+    int placed =
+        renameat2(folder.get(), staged.c_str(), folder.get(), name.c_str(), RENAME_NOREPLACE);
     // A file system without that rename: a second name, which cannot replace a file, then
     // the unfinished name taken away.
     if (placed != 0 && errno == EINVAL) {

@@ -143,8 +143,7 @@ TEST_F(DeckExchangeCliTest, ExportsEachFormatFromCodePageSources) {
         const std::string file = quizzes + "/vocab." + row.format + ".txt";
         CliSurroundings surroundings;
         surroundings.codePage = row.codePage;
-        const CliRun run =
-            RunCli({"--export", row.format, quizzes}, "", surroundings);
+        const CliRun run = RunCli({"--export", row.format, quizzes}, "", surroundings);
         ASSERT_EQ(run.exitStatus, 0) << run.err;
         const int cards = static_cast<int>(std::count(row.text.begin(), row.text.end(), '\n'));
         EXPECT_EQ(run.out, "Exported " + std::to_string(cards) + " cards to " + file + "." +
