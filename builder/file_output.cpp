@@ -127,7 +127,12 @@ WriteStatus StageFileBeside(int folder, const std::string& folderPath,
     return FileFailure("write", target, error);
 }
 
-WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes) {
+namespace {
+
+// Stages `bytes` beside `path`, then moves them to `path` with `place`, a rename of one
+// kind or another that returns 0 or sets errno.
+template <typename Place>
+WriteStatus StageAndPlace(const std::string& path, std::string_view bytes, Place place) {
     const auto [folderPath, name] = SplitPath(path);
     const FileDescriptor folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
@@ -136,7 +141,7 @@ WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes) {
     if (WriteStatus status = StageFileBeside(folder.get(), folderPath, name, bytes, staged);
         !status.ok)
         return status;
-    if (renameat(folder.get(), staged.c_str(), folder.get(), name.c_str()) != 0) {
+    if (place(folder.get(), staged, name) != 0) {
         const int error = errno;
         unlinkat(folder.get(), staged.c_str(), 0);
         return FileFailure("write", path, error);
@@ -145,31 +150,29 @@ WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes) {
     return WriteStatus::Success();
 }
 
+}  // namespace
+
+WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes) {
+    return StageAndPlace(path, bytes,
+                         [](int folder, const std::string& staged, const std::string& name) {
+                             return renameat(folder, staged.c_str(), folder, name.c_str());
+                         });
+}
+
 WriteStatus WriteNewFileWhole(const std::string& path, std::string_view bytes) {
-    const auto [folderPath, name] = SplitPath(path);
-    const FileDescriptor folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder)
-        return FileFailure("write", path, errno);
-    std::string staged;
-    if (WriteStatus status = StageFileBeside(folder.get(), folderPath, name, bytes, staged);
-        !status.ok)
-        return status;
-    int placed =
-        renameat2(folder.get(), staged.c_str(), folder.get(), name.c_str(), RENAME_NOREPLACE);
-    // A file system without that rename: a second name, which cannot replace a file, then
-    // the unfinished name taken away.
-    if (placed != 0 && errno == EINVAL) {
-        placed = linkat(folder.get(), staged.c_str(), folder.get(), name.c_str(), 0);
-        if (placed == 0)
-            unlinkat(folder.get(), staged.c_str(), 0);
-    }
-    if (placed != 0) {
-        const int error = errno;
-        unlinkat(folder.get(), staged.c_str(), 0);
-        return FileFailure("write", path, error);
-    }
-    SyncFolder(folder.get());
-    return WriteStatus::Success();
+    return StageAndPlace(
+        path, bytes, [](int folder, const std::string& staged, const std::string& name) {
+            const int placed =
+                renameat2(folder, staged.c_str(), folder, name.c_str(), RENAME_NOREPLACE);
+            if (placed == 0 || errno != EINVAL)
+                return placed;
+            // A file system without that rename: a second name, which cannot replace a
+            // file, then the unfinished name taken away.
+            if (linkat(folder, staged.c_str(), folder, name.c_str(), 0) != 0)
+                return -1;
+            unlinkat(folder, staged.c_str(), 0);
+            return 0;
+        });
 }
 
 void SyncFolder(int folder) {
