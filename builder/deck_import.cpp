@@ -90,7 +90,8 @@ std::string QuizTextOfDeck(std::string_view title, const std::vector<DeckCard>& 
     return text;
 }
 
-ImportResult RunImportCommand(const std::string& deckPath, const std::string& folder) {
+ImportResult RunImportCommand(const std::string& startDirectory, const std::string& deckPath,
+                              const std::string& folder) {
     std::string bytes;
     std::string reason;
     if (!ReadWholeFile(deckPath, bytes, reason))
@@ -105,7 +106,7 @@ ImportResult RunImportCommand(const std::string& deckPath, const std::string& fo
     const std::string stem = WithoutExtension(NameOf(deckPath));
     const std::string quizName = stem + ".sqa";
     const std::string quizPath = JoinPath(folder, quizName);
-    if (quizName == MergedQuizFileName(OutputNameFromFolder(CurrentDirectory(), folder))) {
+    if (quizName == MergedQuizFileName(OutputNameFromFolder(startDirectory, folder))) {
         return Refused("\"" + quizPath +
                        "\" is the name of the folder's merged quiz file, which every create "
                        "rewrites: rename the deck file.");

@@ -127,8 +127,9 @@ int RunCheck(const std::string& startDirectory, const std::string& folderText) {
     return check.findings.empty() ? kExitClean : kExitFindings;
 }
 
-int RunImport(const std::string& deckFile, const std::string& folder) {
-    const ImportResult result = RunImportCommand(deckFile, folder);
+int RunImport(const std::string& startDirectory, const std::string& deckFile,
+              const std::string& folder) {
+    const ImportResult result = RunImportCommand(startDirectory, deckFile, folder);
     (result.written ? std::cout : Error()) << result.message << '\n';
     return result.written ? kExitCreated : kExitFailed;
 }
@@ -198,7 +199,7 @@ int main(int argc, char** argv) {
     if (options.check)
         return RunCheck(startDirectory, options.folder);
     if (options.import)
-        return RunImport(options.deckFile, options.folder);
+        return RunImport(startDirectory, options.deckFile, options.folder);
     if (options.exportCards)
         return RunExport(startDirectory, options.format, options.folder, options.output);
 
