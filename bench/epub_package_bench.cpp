@@ -92,7 +92,9 @@ void BM_RenderOutputsAtTheCardLimit(benchmark::State& state) {
     plan.book = folders.book;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const OutputSet outputs = RenderOutputs(g_cardStore, plan);
+        OutputSet outputs;
+        if (!RenderOutputs(g_cardStore, plan, outputs).ok)
+            state.SkipWithError("the outputs could not be rendered");
         bytes = 0;
         for (const std::vector<OutputFile>* files : {&outputs.files, &outputs.tree}) {
             for (const OutputFile& file : *files)

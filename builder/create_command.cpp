@@ -25,12 +25,10 @@ CreateResult RunCreateCommand(const CreateRequest& request) {
         return {notFound ? CreateOutcome::kNotFound : CreateOutcome::kFailed,
                 plan.refusal->message};
     }
-    WriteStatus status;
-    try {
-        status = WriteOutputs(plan.outputs.folder, RenderOutputs(cards, plan.outputs));
-    } catch (const RenderFailure& failure) {
-        return {CreateOutcome::kFailed, failure.what()};
-    }
+    OutputSet outputs;
+    WriteStatus status = RenderOutputs(cards, plan.outputs, outputs);
+    if (status.ok)
+        status = WriteOutputs(plan.outputs.folder, outputs);
     if (!status.ok)
         return {CreateOutcome::kFailed, std::move(status.message)};
     return {CreateOutcome::kCreated, CreatedMessage(plan.outputs.limits)};

@@ -7,9 +7,9 @@
 #include "builder/file_output.h"
 #include "builder/merged_quiz_writer.h"
 
-OutputSet RenderOutputs(const CardStore& cards, const OutputPlan& plan) {
+WriteStatus RenderOutputs(const CardStore& cards, const OutputPlan& plan, OutputSet& outputs) {
     const BookModel model = MakeBookModel(cards, plan.outputName);
-    OutputSet outputs;
+    outputs = {};
     outputs.files.push_back({MergedQuizFileName(plan.outputName),
                              MergedQuizBytes(cards, plan.outputName, plan.passwordLine)});
     outputs.files.push_back({plan.outputName + ".html", BrowserPage(model)});
@@ -17,8 +17,9 @@ OutputSet RenderOutputs(const CardStore& cards, const OutputPlan& plan) {
     std::string reason;
     std::string book = EpubPackage(model, plan.book, reason);
     if (book.empty())
-        throw RenderFailure(CannotMessage("write", JoinPath(plan.folder, bookName), reason));
+        return WriteStatus::Failure(
+            CannotMessage("write", JoinPath(plan.folder, bookName), reason));
     outputs.files.push_back({bookName, std::move(book)});
     outputs.tree = EpubTree(model);
-    return outputs;
+    return WriteStatus::Success();
 }

@@ -73,7 +73,8 @@ TEST(RenderOutputsTest, EveryOutputComesFromTheCardsAndThePlan) {
     FillCardStore(NumberedCards(12));
     const std::string name = "Q&A #1";
     const OutputPlan plan = PlanFor(name, "p\xE4ss");
-    const OutputSet outputs = RenderOutputs(g_cardStore, plan);
+    OutputSet outputs;
+    ASSERT_TRUE(RenderOutputs(g_cardStore, plan, outputs).ok);
 
     ASSERT_EQ(outputs.files.size(), 3u);
     EXPECT_EQ(outputs.files[0].name, "e_Q&A #1.sqa");
@@ -104,8 +105,10 @@ TEST(RenderOutputsTest, EveryOutputComesFromTheCardsAndThePlan) {
 
 TEST(RenderOutputsTest, TwoRendersOfTheSameCardsAreTheSameBytes) {
     FillCardStore(NumberedCards(3));
-    const OutputSet first = RenderOutputs(g_cardStore, PlanFor("set", ""));
-    const OutputSet second = RenderOutputs(g_cardStore, PlanFor("set", ""));
+    OutputSet first;
+    OutputSet second;
+    ASSERT_TRUE(RenderOutputs(g_cardStore, PlanFor("set", ""), first).ok);
+    ASSERT_TRUE(RenderOutputs(g_cardStore, PlanFor("set", ""), second).ok);
     EXPECT_EQ(ByName(first.files), ByName(second.files));
     EXPECT_EQ(ByName(first.tree), ByName(second.tree));
 }
