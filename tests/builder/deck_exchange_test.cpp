@@ -171,14 +171,24 @@ TEST(DeckReaderTest, RefusesWhatIsNoneOfTheFormats) {
 }
 
 TEST(DeckReaderTest, StopsAtTheCardLimitAndReportsEveryCardLeftOut) {
-    std::string input;
-    for (int i = 0; i < kMaxCards + 2; ++i)
-        input += "q" + std::to_string(i) + "\ta\n";
-    const DeckRead read = ReadDeck(input);
-    ASSERT_EQ(read.cards.size(), static_cast<std::size_t>(kMaxCards));
-    EXPECT_EQ(read.cards.back().question, "q6000");
     const std::string message = "card left out: a quiz file holds at most 6001 cards";
-    EXPECT_EQ(LossesOf(read), (Losses{{6002, message}, {6003, message}}));
+    const struct {
+        int cards;
+        Losses losses;
+    } rows[] = {
+        {kMaxCards, {}},
+        {kMaxCards + 2, {{6002, message}, {6003, message}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.cards);
+        std::string input;
+        for (int i = 0; i < row.cards; ++i)
+            input += "q" + std::to_string(i) + "\ta\n";
+        const DeckRead read = ReadDeck(input);
+        ASSERT_EQ(read.cards.size(), static_cast<std::size_t>(kMaxCards));
+        EXPECT_EQ(read.cards.back().question, "q6000");
+        EXPECT_EQ(LossesOf(read), row.losses);
+    }
 }
 
 TEST(DeckReaderTest, StopsWhereTheQuizFileWouldPassItsSizeLimit) {
