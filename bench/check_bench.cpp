@@ -7,8 +7,8 @@
 #include <string>
 
 #include "bench/limit_folder.h"
-#include "builder/folder_check.h"
-#include "builder/source_merge.h"
+#include "builder/check/folder_check.h"
+#include "builder/pipeline/source_merge.h"
 #include "core/card_store.h"
 #include "core/quiz_limits.h"
 #include "platform/code_page.h"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "bench/limit_folder.h"
-#include "builder/book_metadata.h"
-#include "builder/book_model.h"
 #include "builder/create_command.h"
-#include "builder/epub_package.h"
-#include "builder/file_output.h"
-#include "builder/output_render.h"
+#include "builder/render/book_metadata.h"
+#include "builder/render/book_model.h"
+#include "builder/render/epub_book.h"
+#include "builder/render/output_render.h"
+#include "builder/write/file_output.h"
 #include "core/card_store.h"
 #include "platform/code_page.h"
 

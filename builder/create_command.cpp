@@ -1,19 +1,11 @@
 #include "builder/create_command.h"
 
-#include <unistd.h>
-
-#include <climits>
-
-#include "builder/merge_limits_message.h"
-#include "builder/output_render.h"
-#include "builder/output_set.h"
-#include "builder/source_merge.h"
+#include "builder/pipeline/merge_limits_message.h"
+#include "builder/pipeline/source_merge.h"
+#include "builder/render/output_render.h"
+#include "builder/write/output_set.h"
+#include "builder/write/output_writer.h"
 #include "core/card_store.h"
-
-std::string CurrentDirectory() {
-    char buffer[PATH_MAX];
-    return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
-}
 
 CreateResult RunCreateCommand(const CreateRequest& request) {
     CardStore& cards = g_cardStore;
@@ -31,5 +23,5 @@ CreateResult RunCreateCommand(const CreateRequest& request) {
         status = WriteOutputs(plan.outputs.folder, outputs);
     if (!status.ok)
         return {CreateOutcome::kFailed, std::move(status.message)};
-    return {CreateOutcome::kCreated, CreatedMessage(plan.outputs.limits)};
+    return {CreateOutcome::kCreated, CreatedMessage(plan.limits)};
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "builder/create_plan.h"
+#include "builder/pipeline/create_plan.h"
 
 enum class CreateOutcome {
     kCreated,   // every output was written
@@ -17,10 +17,6 @@ struct CreateResult {
     // reached), "Not found." (the same), or the refusal or failure.
     std::string message;
 };
-
-// The directory the program runs in, to be taken once at its start and handed to every
-// create and check of the run.
-std::string CurrentDirectory();
 
 // Runs one create command: List (CollectSources), Merge (MergeSources), Plan (PlanOutputs),
 // Render and Write. Every call starts from an empty card store; only the last stage

@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/check/folder_check.h"
 #include "builder/create_command.h"
-#include "builder/deck_import.h"
-#include "builder/export_command.h"
-#include "builder/folder_check.h"
-#include "builder/typed_password.h"
+#include "builder/exchange/deck_import.h"
+#include "builder/exchange/export_command.h"
+#include "builder/pipeline/typed_password.h"
 #include "platform/info_request.h"
 
 namespace {

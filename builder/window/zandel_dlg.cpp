@@ -7,7 +7,7 @@
 
 #include <openssl/crypto.h>
 
-#include "builder/typed_password.h"
+#include "builder/pipeline/typed_password.h"
 #include "builder/window/folder_browser.h"
 #include "builder/window/program_icon.h"
 #include "builder/window/zandel_template.h"

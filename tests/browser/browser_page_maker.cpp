@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "builder/book_model.h"
-#include "builder/browser_page.h"
-#include "builder/file_output.h"
+#include "builder/common/path_name.h"
+#include "builder/render/book_model.h"
+#include "builder/render/browser_page.h"
+#include "builder/write/file_output.h"
 #include "core/card_store.h"
 #include "core/quiz_loader.h"
 

@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "builder/book_model.h"
-#include "builder/browser_page.h"
-#include "builder/markup_escape.h"
-#include "builder/output_set.h"
+#include "builder/render/book_model.h"
+#include "builder/render/browser_page.h"
+#include "builder/render/markup_escape.h"
+#include "builder/write/output_set.h"
+#include "builder/write/output_writer.h"
 #include "core/card_store.h"
 #include "core/quiz_loader.h"
 #include "tests/support/browser_page_template.h"

@@ -1,4 +1,4 @@
-#include "builder/book_metadata.h"
+#include "builder/render/book_metadata.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/zip_container.h"
+#include "builder/render/zip_container.h"
 #include "core/card_store.h"
 #include "tests/builder/builder_test_support.h"
 

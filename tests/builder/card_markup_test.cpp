@@ -1,4 +1,4 @@
-#include "builder/card_markup.h"
+#include "builder/render/card_markup.h"
 
 #include <gtest/gtest.h>
 

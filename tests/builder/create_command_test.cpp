@@ -1,4 +1,5 @@
 #include "builder/create_command.h"
+#include "builder/common/path_name.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -12,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "builder/merged_quiz_writer.h"
-#include "builder/output_name.h"
-#include "builder/source_merge.h"
+#include "builder/pipeline/source_folder.h"
+#include "builder/pipeline/source_merge.h"
+#include "builder/render/merged_quiz.h"
 #include "core/card_store.h"
 #include "core/quiz_limits.h"
 #include "core/quiz_loader.h"

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "builder/cloze.h"
-#include "builder/deck_export.h"
-#include "builder/deck_reader.h"
+#include "builder/exchange/cloze.h"
+#include "builder/exchange/deck_export.h"
+#include "builder/exchange/deck_reader.h"
 #include "core/quiz_limits.h"
 #include "core/utf8_validation.h"
 

@@ -1,5 +1,5 @@
 // The packaged book that every create writes beside the tree.
-#include "builder/epub_package.h"
+#include "builder/render/epub_book.h"
 
 #include <gtest/gtest.h>
 #include <utime.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "builder/card_markup.h"
 #include "builder/create_command.h"
+#include "builder/render/card_markup.h"
 #include "core/quiz_limits.h"
 #include "tests/builder/book_reading.h"
 #include "tests/builder/builder_test_support.h"

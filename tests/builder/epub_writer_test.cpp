@@ -1,4 +1,4 @@
-#include "builder/epub_writer.h"
+#include "builder/render/epub_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/book_model.h"
+#include "builder/render/book_model.h"
 #include "core/card_store.h"
 #include "core/quiz_limits.h"
 #include "tests/builder/builder_test_support.h"

@@ -1,4 +1,4 @@
-#include "builder/folder_check.h"
+#include "builder/check/folder_check.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "builder/create_command.h"
-#include "builder/merged_quiz_writer.h"
+#include "builder/render/merged_quiz.h"
 #include "core/card_store.h"
 #include "core/line_reader.h"
 #include "core/quiz_limits.h"

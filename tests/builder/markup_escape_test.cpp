@@ -1,4 +1,4 @@
-#include "builder/markup_escape.h"
+#include "builder/render/markup_escape.h"
 
 #include <gtest/gtest.h>
 

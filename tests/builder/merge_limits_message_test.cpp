@@ -1,4 +1,4 @@
-#include "builder/merge_limits_message.h"
+#include "builder/pipeline/merge_limits_message.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "builder/merged_quiz_writer.h"
+#include "builder/render/merged_quiz.h"
 
 #include <gtest/gtest.h>
 

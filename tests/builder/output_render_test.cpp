@@ -1,6 +1,6 @@
 // The render stage in memory: one book model, and the tree, the book and the page made
 // from it.
-#include "builder/output_render.h"
+#include "builder/render/output_render.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "builder/book_model.h"
-#include "builder/browser_page.h"
-#include "builder/epub_package.h"
-#include "builder/epub_writer.h"
-#include "builder/merged_quiz_writer.h"
+#include "builder/render/book_model.h"
+#include "builder/render/browser_page.h"
+#include "builder/render/epub_book.h"
+#include "builder/render/epub_tree.h"
+#include "builder/render/merged_quiz.h"
 #include "core/card_store.h"
 #include "core/quiz_limits.h"
 #include "tests/builder/book_reading.h"

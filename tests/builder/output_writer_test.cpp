@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "builder/file_descriptor.h"
-#include "builder/file_output.h"
-#include "builder/output_set.h"
-#include "builder/swap_in.h"
-#include "builder/unfinished_names.h"
+#include "builder/write/file_descriptor.h"
+#include "builder/write/file_output.h"
+#include "builder/write/output_set.h"
+#include "builder/write/output_writer.h"
+#include "builder/write/swap_in.h"
+#include "builder/write/unfinished_names.h"
 #include "tests/builder/builder_test_support.h"
 #include "tests/builder/file_size_limit.h"
 

@@ -1,4 +1,5 @@
-#include "builder/source_merge.h"
+#include "builder/pipeline/source_merge.h"
+#include "builder/common/path_name.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "builder/merged_quiz_writer.h"
-#include "builder/output_name.h"
+#include "builder/pipeline/source_folder.h"
+#include "builder/render/merged_quiz.h"
 #include "core/card_store.h"
 #include "core/quiz_limits.h"
 #include "core/text_convert.h"

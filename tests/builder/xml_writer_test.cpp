@@ -1,4 +1,4 @@
-#include "builder/xml_writer.h"
+#include "builder/render/xml_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "builder/create_command.h"
-#include "builder/merged_quiz_writer.h"
-#include "builder/output_name.h"
+#include "builder/pipeline/source_folder.h"
+#include "builder/render/merged_quiz.h"
 #include "core/card_store.h"
 #include "core/utf8_validation.h"
 #include "platform/code_page.h"

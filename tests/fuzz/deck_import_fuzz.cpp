@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "builder/deck_import.h"
-#include "builder/deck_reader.h"
+#include "builder/exchange/deck_import.h"
+#include "builder/exchange/deck_reader.h"
 #include "core/quiz_limits.h"
 #include "core/utf8_validation.h"
 

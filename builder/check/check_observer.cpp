@@ -1,0 +1,313 @@
+#include "builder/check/check_observer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "builder/check/question_table.h"
+#include "builder/common/message_text.h"
+#include "builder/render/merged_quiz.h"
+#include "core/quiz_header.h"
+#include "core/quiz_limits.h"
+#include "core/utf8_validation.h"
+#include "platform/code_page.h"
+
+namespace {
+
+std::string Number(std::size_t value) {
+    return std::to_string(value);
+}
+
+// A header mark as the author would recognise it: the character, or its byte value.
+std::string MarkText(std::string_view mark) {
+    std::string text = "\"";
+    for (const char c : mark) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += byte >= 0x20 && byte < 0x7F ? std::string(1, c) : ShownByte(c);
+    }
+    return text + "\"";
+}
+
+std::string NameAfterLastSlash(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash != std::string::npos ? path.substr(slash + 1) : path;
+}
+
+struct ByteRun {
+    std::size_t offset = std::string_view::npos;
+    std::size_t length = 0;
+};
+
+// The next bytes at or after `from` that the file's encoding cannot decode.
+ByteRun NextUndecodable(std::string_view text, std::size_t from, bool utf8) {
+    if (utf8) {
+        const InvalidUtf8 invalid = FindInvalidUtf8(text, from);
+        return {invalid.offset, invalid.length};
+    }
+    const std::size_t at = platform::FindUndecodableAnsiByte(text, from);
+    return {at, at == std::string_view::npos ? std::size_t{0} : std::size_t{1}};
+}
+
+constexpr std::size_t kBytesShown = 8;
+
+}  // namespace
+
+CheckObserver::CheckObserver(const CardStore& cards) : cards_(cards) {}
+
+void CheckObserver::OnListed(const SourceList& sources) {
+    mergedQuizName_ = MergedQuizFileName(sources.outputName);
+}
+
+void CheckObserver::Add(std::string file, std::size_t line, std::string message) {
+    findings_.push_back({std::move(file), line, std::move(message)});
+}
+
+void CheckObserver::OnEntryLeftOut(const platform::DirectoryEntry& entry, LeftOutReason reason) {
+    if (reason == LeftOutReason::kPathTooLong) {
+        Add(entry.name, 1,
+            "path of " + Number(entry.path.size()) + " bytes is over the limit of " +
+                Number(kPathBytes - 1) + ": the file is left out");
+        return;
+    }
+    if (beyondSourceTable_++ == 0)
+        firstBeyondSourceTable_ = entry.name;
+}
+
+void CheckObserver::OnSourceStart(const std::string& path) {
+    fileNames_.push_back(NameAfterLastSlash(path));
+    source_ = Source{};
+}
+
+void CheckObserver::OnSourceLeftOut(LeftOutReason reason) {
+    ++quizFiles_;
+    if (reason == LeftOutReason::kTooLarge) {
+        AddHere(
+            1, "file is over the limit of " + Number(kMaxQuizFileBytes) + " bytes: it is left out");
+    } else {
+        AddHere(1, "file cannot be read: it is left out");
+    }
+}
+
+void CheckObserver::OnSourceRead(std::size_t length, const QuizStart& start) {
+    ++quizFiles_;
+    source_.length = length;
+    source_.utf8 = start.header.kindMark == kUtf8Mark;
+    source_.questionFirst = start.header.questionFirst;
+    source_.counter = LineCounter(g_fileBuffer, start.headerStart);
+
+    if (start.header.scrambled()) {
+        // The merged quiz file of an earlier create is expected here; any other is not.
+        if (fileName() != mergedQuizName_) {
+            AddHere(1, "scrambled quiz file: the merge skips it (only " + mergedQuizName_ +
+                           ", the merged file of an earlier create, is expected here)");
+        }
+        return;
+    }
+    if (length <= start.headerStart) {
+        source_.empty = true;
+        AddHere(1, "empty file: it adds no cards");
+        return;
+    }
+    source_.lineEndsAreLoneCarriageReturns = std::memchr(g_fileBuffer, '\n', length) == nullptr &&
+                                             std::memchr(g_fileBuffer, '\r', length) != nullptr;
+    if (source_.lineEndsAreLoneCarriageReturns) {
+        AddHere(1,
+                "line ends are carriage returns alone (an old Mac file): the file reads as "
+                "one long line");
+    }
+    source_.undecodable =
+        NextUndecodable(std::string_view(g_fileBuffer, length), 0, source_.utf8).offset !=
+        std::string_view::npos;
+    CheckHeader(start);
+}
+
+void CheckObserver::CheckHeader(const QuizStart& start) {
+    const std::string_view header(start.headerLine);
+    const std::string_view mark = header.substr(0, 2);
+    if (!start.header.questionFirst && mark.size() == 2 && (mark[0] == 'q' || mark[0] == 'Q') &&
+        (mark[1] == 'a' || mark[1] == 'A')) {
+        AddHere(1, "question-first mark " + MarkText(mark) +
+                       " is not \"QA\": the cards are read answer first");
+    }
+    if (header.size() >= 3) {
+        const char kind = header[2];
+        if (kind != kUtf8Mark && kind != ' ') {
+            AddHere(1, "kind mark " + MarkText(header.substr(2, 1)) +
+                           " (third byte of the header) is none of \"U\", \"*\" or a space: "
+                           "the card lines are read as " +
+                           platform::AnsiCodePage());
+        }
+    }
+}
+
+void CheckObserver::OnLine(const LineRead& line) {
+    const TextPlace place = source_.counter.At(line.start);
+    CheckLineEnd(line, place);
+    switch (line.role) {
+        case LineRole::kHeader:
+            break;
+        case LineRole::kPassword:
+            if (line.length > 0) {
+                AddHere(place.line,
+                        "password line: the merge ignores it (if it is meant as a card line, "
+                        "put an empty line above it)");
+            }
+            break;
+        case LineRole::kCardFirst:
+        case LineRole::kCardSecond:
+            CheckCardText(line, place);
+            PairLine(line, place.line);
+            break;
+    }
+}
+
+// How the line reader ended the line: at a line end, at a NUL byte, or at its length limit.
+void CheckObserver::CheckLineEnd(const LineRead& line, const TextPlace& place) {
+    const std::size_t end = line.start + line.length;
+    const bool stoppedAtLimit = line.consumed == line.length;
+    const bool continuation = source_.inSplitLine;
+    source_.inSplitLine = stoppedAtLimit;
+    source_.pieceOfSplitLine = stoppedAtLimit || continuation;
+    if (!stoppedAtLimit) {
+        const std::size_t lineFeed = g_fileBuffer[end] == '\r' ? end + 1 : end;
+        if (g_fileBuffer[lineFeed] == '\n')
+            source_.counter.LineFeedAt(lineFeed);
+        // A single NUL byte ends a line, and one right after a line end is stepped over.
+        const std::size_t last = line.start + line.consumed - 1;
+        if (g_fileBuffer[end] == '\0' && end < source_.length) {
+            AddHere(place.line, "NUL byte at column " + Number(place.column + line.length) +
+                                    " ends the line; the bytes after it are read as a new line");
+        } else if (last > end && last < source_.length && g_fileBuffer[last] == '\0') {
+            const TextPlace nul = source_.counter.At(last);
+            AddHere(nul.line, "stray NUL byte at column " + Number(nul.column) +
+                                  ": the reader steps over it");
+        }
+        return;
+    }
+    if (continuation)
+        return;  // told at the start of the line
+    // The whole of what the reader would have liked to take as one line.
+    std::size_t rest = line.length;
+    while (line.start + rest < source_.length && g_fileBuffer[line.start + rest] != '\n' &&
+           g_fileBuffer[line.start + rest] != '\0') {
+        ++rest;
+    }
+    if (rest > 0 && g_fileBuffer[line.start + rest] == '\n' &&
+        g_fileBuffer[line.start + rest - 1] == '\r') {
+        --rest;
+    }
+    const char* next = line.role == LineRole::kHeader     ? "the password line"
+                       : line.role == LineRole::kPassword ? "the first card line"
+                                                          : "the next line";
+    AddHere(place.line, "line of " + Number(rest) + " bytes is cut at " + Number(kMaxLineBytes) +
+                            "; the rest becomes " + next);
+}
+
+void CheckObserver::CheckCardText(const LineRead& line, const TextPlace& place) {
+    // A carriage return that is the last byte of its line costs the card nothing.
+    if (line.keptLength + 1 < line.length && !source_.lineEndsAreLoneCarriageReturns) {
+        AddHere(place.line, "carriage return at column " + Number(place.column + line.keptLength) +
+                                " ends the card text; what follows it (" +
+                                CountOf(line.length - line.keptLength - 1, "byte", "bytes") +
+                                ") is dropped");
+    }
+    // In a file that is valid as a whole, only a cut at the length limit can break a
+    // character: any other line boundary is an ASCII byte.
+    if (source_.undecodable || source_.pieceOfSplitLine)
+        CheckInvalidBytes(line, place);
+    if (line.storedLength < line.convertedLength) {
+        AddHere(place.line, "card text of " + Number(line.convertedLength) +
+                                " bytes in UTF-8 is cut to " + Number(line.storedLength));
+    }
+}
+
+void CheckObserver::CheckInvalidBytes(const LineRead& line, const TextPlace& place) {
+    const std::string_view text(g_fileBuffer + line.start, line.keptLength);
+    ByteRun run = NextUndecodable(text, 0, source_.utf8);
+    if (run.offset == std::string_view::npos)
+        return;
+    // The first run of adjacent undecodable sequences is shown; later runs are counted.
+    const std::size_t firstStart = run.offset;
+    std::size_t firstEnd = run.offset + run.length;
+    std::size_t previousEnd = firstEnd;
+    std::size_t laterRuns = 0;
+    for (run = NextUndecodable(text, previousEnd, source_.utf8);
+         run.offset != std::string_view::npos;
+         run = NextUndecodable(text, previousEnd, source_.utf8)) {
+        if (run.offset != previousEnd)
+            ++laterRuns;
+        else if (laterRuns == 0)
+            firstEnd = run.offset + run.length;
+        previousEnd = run.offset + run.length;
+    }
+
+    const std::size_t count = firstEnd - firstStart;
+    std::string bytes;
+    for (std::size_t i = firstStart; i < firstEnd && i < firstStart + kBytesShown; ++i)
+        bytes += ShownByte(text[i]);
+    if (count > kBytesShown)
+        bytes += "...";
+    const std::string encoding = source_.utf8 ? "UTF-8" : platform::AnsiCodePage();
+    std::string message = (count == 1 ? "byte " : "bytes ") + bytes + " at column " +
+                          Number(place.column + firstStart) +
+                          (count == 1 ? " is not valid " : " are not valid ") + encoding +
+                          (count == 1 ? "; it shows as U+FFFD" : "; they show as U+FFFD");
+    if (laterRuns > 0)
+        message += " (and " + CountOf(laterRuns, "more place", "more places") + " on this line)";
+    AddHere(place.line, std::move(message));
+}
+
+void CheckObserver::PairLine(const LineRead& line, std::size_t lineNumber) {
+    source_.sawCardLine = true;
+    if (line.role == LineRole::kCardFirst) {
+        source_.hasPendingLine = true;
+        source_.pendingLine = lineNumber;
+        source_.pendingLength = line.storedLength;
+        return;
+    }
+    // Only a complete card has a question and an answer; a line left over is told as such.
+    source_.hasPendingLine = false;
+    const char* firstEmpty = source_.questionFirst ? "empty question line" : "empty answer line";
+    const char* secondEmpty = source_.questionFirst ? "empty answer line" : "empty question line";
+    if (source_.pendingLength == 0)
+        AddHere(source_.pendingLine, firstEmpty);
+    if (line.storedLength == 0)
+        AddHere(lineNumber, secondEmpty);
+    // Cards fill the store slot by slot, so each complete card is the next one here.
+    cardOrigins_.resize(static_cast<std::size_t>(line.slot));
+    cardOrigins_.push_back(
+        {static_cast<int>(fileNames_.size()) - 1, static_cast<std::uint32_t>(source_.pendingLine),
+         static_cast<std::uint32_t>(source_.questionFirst ? source_.pendingLine : lineNumber)});
+    // The question's text was just stored and is still at hand.
+    questionHashes_.resize(static_cast<std::size_t>(line.slot));
+    questionHashes_.push_back(HashQuestion(
+        std::string_view(cards_.questions[line.slot],
+                         source_.questionFirst ? source_.pendingLength : line.storedLength)));
+}
+
+void CheckObserver::OnTextEnd(std::size_t position) {
+    if (position < source_.length) {
+        const TextPlace place = source_.counter.At(position);
+        AddHere(place.line, "NUL byte at column " + Number(place.column) +
+                                " ends the text: the rest of the file (" +
+                                CountOf(source_.length - position - 1, "byte", "bytes") +
+                                ") is not read");
+    }
+    if (source_.hasPendingLine) {
+        AddHere(source_.pendingLine, source_.pendingLength == 0
+                                         ? "empty line left over at the end: it is not a card"
+                                         : "line left over without a partner: it is not a card");
+    }
+    if (!source_.sawCardLine && !source_.empty)
+        AddHere(1, "no card lines: the file adds no cards");
+}
+
+void CheckObserver::OnCardLimit(std::size_t position) {
+    source_.sawCardLine = true;
+    if (cardLimitReported_)
+        return;
+    cardLimitReported_ = true;
+    AddHere(source_.counter.At(position).line,
+            "card limit of " + Number(kMaxCards) +
+                " reached: this line and every later card line of the folder are left out");
+}

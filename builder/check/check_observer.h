@@ -1,0 +1,95 @@
+// Turns what the merge meets into findings an author can act on: one per place in a file,
+// with the line an editor jumps to.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "builder/pipeline/line_counter.h"
+#include "builder/pipeline/source_merge.h"
+#include "core/card_store.h"
+#include "core/quiz_limits.h"
+
+struct Finding {
+    std::string file;      // the entry's name in the folder; empty for the folder itself
+    std::size_t line = 0;  // 1-based; 0 for the folder itself
+    std::string message;
+};
+
+// Where a card of the store came from.
+struct CardOrigin {
+    int file = -1;                   // index into CheckObserver::fileNames()
+    std::uint32_t firstLine = 0;     // the card's first line in its file
+    std::uint32_t questionLine = 0;  // the line its question came from
+};
+
+class CheckObserver : public MergeObserver {
+  public:
+    // `cards`: the store that the merge fills while this observer listens.
+    explicit CheckObserver(const CardStore& cards);
+
+    void OnListed(const SourceList& sources) override;
+    void OnEntryLeftOut(const platform::DirectoryEntry& entry, LeftOutReason reason) override;
+    void OnSourceStart(const std::string& path) override;
+    void OnSourceRead(std::size_t length, const QuizStart& start) override;
+    void OnSourceLeftOut(LeftOutReason reason) override;
+    void OnLine(const LineRead& line) override;
+    void OnTextEnd(std::size_t position) override;
+    void OnCardLimit(std::size_t position) override;
+
+    void Add(std::string file, std::size_t line, std::string message);
+
+    std::vector<Finding>& findings() { return findings_; }
+    const std::vector<std::string>& fileNames() const { return fileNames_; }
+    int quizFiles() const { return quizFiles_; }
+    // Where each complete card of the store came from, slot by slot.
+    const std::vector<CardOrigin>& cardOrigins() const { return cardOrigins_; }
+    // The HashQuestion of each complete card's question, slot by slot.
+    const std::vector<std::uint64_t>& questionHashes() const { return questionHashes_; }
+    const std::string& firstBeyondSourceTable() const { return firstBeyondSourceTable_; }
+    int beyondSourceTable() const { return beyondSourceTable_; }
+
+  private:
+    // The file being merged.
+    struct Source {
+        std::size_t length = 0;
+        bool utf8 = false;
+        bool questionFirst = false;
+        bool empty = false;
+        bool lineEndsAreLoneCarriageReturns = false;
+        bool sawCardLine = false;
+        bool undecodable = false;       // some bytes of the file are not valid in its encoding
+        bool inSplitLine = false;       // the last line read stopped at the length limit
+        bool pieceOfSplitLine = false;  // the line read is one of the pieces of a longer one
+        bool hasPendingLine = false;    // a first card line waits for its partner
+        std::size_t pendingLine = 0;
+        std::size_t pendingLength = 0;
+        LineCounter counter{nullptr, 0};
+    };
+
+    const std::string& fileName() const { return fileNames_.back(); }
+    void AddHere(std::size_t line, std::string message) {
+        Add(fileName(), line, std::move(message));
+    }
+    void CheckHeader(const QuizStart& start);
+    void CheckLineEnd(const LineRead& line, const TextPlace& place);
+    void CheckCardText(const LineRead& line, const TextPlace& place);
+    void CheckInvalidBytes(const LineRead& line, const TextPlace& place);
+    void PairLine(const LineRead& line, std::size_t lineNumber);
+
+    // The merged quiz file a create of this folder writes: the one scrambled file that is
+    // expected among the sources.
+    std::string mergedQuizName_;
+    const CardStore& cards_;
+    std::vector<CardOrigin> cardOrigins_;
+    std::vector<std::uint64_t> questionHashes_;
+    std::vector<Finding> findings_;
+    std::vector<std::string> fileNames_;
+    int quizFiles_ = 0;
+    std::string firstBeyondSourceTable_;
+    int beyondSourceTable_ = 0;
+    bool cardLimitReported_ = false;
+    Source source_;
+};

@@ -1,0 +1,19 @@
+// How the builder's messages show counts, bytes and names: one form everywhere.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// "1 file", "2 files".
+std::string CountOf(std::size_t count, std::string_view one, std::string_view many);
+
+// A byte as it stands in a message: "\x0A".
+std::string ShownByte(char byte);
+
+// A file or folder name as it stands in a message, on one line: a line break, a control
+// byte or a byte that is not part of valid UTF-8 shows as \xNN; everything else as it is.
+std::string ShownName(std::string_view name);
+
+// The one shape of every file failure the builder reports: Cannot <action> "<path>": <reason>.
+std::string CannotMessage(std::string_view action, std::string_view path, std::string_view reason);

@@ -1,0 +1,32 @@
+// Where each card of a merge came from: its source file's name and its first line there.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "builder/pipeline/line_counter.h"
+#include "builder/pipeline/source_merge.h"
+
+class CardOriginObserver : public MergeObserver {
+  public:
+    struct Origin {
+        int file = -1;  // index into fileNames()
+        std::size_t line = 0;
+    };
+
+    void OnSourceStart(const std::string& path) override;
+    void OnSourceRead(std::size_t length, const QuizStart& start) override;
+    void OnLine(const LineRead& line) override;
+
+    const std::vector<std::string>& fileNames() const { return fileNames_; }
+    // The origin of the card in `slot`; a default Origin for a slot no card filled.
+    Origin OriginOf(int slot) const;
+
+  private:
+    std::vector<std::string> fileNames_;
+    std::optional<LineCounter> counter_;
+    std::size_t pendingLine_ = 0;  // the first line of the pair being read
+    std::vector<Origin> origins_;
+};

@@ -1,0 +1,152 @@
+#include "builder/pipeline/create_plan.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "builder/common/message_text.h"
+#include "builder/common/path_name.h"
+#include "builder/pipeline/merge_limits_message.h"
+#include "builder/pipeline/source_folder.h"
+#include "builder/render/book_metadata.h"
+#include "builder/render/merged_quiz.h"
+#include "builder/write/file_output.h"
+#include "core/line_reader.h"
+#include "core/quiz_header.h"
+#include "core/quiz_limits.h"
+#include "platform/code_page.h"
+
+namespace {
+
+PlanRefusal Refusal(std::string message, std::string file = {}, int card = -1,
+                    PlanRefusal::Kind kind = PlanRefusal::Kind::kRefused) {
+    return {kind, std::move(message), std::move(file), card};
+}
+
+// What the folder text, its name and the password cannot become, whatever the folder holds.
+std::optional<PlanRefusal> RefusalOfTheRequest(const CreateRequest& request,
+                                               const SourceList& sources) {
+    // Every non-ASCII text would come out empty.
+    if (std::string unknown = platform::UnknownCodePageMessage(); !unknown.empty())
+        return Refusal(std::move(unknown), {}, -1, PlanRefusal::Kind::kUnknownCodePage);
+    // Measured on the folder as it is read: a short relative text can name a long path.
+    if (sources.folder.size() >= kPathBytes)
+        return Refusal("The folder path is longer than " + std::to_string(kPathBytes - 1) +
+                       " bytes.");
+    if (!request.folderText.empty() && sources.outputName.empty()) {
+        return Refusal("The folder \"" + ShownName(sources.folder) +
+                       "\" has no name for the outputs to take: choose a folder below it.");
+    }
+    if (std::string refusal = OutputNameRefusal(sources.outputName); !refusal.empty())
+        return Refusal(std::move(refusal));
+    if (sources.outputName.size() > kMaxOutputNameBytes) {
+        return Refusal("The folder name is longer than " + std::to_string(kMaxOutputNameBytes) +
+                       " bytes: the outputs cannot be named after it.");
+    }
+    if (request.passwordLine.size() > kMaxPasswordBytes)
+        return Refusal("The password is longer than " + std::to_string(kMaxPasswordBytes) +
+                       " bytes.");
+    if (request.passwordLine.find_first_of("\r\n") != std::string::npos)
+        return Refusal("The password must be a single line.");
+    return std::nullopt;
+}
+
+// True when the file at `path` is a regular file whose header does not mark it scrambled:
+// one that an author wrote, which the merged quiz file must not replace.
+bool IsPlainQuizFile(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return true;  // it is there, and a create could not tell what it holds
+    // A byte order mark, the header line and its terminator; two NULs end the text.
+    char head[3 + kLineBufferBytes + 2] = {};
+    const std::size_t length = std::fread(head, 1, sizeof head - 2, file);
+    std::fclose(file);
+    const std::size_t start = length >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    char line[kLineBufferBytes] = {};
+    std::size_t consumed = 0;
+    ReadLine(head + start, line, consumed);
+    return line[2] != kScrambledMark;
+}
+
+// The listed quiz files, but for the merged quiz file, which every create rewrites: its
+// time would make each package differ from the one before.
+std::vector<std::string> SourcesOtherThanMergedQuiz(const SourceList& sources,
+                                                    const std::string& mergedQuiz) {
+    std::vector<std::string> paths;
+    for (const std::string& path : sources.paths) {
+        const std::size_t slash = path.rfind('/');
+        if (std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1) != mergedQuiz)
+            paths.push_back(path);
+    }
+    return paths;
+}
+
+}  // namespace
+
+CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
+                       const MergeLimits& limits, const CardStore& cards) {
+    CreatePlan plan;
+    if (plan.refusal = RefusalOfTheRequest(request, sources); plan.refusal)
+        return plan;
+    if (sources.state == SourceList::Folder::kUnreadable) {
+        plan.refusal = Refusal(CannotMessage("read", ShownName(sources.folder), sources.failure),
+                               {}, -1, PlanRefusal::Kind::kUnreadableFolder);
+        return plan;
+    }
+    // A folder that is not there holds no quiz file: the answer is the one for an empty
+    // folder, and no other folder is searched in its place.
+    if (sources.paths.empty()) {
+        plan.refusal = Refusal(NotFoundMessage(limits), {}, -1, PlanRefusal::Kind::kNotFound);
+        return plan;
+    }
+
+    const std::string& name = sources.outputName;
+    const std::string mergedQuiz = MergedQuizFileName(name);
+    if (const std::string merged = JoinPath(sources.folder, mergedQuiz); IsPlainQuizFile(merged)) {
+        plan.refusal = Refusal("\"" + ShownName(merged) +
+                                   "\" is a quiz file that the builder did not write, and the "
+                                   "merged quiz file needs its name \"" +
+                                   ShownName(mergedQuiz) +
+                                   "\": rename it, and its cards are merged with the others.",
+                               mergedQuiz);
+        return plan;
+    }
+    // The password line ends at a NUL, as the viewer reads it.
+    const std::string passwordLine(request.passwordLine.c_str());
+    const std::size_t mergedLength = MergedTextLength(cards, name, passwordLine, cards.count);
+    if (mergedLength > kMaxQuizFileBytes) {
+        const int fit = CardsThatFitMergedQuiz(cards, name, passwordLine);
+        plan.refusal =
+            Refusal("The merged quiz file would hold " + std::to_string(mergedLength) +
+                        " bytes, more than the viewer reads (" + std::to_string(kMaxQuizFileBytes) +
+                        "): only the first " + std::to_string(fit) + " of " +
+                        std::to_string(cards.count) + " cards fit. Nothing was written.",
+                    {}, fit);
+        return plan;
+    }
+
+    OutputPlan& outputs = plan.outputs;
+    outputs.book.title = name;
+    outputs.book.language = LanguageFromEnvironment();
+    outputs.book.identifier = BookIdentifierFromCards(cards, name);
+    if (outputs.book.identifier.empty()) {
+        plan.refusal = Refusal("The book's identifier cannot be made: SHA-1 is not available.");
+        return plan;
+    }
+    if (std::string message; !BookTime(SourcesOtherThanMergedQuiz(sources, mergedQuiz),
+                                       outputs.book.modified, message)) {
+        plan.refusal = Refusal(std::move(message));
+        return plan;
+    }
+    outputs.folder = sources.folder;
+    outputs.outputName = name;
+    outputs.passwordLine = passwordLine;
+    plan.limits = limits;
+    return plan;
+}

@@ -1,0 +1,17 @@
+// What one run of the pipeline is asked to do, as the window or the command line took it.
+#pragma once
+
+#include <string>
+
+// What one create is asked to do.
+struct CreateRequest {
+    // The directory the program started in, taken once: a relative folder text is read
+    // from it on every create of the run.
+    std::string startDirectory;
+    std::string folderText;    // UTF-8, as typed or given
+    std::string passwordLine;  // legacy code page; empty while the password option is off
+};
+
+// The directory the program runs in, to be taken once at its start and handed to every
+// create and check of the run.
+std::string CurrentDirectory();

@@ -1,0 +1,78 @@
+#include "builder/pipeline/source_list.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "builder/common/path_name.h"
+#include "builder/pipeline/source_folder.h"
+#include "builder/render/merged_quiz.h"
+
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Whether a folder is at `path`. An entry that cannot be looked at (no permission on the
+// way) counts as one, so that the listing says why it cannot be read.
+bool IsExistingFolder(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? S_ISDIR(status.st_mode)
+                                            : !(errno == ENOENT || errno == ENOTDIR);
+}
+
+}  // namespace
+
+SourceList CollectSources(std::string_view startDirectory, std::string_view folderText,
+                          MergeObserver* observer) {
+    SourceList sources;
+    // No folder holds no quiz file: the start directory is not searched in its place.
+    if (folderText.empty())
+        return sources;
+    sources.folder = ResolveFolder(startDirectory, folderText);
+    sources.outputName = LastPathName(sources.folder);
+    if (!IsExistingFolder(sources.folder))
+        return sources;
+    bool readable = false;
+    errno = 0;
+    const std::vector<platform::DirectoryEntry> entries =
+        platform::FindEntriesWithExtension(sources.folder, ".sqa", &readable);
+    if (!readable) {
+        sources.state = SourceList::Folder::kUnreadable;
+        sources.failure = std::strerror(errno != 0 ? errno : ENOENT);
+        return sources;
+    }
+    sources.state = SourceList::Folder::kListed;
+    const std::string mergedQuiz = MergedQuizFileName(sources.outputName);
+    int counted = 0;
+    for (const platform::DirectoryEntry& entry : entries) {
+        if (entry.path.size() >= kPathBytes) {
+            ++sources.limits.pathsTooLong;
+            sources.limits.filesLeftOut.push_back({LeftOutReason::kPathTooLong, entry.name});
+            if (observer != nullptr)
+                observer->OnEntryLeftOut(entry, LeftOutReason::kPathTooLong);
+            continue;
+        }
+        // A directory named like a quiz file, or a link to nothing, holds no cards.
+        if (!IsRegularFile(entry.path))
+            continue;
+        // The merged quiz file is rewritten by the create, and one that cannot be read is
+        // left out with a word: neither takes a place that a quiz file could have.
+        const bool counts = entry.name != mergedQuiz && access(entry.path.c_str(), R_OK) == 0;
+        if (counts && counted >= kMaxSources) {
+            ++sources.limits.entriesBeyondTable;
+            if (observer != nullptr)
+                observer->OnEntryLeftOut(entry, LeftOutReason::kBeyondSourceTable);
+            continue;
+        }
+        counted += counts ? 1 : 0;
+        sources.paths.push_back(entry.path);
+    }
+    if (observer != nullptr)
+        observer->OnListed(sources);
+    return sources;
+}

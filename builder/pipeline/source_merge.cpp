@@ -1,0 +1,95 @@
+#include "builder/pipeline/source_merge.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "builder/render/merged_quiz.h"
+#include "core/line_reader.h"
+#include "platform/code_page.h"
+
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+void NoteLeftOut(MergeLimits& limits, LeftOutReason reason, const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    limits.filesLeftOut.push_back(
+        {reason, slash == std::string::npos ? path : path.substr(slash + 1)});
+}
+
+}  // namespace
+
+void MergeSource(const std::string& path, CardStore& cards, MergeLimits& limits,
+                 MergeObserver* observer) {
+    if (observer != nullptr)
+        observer->OnSourceStart(path);
+    // A directory whose name matches opens for reading on this platform; only regular
+    // files are quiz files.
+    if (!IsRegularFile(path))
+        return;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    LoadResult read = LoadResult::kReadFailed;
+    std::size_t length = 0;
+    if (file != nullptr)
+        read = ReadQuizFileIntoBuffer(file, length);
+    if (read != LoadResult::kLoaded) {
+        const LeftOutReason reason =
+            read == LoadResult::kTooLarge ? LeftOutReason::kTooLarge : LeftOutReason::kUnreadable;
+        ++(reason == LeftOutReason::kTooLarge ? limits.filesTooLarge : limits.filesUnreadable);
+        NoteLeftOut(limits, reason, path);
+        if (observer != nullptr)
+            observer->OnSourceLeftOut(reason);
+        return;
+    }
+
+    QuizStart start;
+    ReadQuizStart(start);
+    if (observer != nullptr)
+        observer->OnSourceRead(length, start);
+    if (start.header.scrambled())
+        return;
+    limits.linesSplit += BeginsLineLongerThanLimit(start.headerStart) ? 1 : 0;
+    limits.linesSplit += BeginsLineLongerThanLimit(start.position) ? 1 : 0;
+    if (observer != nullptr && start.position > start.headerStart) {
+        observer->OnLine({.role = LineRole::kHeader,
+                          .start = start.headerStart,
+                          .length = std::strlen(start.headerLine),
+                          .consumed = start.position - start.headerStart});
+    }
+    // The builder neither asks for nor checks a source file's password.
+    char passwordLine[kLineBufferBytes] = {};
+    std::size_t consumed = 0;
+    if (ReadLine(g_fileBuffer + start.position, passwordLine, consumed) == 0) {
+        if (observer != nullptr) {
+            observer->OnLine({.role = LineRole::kPassword,
+                              .start = start.position,
+                              .length = std::strlen(passwordLine),
+                              .consumed = consumed});
+        }
+        start.position += consumed;
+    }
+
+    PairLoadReport report;
+    cards.count += LoadCardPairs(cards, start.position, start.header.questionFirst, cards.count,
+                                 &report, observer);
+    limits.cardLimitReached = limits.cardLimitReached || report.cardLimitReached;
+    limits.textsShortened += report.textsShortened;
+    limits.linesSplit += report.linesSplit;
+}
+
+MergeLimits MergeSources(const SourceList& sources, CardStore& cards, MergeObserver* observer) {
+    ClearCardStore(cards);
+    MergeLimits limits = sources.limits;
+    if (!platform::UnknownCodePageMessage().empty())
+        return limits;
+    for (const std::string& path : sources.paths)
+        MergeSource(path, cards, limits, observer);
+    return limits;
+}

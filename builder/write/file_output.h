@@ -1,0 +1,47 @@
+// Writing the builder's output files, with every failure turned into a message that
+// names the file and the reason.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+#include "builder/write/write_status.h"
+
+// CannotMessage with the reason of errno `error`, as a failed status.
+WriteStatus FileFailure(std::string_view action, const std::string& path, int error);
+
+// Writes all of `bytes` to an open descriptor, going on after a short write. False with
+// errno set when a write fails.
+bool WriteAll(int descriptor, std::string_view bytes);
+
+// Gives the open file or folder the permissions of `earlier`, the one it replaces, and its
+// owner and group where this process may set them. False with errno set when the
+// permissions cannot be set: a private file must not come back readable by others.
+bool TakeModeAndOwner(int descriptor, const struct stat& earlier);
+
+// Writes `bytes` to a new file in `folder` (open, at `folderPath`) under an unfinished name,
+// beside `targetName`, and flushes it to the disk. The file has the permissions and owner of
+// the file at `targetName` when there is one, else those of a new file. The unfinished
+// name goes to `stagedName`; on failure nothing is left and the message names the target.
+WriteStatus StageFileBeside(int folder, const std::string& folderPath,
+                            const std::string& targetName, std::string_view bytes,
+                            std::string& stagedName);
+
+// Writes `bytes` to a new file beside `path`, flushes it to the disk and renames it over
+// `path`, so that a write that fails half-way, or a power cut, leaves the file already at
+// `path` as it was. The new file keeps the permissions and owner of the one it replaces.
+WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes);
+
+// Makes the renames in the open folder durable: its entries reach the disk too.
+void SyncFolder(int folder);
+
+// As ReplaceFileWhole, but for a file that must not exist yet: fails with EEXIST, and
+// leaves the file that is there, when `path` is taken by the time of the rename.
+WriteStatus WriteNewFileWhole(const std::string& path, std::string_view bytes);
+
+// Removes what creates killed before their end left in `folder`: unfinished files and
+// trees, and earlier trees set aside (one of these goes back in place when the tree itself
+// is missing). Never those of a process that still runs. Returns how many it dealt with.
+int RemoveAbandonedTemporaries(const std::string& folder);

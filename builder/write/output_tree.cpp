@@ -1,0 +1,259 @@
+#include "builder/write/output_tree.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "builder/common/path_name.h"
+#include "builder/write/file_descriptor.h"
+#include "builder/write/file_output.h"
+#include "builder/write/folder_removal.h"
+#include "builder/write/unfinished_names.h"
+
+namespace {
+
+constexpr int kNameAttempts = 100;
+
+struct TreeEntry {
+    std::string path;  // relative to the tree's folder
+    struct stat status;
+};
+
+// Every entry below the open folder `root` (from `prefix`, "" or "name/"), each folder
+// before what it holds, without following a link. False with errno set, and the folder
+// that could not be read in `failedAt`, when a folder cannot be listed: its files would
+// otherwise be lost with the earlier tree.
+bool ListTree(int root, const std::string& prefix, std::vector<TreeEntry>& entries,
+              std::string& failedAt) {
+    const int descriptor = openat(root, prefix.empty() ? "." : prefix.c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(descriptor < 0 ? nullptr : fdopendir(descriptor),
+                                               closedir);
+    if (!folder) {
+        if (descriptor >= 0)
+            close(descriptor);
+        failedAt = prefix;
+        return false;
+    }
+    std::vector<std::string> inner;
+    errno = 0;
+    while (const dirent* entry = readdir(folder.get())) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        TreeEntry listed{prefix + entry->d_name, {}};
+        if (fstatat(dirfd(folder.get()), entry->d_name, &listed.status, AT_SYMLINK_NOFOLLOW) != 0) {
+            failedAt = listed.path;
+            return false;
+        }
+        if (S_ISDIR(listed.status.st_mode))
+            inner.push_back(listed.path + "/");
+        entries.push_back(std::move(listed));
+    }
+    folder.reset();
+    for (const std::string& below : inner) {
+        if (!ListTree(root, below, entries, failedAt))
+            return false;
+    }
+    return true;
+}
+
+// A name with every run of digits made one '#': "OEBPS/set1_0042.html" -> "OEBPS/set#_#.html".
+std::string DigitsBlurred(const std::string& name) {
+    std::string blurred;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const bool digit = name[i] >= '0' && name[i] <= '9';
+        if (!digit)
+            blurred += name[i];
+        else if (i == 0 || name[i - 1] < '0' || name[i - 1] > '9')
+            blurred += '#';
+    }
+    return blurred;
+}
+
+bool CopyFile(int from, int to, const TreeEntry& entry) {
+    const FileDescriptor source(
+        openat(from, entry.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!source)
+        return false;
+    FileDescriptor copy(
+        openat(to, entry.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!copy || !TakeModeAndOwner(copy.get(), entry.status))
+        return false;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = read(source.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        if (!WriteAll(copy.get(), std::string_view(buffer.data(), static_cast<std::size_t>(got))))
+            return false;
+    }
+    return copy.Close() == 0;
+}
+
+// Puts an earlier file, which the builder does not write, into the fresh tree: as a second
+// name of the same file, so that a create killed now leaves it in the earlier tree too.
+bool KeepEarlierFile(int earlier, int fresh, const TreeEntry& entry) {
+    if (linkat(earlier, entry.path.c_str(), fresh, entry.path.c_str(), 0) == 0)
+        return true;
+    // No second name across file systems, on those without links, or for another user's
+    // file where links are protected: a copy does.
+    if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP)
+        return false;
+    if (S_ISREG(entry.status.st_mode))
+        return CopyFile(earlier, fresh, entry);
+    if (S_ISLNK(entry.status.st_mode)) {
+        std::vector<char> target(static_cast<std::size_t>(entry.status.st_size) + 1);
+        const ssize_t length =
+            readlinkat(earlier, entry.path.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size())
+            return false;
+        target[static_cast<std::size_t>(length)] = '\0';
+        return symlinkat(target.data(), fresh, entry.path.c_str()) == 0;
+    }
+    return false;
+}
+
+class FreshTree {
+  public:
+    FreshTree(int fresh, const std::string& treePath, const std::vector<TreeEntry>& earlier)
+        : fresh_(fresh), treePath_(treePath) {
+        for (const TreeEntry& entry : earlier)
+            earlier_.emplace(entry.path, &entry.status);
+    }
+
+    WriteStatus Write(const std::vector<OutputFile>& tree) {
+        for (const OutputFile& file : tree) {
+            for (std::size_t slash = file.name.find('/'); slash != std::string::npos;
+                 slash = file.name.find('/', slash + 1)) {
+                if (!MakeFolder(file.name.substr(0, slash)))
+                    return Failure("make the folder", file.name.substr(0, slash));
+            }
+            FileDescriptor out(
+                openat(fresh_, file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            const struct stat* earlier = Earlier(file.name);
+            if (!out || (earlier != nullptr && S_ISREG(earlier->st_mode) &&
+                         !TakeModeAndOwner(out.get(), *earlier)))
+                return Failure("write", file.name);
+            if (!WriteAll(out.get(), file.bytes) || out.Close() != 0)
+                return Failure("write", file.name);
+        }
+        return WriteStatus::Success();
+    }
+
+    WriteStatus KeepAuthorsFiles(int earlierTree, const std::vector<TreeEntry>& earlier,
+                                 const std::vector<OutputFile>& tree) {
+        std::unordered_set<std::string> written, shapes;
+        for (const OutputFile& file : tree) {
+            written.insert(file.name);
+            shapes.insert(DigitsBlurred(file.name));
+        }
+        for (const TreeEntry& entry : earlier) {
+            if (S_ISDIR(entry.status.st_mode)) {
+                if (!MakeFolder(entry.path))
+                    return Failure("make the folder", entry.path);
+            } else if (!written.contains(entry.path) &&
+                       !shapes.contains(DigitsBlurred(entry.path)) &&
+                       !KeepEarlierFile(earlierTree, fresh_, entry)) {
+                return Failure("keep", entry.path);
+            }
+        }
+        return WriteStatus::Success();
+    }
+
+    // Last, so that a folder that the author made read-only still took its files.
+    WriteStatus TakeFolderModes() {
+        for (const std::string& path : folders_) {
+            const struct stat* earlier = Earlier(path);
+            if (earlier == nullptr || !S_ISDIR(earlier->st_mode))
+                continue;
+            const FileDescriptor folder(
+                openat(fresh_, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!folder || !TakeModeAndOwner(folder.get(), *earlier))
+                return Failure("write", path);
+        }
+        return WriteStatus::Success();
+    }
+
+  private:
+    const struct stat* Earlier(const std::string& path) const {
+        const auto found = earlier_.find(path);
+        return found == earlier_.end() ? nullptr : found->second;
+    }
+
+    bool MakeFolder(const std::string& path) {
+        if (!folders_.insert(path).second)
+            return true;
+        return mkdirat(fresh_, path.c_str(), 0777) == 0 || errno == EEXIST;
+    }
+
+    WriteStatus Failure(std::string_view action, const std::string& path) const {
+        return FileFailure(action, JoinPath(treePath_, path), errno);
+    }
+
+    int fresh_;
+    std::string treePath_;
+    std::unordered_map<std::string, const struct stat*> earlier_;
+    std::unordered_set<std::string> folders_;
+};
+
+int MakeFreshFolder(int folder, std::string& freshName) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        freshName = UnfinishedName(UnfinishedKind::kTree, attempt);
+        if (mkdirat(folder, freshName.c_str(), 0777) == 0)
+            return openat(folder, freshName.c_str(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
+WriteStatus WriteFreshTree(int folder, const std::string& folderPath,
+                           const std::vector<OutputFile>& tree, std::string& freshName) {
+    const std::string treeName(kTreeFolder);
+    const std::string treePath = JoinPath(folderPath, treeName);
+    std::vector<TreeEntry> earlierEntries;
+    struct stat earlierRoot {};
+    const FileDescriptor earlier(
+        openat(folder, treeName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!earlier && errno != ENOENT)
+        return FileFailure("read", treePath, errno);
+    if (earlier) {
+        std::string failedAt;
+        if (fstat(earlier.get(), &earlierRoot) != 0 ||
+            !ListTree(earlier.get(), "", earlierEntries, failedAt))
+            return FileFailure("read", JoinPath(treePath, failedAt), errno);
+    }
+
+    FileDescriptor fresh(MakeFreshFolder(folder, freshName));
+    if (!fresh)
+        return FileFailure("make the folder", treePath, errno);
+    FreshTree writer(fresh.get(), treePath, earlierEntries);
+    WriteStatus status = writer.Write(tree);
+    if (status.ok && earlier)
+        status = writer.KeepAuthorsFiles(earlier.get(), earlierEntries, tree);
+    if (status.ok)
+        status = writer.TakeFolderModes();
+    if (status.ok && earlier && !TakeModeAndOwner(fresh.get(), earlierRoot))
+        status = FileFailure("write", treePath, errno);
+    if (!status.ok) {
+        fresh = FileDescriptor();
+        RemoveFolderTree(folder, freshName);
+    }
+    return status;
+}

@@ -1,0 +1,19 @@
+// The write stage: the only step of a create that writes to the disk.
+#pragma once
+
+#include <string>
+
+#include "builder/write/output_set.h"
+#include "builder/write/write_status.h"
+
+// Puts every output of `outputs` into `sourceFolder`. The only step of a create that
+// writes to the disk.
+//
+// Every output is written whole before any is put in place: each file beside the one it
+// replaces, the tree into a fresh folder beside the earlier one. A create killed at any
+// moment leaves each output as it was or as it is now, whole; one that fails leaves every
+// earlier output as it was. Afterwards the tree holds this create's files and the files of
+// the earlier tree that the builder does not write (an author's own notes), and no page
+// of an earlier, larger create. Each output keeps the permissions and owner of the one it
+// replaces.
+WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outputs);
