@@ -11,7 +11,15 @@ unsigned char FoldAsciiCase(unsigned char byte) {
     return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
 }
 
-bool EndsWithIgnoringCase(std::string_view name, std::string_view extension) {
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { closedir(directory); }
+};
+
+}  // namespace
+
+namespace platform {
+
+bool NameHasExtension(std::string_view name, std::string_view extension) {
     if (name.size() < extension.size())
         return false;
     std::string_view tail = name.substr(name.size() - extension.size());
@@ -20,14 +28,6 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view extension) {
                FoldAsciiCase(static_cast<unsigned char>(b));
     });
 }
-
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { closedir(directory); }
-};
-
-}  // namespace
-
-namespace platform {
 
 bool ListingOrderLess(std::string_view left, std::string_view right) {
     const std::size_t common = std::min(left.size(), right.size());
@@ -56,7 +56,7 @@ std::vector<DirectoryEntry> FindEntriesWithExtension(const std::string& folder,
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        if (!EndsWithIgnoringCase(name, extension))
+        if (!NameHasExtension(name, extension))
             continue;
         entries.push_back({std::string(name), prefix + std::string(name)});
     }

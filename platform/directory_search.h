@@ -21,6 +21,9 @@ std::vector<DirectoryEntry> FindEntriesWithExtension(const std::string& folder,
                                                      std::string_view extension,
                                                      bool* readable = nullptr);
 
+// Whether `name` ends in `extension` without regard to ASCII case, as the listing matches.
+bool NameHasExtension(std::string_view name, std::string_view extension);
+
 // Compares two names as the listing orders them: ASCII case folded first, then bytes.
 bool ListingOrderLess(std::string_view left, std::string_view right);
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/card_store.h"
+#include "core/quiz_file_name.h"
 #include "core/quiz_loader.h"
 #include "platform/careful_file.h"
 #include "platform/code_page.h"
@@ -96,7 +97,7 @@ bool FindQuizFile(std::string& quizPath) {
         return false;  // never the current directory in its place
     }
     const std::vector<platform::DirectoryEntry> entries =
-        platform::FindEntriesWithExtension(folder, ".sqa");
+        platform::FindEntriesWithExtension(folder, kQuizFileExtension);
     if (entries.empty()) {
         return false;
     }

@@ -6,6 +6,7 @@
 #include "builder/pipeline/merge_limits_message.h"
 #include "builder/write/file_output.h"
 #include "core/card_store.h"
+#include "core/quiz_file_name.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string DefaultExportName(const std::string& outputName, ExportFormat format
 
 ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
                               const std::string& outputText) {
-    if (outputText.ends_with(".sqa")) {
+    if (IsQuizFileName(outputText)) {
         return {CreateOutcome::kFailed, "The export file \"" + outputText +
                                             "\" would be listed as a quiz file: choose a name "
                                             "that does not end in \".sqa\"."};

@@ -9,6 +9,7 @@
 #include "builder/common/path_name.h"
 #include "builder/pipeline/source_folder.h"
 #include "builder/render/merged_quiz.h"
+#include "core/quiz_file_name.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ SourceList CollectSources(std::string_view startDirectory, std::string_view fold
     bool readable = false;
     errno = 0;
     const std::vector<platform::DirectoryEntry> entries =
-        platform::FindEntriesWithExtension(sources.folder, ".sqa", &readable);
+        platform::FindEntriesWithExtension(sources.folder, kQuizFileExtension, &readable);
     if (!readable) {
         sources.state = SourceList::Folder::kUnreadable;
         sources.failure = std::strerror(errno != 0 ? errno : ENOENT);
