@@ -253,6 +253,17 @@ TEST_F(DeckExchangeCliTest, OutputReplacesNothingButARegularFile) {
     EXPECT_TRUE(S_ISLNK(status.st_mode));
     EXPECT_EQ(ReadBytes(target), "mine");
 
+    // The default name is held to the same rule: a link planted there stays.
+    const std::string planted = quizzes + "/vocab.anki.txt";
+    ASSERT_EQ(symlink(target.c_str(), planted.c_str()), 0);
+    const CliRun defaultName = RunCli({"--export", "anki", quizzes}, "");
+    EXPECT_EQ(defaultName.exitStatus, 2);
+    EXPECT_EQ(defaultName.err, refusal(planted, "a symbolic link"));
+    ASSERT_EQ(lstat(planted.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(ReadBytes(target), "mine");
+    ASSERT_EQ(unlink(planted.c_str()), 0);
+
     // "-": the file on standard output, the message on standard error.
     const CliRun piped = RunCli({"--export", "quizlet", quizzes, "--output", "-"}, "");
     EXPECT_EQ(piped.exitStatus, 0) << piped.err;
