@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "builder/exchange/card_guid.h"
@@ -30,8 +31,8 @@
 // dconf: the deck options that the deck's conf names (id 1).
 // notes: id, guid, mid, mod, usn, tags (" tag "), flds (fields joined by 0x1F), sfld,
 //   csum (the first 32 bits of SHA-1 of the first field's text), flags, data.
-// cards: id, nid, did, ord, mod, usn, type, queue, due (0 = new, due = its position),
-//   ivl, factor, reps, lapses, left, odue, odid, flags, data.
+// cards: id (from the guid, see CardId), nid, did, ord, mod, usn, type, queue (0 = new,
+//   due = its position), due, ivl, factor, reps, lapses, left, odue, odid, flags, data.
 
 namespace {
 
@@ -42,6 +43,7 @@ constexpr std::int64_t kDeckOptionsId = 1;
 // Ids are milliseconds, as Anki's are; none earlier than this one (a time before 1980
 // would read as no time at all).
 constexpr std::int64_t kEarliestIdSeconds = 315532800;
+constexpr int kCardIdHexDigits = 10;  // 40 bits of the guid: the range of about 35 years
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::string_view kNotetypeName = "Zandel question and answer";
 
@@ -179,6 +181,18 @@ std::int64_t FieldChecksum(std::string_view text) {
     return checksum;
 }
 
+// A card's id, the same in every export of the card: Mnemosyne keeps a card under the id
+// it had in the package, so an id taken from the export's time or the card's position
+// would make a second card of the same note at each re-import. Anki gives an imported card
+// another id when its collection has this one already.
+std::int64_t CardId(std::string_view guid, std::set<std::int64_t>& taken) {
+    std::int64_t id = kEarliestIdSeconds * 1000 +
+                      std::stoll(std::string(guid.substr(0, kCardIdHexDigits)), nullptr, 16);
+    while (!taken.insert(id).second)
+        ++id;
+    return id;
+}
+
 struct CloseDatabase {
     void operator()(sqlite3* database) const { sqlite3_close(database); }
 };
@@ -197,8 +211,9 @@ class Row {
         return *this;
     }
     Row& operator<<(std::string_view text) {
-        sqlite3_bind_text(statement_, ++column_, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
+        // A null pointer would bind NULL: an empty text is "".
+        sqlite3_bind_text(statement_, ++column_, text.empty() ? "" : text.data(),
+                          static_cast<int>(text.size()), SQLITE_TRANSIENT);
         return *this;
     }
     // True when the row went in; the statement is ready for the next one either way.
@@ -289,6 +304,7 @@ ExportText AnkiPackage(std::string_view deckName, const std::vector<ExportCard>&
         return fail("its tables");
 
     std::int64_t position = 0;
+    std::set<std::int64_t> cardIds;
     for (std::size_t i = 0; i < cards.size(); ++i) {
         const ExportCard& card = cards[i];
         if (AnkiLeavesOut(card)) {
@@ -304,7 +320,9 @@ ExportText AnkiPackage(std::string_view deckName, const std::vector<ExportCard>&
                                  << question + '\x1F' + CardXhtml(card.answer) << sortText
                                  << FieldChecksum(sortText))
                  .Insert() ||
-            !(Row(cardRow.get()) << id << id << deckId << seconds << position).Insert())
+            !(Row(cardRow.get()) << CardId(guids[i], cardIds) << id << deckId << seconds
+                                 << position)
+                 .Insert())
             return fail("a card");
         ++out.cards;
     }

@@ -284,11 +284,19 @@ TEST_F(AnkiPackageTest, HoldsASchema11CollectionThatAnkiAndMnemosyneRead) {
         EXPECT_NE(text.find("\t" + guids[i] + "\t"), std::string::npos) << i;
 }
 
-TEST_F(AnkiPackageTest, AnotherTimeChangesOnlyIdsAndTimes) {
+// The notes' ids and times follow the export's time; a card's id stays with its guid,
+// since Mnemosyne keeps the card under it and would add a second card for a new id.
+TEST_F(AnkiPackageTest, AnotherTimeMovesTheNotesButNotTheCards) {
     const std::vector<ExportCard> cards = {{"q", "a", "f.sqa", 3}};
-    Open(ExportCards(ExportFormat::kApkg, "deck", cards, kTime + 86400).text);
-    EXPECT_EQ(Query(database.get(), "SELECT id, mod FROM notes"),
-              (std::vector<std::vector<std::string>>{{"1700086400000", "1700086400"}}));
+    Open(ExportCards(ExportFormat::kApkg, "deck", cards, kTime).text);
+    const auto firstCards = Query(database.get(), "SELECT id FROM cards");
+    const std::vector<ExportCard> moved = {{"new", "n", "f.sqa", 1}, cards[0]};
+    Open(ExportCards(ExportFormat::kApkg, "deck", moved, kTime + 86400).text);
+    EXPECT_EQ(Query(database.get(),
+                    "SELECT n.id, n.mod, c.id FROM notes n JOIN cards c ON "
+                    "c.nid = n.id WHERE n.sfld = 'q'"),
+              (std::vector<std::vector<std::string>>{
+                  {"1700086400001", "1700086400", firstCards.at(0).at(0)}}));
     // No cards still make a package that Anki opens: the tables and one deck.
     Open(ExportCards(ExportFormat::kApkg, "deck", {}, kTime).text);
     EXPECT_EQ(Query(database.get(), "SELECT count(*) FROM notes"),

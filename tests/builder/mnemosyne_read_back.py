@@ -4,6 +4,8 @@ and compares every card Mnemosyne then holds with the expected cards.
 
 usage: mnemosyne_read_back.py IMPORT_FILE EXPECTED_FILE DATA_FOLDER [IMPORTER]
 
+IMPORT_FILE may name several files joined by ':', imported in turn into the same folder.
+
 EXPECTED_FILE: for Tsv, one "question<TAB>answer" line per card; for Anki2, a JSON list of
 [fact id (the note's guid), first field, second field (null when empty), tags] per card.
 """
@@ -31,7 +33,8 @@ def main():
         if len(formats) != 1:
             print("Mnemosyne offers no importer named %s" % importer)
             return 1
-        formats[0].do_import(import_file)
+        for each_file in import_file.split(":"):
+            formats[0].do_import(each_file)
         if importer == "Anki2":
             # The facts' fields as the package's notes held them, and each card's tags:
             # the deck's name and the note's tags.
