@@ -303,4 +303,33 @@ TEST_F(AnkiPackageTest, AnotherTimeMovesTheNotesButNotTheCards) {
               (std::vector<std::vector<std::string>>{{"0"}}));
 }
 
+// Renaming the folder keeps every guid in both forms, so a re-import updates the notes
+// that the export under the old name made; a repeated question keeps two notes.
+TEST_F(AnkiPackageTest, ARenamedFolderKeepsItsGuidsInBothForms) {
+    const std::vector<ExportCard> cards = {
+        {"#1", "a", "f.sqa", 3}, {"same", "one", "f.sqa", 5}, {"same", "two", "f.sqa", 7}};
+    const auto guidsOf = [&](ExportFormat format, std::string_view folder) {
+        std::vector<std::string> guids;
+        const ExportText out = ExportCards(format, folder, cards, kTime);
+        if (format == ExportFormat::kAnki) {
+            for (const std::string& guid : CardGuids(cards)) {
+                if (out.text.find("\t" + guid + "\t") != std::string::npos)
+                    guids.push_back(guid);
+            }
+            return guids;
+        }
+        Open(out.text);
+        for (const auto& row : Query(database.get(), "SELECT guid FROM notes ORDER BY id"))
+            guids.push_back(row.at(0));
+        return guids;
+    };
+    for (const ExportFormat format : {ExportFormat::kAnki, ExportFormat::kApkg}) {
+        SCOPED_TRACE(std::string(ExportFormatName(format)));
+        const std::vector<std::string> before = guidsOf(format, "French");
+        EXPECT_EQ(before, CardGuids(cards));
+        EXPECT_EQ(guidsOf(format, "2024"), before);
+        EXPECT_EQ(std::set<std::string>(before.begin(), before.end()).size(), 3u);
+    }
+}
+
 }  // namespace
