@@ -1,7 +1,6 @@
 #include "builder/exchange/deck_export.h"
 
 #include <array>
-#include <map>
 
 #include "builder/exchange/anki_package.h"
 #include "builder/exchange/card_guid.h"
