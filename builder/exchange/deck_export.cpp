@@ -7,6 +7,7 @@
 
 #include "builder/exchange/deck_field.h"
 #include "builder/render/card_markup.h"
+#include "core/quiz_file_name.h"
 
 namespace {
 
@@ -75,8 +76,12 @@ std::string AnkiGuid(std::string_view deckName, std::string_view question, int r
     return guid;
 }
 
+// The extension is matched as written, not as the listing matches it (IsQuizFileName): the
+// notes of earlier exports carry "NAME.SQA" as their tag, and a new export must not retag them.
 std::string AnkiTag(std::string_view file) {
-    std::string tag(file.ends_with(".sqa") ? file.substr(0, file.size() - 4) : file);
+    std::string tag(file.ends_with(kQuizFileExtension)
+                        ? file.substr(0, file.size() - kQuizFileExtension.size())
+                        : file);
     for (char& c : tag) {
         if (c == ' ')
             c = '_';

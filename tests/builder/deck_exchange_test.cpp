@@ -296,6 +296,22 @@ TEST(DeckExportTest, WritesEachFormat) {
     }
 }
 
+// The tag is the quiz file's name without ".sqa" as written: earlier exports tagged their
+// notes so, and Anki retags a note that a new export gives another tag.
+TEST(DeckExportTest, AnkiTagIsTheQuizFileNameWithoutItsExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a b.sqa", "a_b"},
+        {"B_utf8.SQA", "B_utf8.SQA"},
+        {"notes.sqa.txt", "notes.sqa.txt"},
+    };
+    for (const auto& [file, tag] : cases) {
+        const std::string text =
+            ExportCards(ExportFormat::kAnki, "deck", {{"q", "a", file, 3}}).text;
+        const std::string line = text.substr(text.rfind('\n', text.size() - 2) + 1);
+        EXPECT_EQ(line.substr(line.rfind('\t') + 1), std::string(tag) + "\n") << file;
+    }
+}
+
 TEST(DeckExportTest, AnkiGuidsFollowTheDeckTheQuestionAndItsRepeat) {
     const auto guids = [](std::string_view deck, const std::vector<ExportCard>& cards) {
         const ExportText out = ExportCards(ExportFormat::kAnki, deck, cards);
