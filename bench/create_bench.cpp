@@ -15,6 +15,7 @@
 
 #include "bench/limit_folder.h"
 #include "builder/create_command.h"
+#include "core/quiz_file_name.h"
 #include "core/quiz_limits.h"
 #include "platform/code_page.h"
 
@@ -45,7 +46,7 @@ struct BenchFolders {
             const std::string relative = fs::relative(entry.path(), source).string();
             if (entry.is_directory()) {
                 fs::create_directories(baseline + "/" + relative);
-            } else if (relative.rfind(".sqa") != relative.size() - 4 || relative == "e_limit.sqa") {
+            } else if (!IsQuizFileName(relative) || relative == "e_limit.sqa") {
                 std::ifstream file(entry.path(), std::ios::binary);
                 outputs.push_back({relative, std::string(std::istreambuf_iterator<char>(file),
                                                          std::istreambuf_iterator<char>())});

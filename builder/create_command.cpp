@@ -1,7 +1,7 @@
 #include "builder/create_command.h"
 
+#include "builder/pipeline/front_stages.h"
 #include "builder/pipeline/merge_limits_message.h"
-#include "builder/pipeline/source_merge.h"
 #include "builder/render/output_render.h"
 #include "builder/write/output_set.h"
 #include "builder/write/output_writer.h"
@@ -9,14 +9,9 @@
 
 CreateResult RunCreateCommand(const CreateRequest& request) {
     CardStore& cards = g_cardStore;
-    const SourceList sources = CollectSources(request.startDirectory, request.folderText);
-    const MergeLimits limits = MergeSources(sources, cards);
-    const CreatePlan plan = PlanOutputs(request, sources, limits, cards);
-    if (plan.refusal) {
-        const bool notFound = plan.refusal->kind == PlanRefusal::Kind::kNotFound;
-        return {notFound ? CreateOutcome::kNotFound : CreateOutcome::kFailed,
-                plan.refusal->message};
-    }
+    const CreatePlan plan = RunFrontStages(request, cards).plan;
+    if (plan.refusal)
+        return {OutcomeOf(*plan.refusal), plan.refusal->message};
     OutputSet outputs;
     WriteStatus status = RenderOutputs(cards, plan.outputs, outputs);
     if (status.ok)

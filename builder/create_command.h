@@ -3,13 +3,8 @@
 
 #include <string>
 
-#include "builder/pipeline/create_plan.h"
-
-enum class CreateOutcome {
-    kCreated,   // every output was written
-    kNotFound,  // the folder holds no quiz file: nothing was written
-    kFailed,    // refused, or an output could not be written: `message` says why
-};
+#include "builder/pipeline/command_outcome.h"
+#include "builder/pipeline/create_request.h"
 
 struct CreateResult {
     CreateOutcome outcome = CreateOutcome::kCreated;
@@ -18,7 +13,7 @@ struct CreateResult {
     std::string message;
 };
 
-// Runs one create command: List (CollectSources), Merge (MergeSources), Plan (PlanOutputs),
-// Render and Write. Every call starts from an empty card store; only the last stage
+// Runs one create command: the front stages (RunFrontStages: List, Merge, Plan), Render
+// and Write. Every call starts from an empty card store; only the last stage
 // touches the disk.
 CreateResult RunCreateCommand(const CreateRequest& request);

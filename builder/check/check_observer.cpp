@@ -28,11 +28,6 @@ std::string MarkText(std::string_view mark) {
     return text + "\"";
 }
 
-std::string NameAfterLastSlash(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash != std::string::npos ? path.substr(slash + 1) : path;
-}
-
 struct ByteRun {
     std::size_t offset = std::string_view::npos;
     std::size_t length = 0;
@@ -74,7 +69,7 @@ void CheckObserver::OnEntryLeftOut(const platform::DirectoryEntry& entry, LeftOu
 }
 
 void CheckObserver::OnSourceStart(const std::string& path) {
-    fileNames_.push_back(NameAfterLastSlash(path));
+    CardOriginObserver::OnSourceStart(path);
     source_ = Source{};
 }
 
@@ -89,11 +84,11 @@ void CheckObserver::OnSourceLeftOut(LeftOutReason reason) {
 }
 
 void CheckObserver::OnSourceRead(std::size_t length, const QuizStart& start) {
+    CardOriginObserver::OnSourceRead(length, start);
     ++quizFiles_;
     source_.length = length;
     source_.utf8 = start.header.kindMark == kUtf8Mark;
     source_.questionFirst = start.header.questionFirst;
-    source_.counter = LineCounter(g_fileBuffer, start.headerStart);
 
     if (start.header.scrambled()) {
         // The merged quiz file of an earlier create is expected here; any other is not.
@@ -141,7 +136,7 @@ void CheckObserver::CheckHeader(const QuizStart& start) {
 }
 
 void CheckObserver::OnLine(const LineRead& line) {
-    const TextPlace place = source_.counter.At(line.start);
+    const TextPlace place = lineCounter().At(line.start);
     CheckLineEnd(line, place);
     switch (line.role) {
         case LineRole::kHeader:
@@ -171,14 +166,14 @@ void CheckObserver::CheckLineEnd(const LineRead& line, const TextPlace& place) {
     if (!stoppedAtLimit) {
         const std::size_t lineFeed = g_fileBuffer[end] == '\r' ? end + 1 : end;
         if (g_fileBuffer[lineFeed] == '\n')
-            source_.counter.LineFeedAt(lineFeed);
+            lineCounter().LineFeedAt(lineFeed);
         // A single NUL byte ends a line, and one right after a line end is stepped over.
         const std::size_t last = line.start + line.consumed - 1;
         if (g_fileBuffer[end] == '\0' && end < source_.length) {
             AddHere(place.line, "NUL byte at column " + Number(place.column + line.length) +
                                     " ends the line; the bytes after it are read as a new line");
         } else if (last > end && last < source_.length && g_fileBuffer[last] == '\0') {
-            const TextPlace nul = source_.counter.At(last);
+            const TextPlace nul = lineCounter().At(last);
             AddHere(nul.line, "stray NUL byte at column " + Number(nul.column) +
                                   ": the reader steps over it");
         }
@@ -258,6 +253,7 @@ void CheckObserver::CheckInvalidBytes(const LineRead& line, const TextPlace& pla
 }
 
 void CheckObserver::PairLine(const LineRead& line, std::size_t lineNumber) {
+    NoteCardLine(line, lineNumber);
     source_.sawCardLine = true;
     if (line.role == LineRole::kCardFirst) {
         source_.hasPendingLine = true;
@@ -273,12 +269,8 @@ void CheckObserver::PairLine(const LineRead& line, std::size_t lineNumber) {
         AddHere(source_.pendingLine, firstEmpty);
     if (line.storedLength == 0)
         AddHere(lineNumber, secondEmpty);
-    // Cards fill the store slot by slot, so each complete card is the next one here.
-    cardOrigins_.resize(static_cast<std::size_t>(line.slot));
-    cardOrigins_.push_back(
-        {static_cast<int>(fileNames_.size()) - 1, static_cast<std::uint32_t>(source_.pendingLine),
-         static_cast<std::uint32_t>(source_.questionFirst ? source_.pendingLine : lineNumber)});
-    // The question's text was just stored and is still at hand.
+    // Cards fill the store slot by slot, so each complete card is the next one here. The
+    // question's text was just stored and is still at hand.
     questionHashes_.resize(static_cast<std::size_t>(line.slot));
     questionHashes_.push_back(HashQuestion(
         std::string_view(cards_.questions[line.slot],
@@ -287,7 +279,7 @@ void CheckObserver::PairLine(const LineRead& line, std::size_t lineNumber) {
 
 void CheckObserver::OnTextEnd(std::size_t position) {
     if (position < source_.length) {
-        const TextPlace place = source_.counter.At(position);
+        const TextPlace place = lineCounter().At(position);
         AddHere(place.line, "NUL byte at column " + Number(place.column) +
                                 " ends the text: the rest of the file (" +
                                 CountOf(source_.length - position - 1, "byte", "bytes") +
@@ -307,7 +299,7 @@ void CheckObserver::OnCardLimit(std::size_t position) {
     if (cardLimitReported_)
         return;
     cardLimitReported_ = true;
-    AddHere(source_.counter.At(position).line,
+    AddHere(lineCounter().At(position).line,
             "card limit of " + Number(kMaxCards) +
                 " reached: this line and every later card line of the folder are left out");
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/pipeline/line_counter.h"
+#include "builder/pipeline/card_origin_observer.h"
 #include "builder/pipeline/source_merge.h"
 #include "core/card_store.h"
 #include "core/quiz_limits.h"
@@ -18,14 +18,9 @@ struct Finding {
     std::string message;
 };
 
-// Where a card of the store came from.
-struct CardOrigin {
-    int file = -1;                   // index into CheckObserver::fileNames()
-    std::uint32_t firstLine = 0;     // the card's first line in its file
-    std::uint32_t questionLine = 0;  // the line its question came from
-};
-
-class CheckObserver : public MergeObserver {
+// Where each card came from is told by the CardOriginObserver it is (OriginOf), on the
+// line count that its findings use.
+class CheckObserver : public CardOriginObserver {
   public:
     // `cards`: the store that the merge fills while this observer listens.
     explicit CheckObserver(const CardStore& cards);
@@ -42,10 +37,7 @@ class CheckObserver : public MergeObserver {
     void Add(std::string file, std::size_t line, std::string message);
 
     std::vector<Finding>& findings() { return findings_; }
-    const std::vector<std::string>& fileNames() const { return fileNames_; }
     int quizFiles() const { return quizFiles_; }
-    // Where each complete card of the store came from, slot by slot.
-    const std::vector<CardOrigin>& cardOrigins() const { return cardOrigins_; }
     // The HashQuestion of each complete card's question, slot by slot.
     const std::vector<std::uint64_t>& questionHashes() const { return questionHashes_; }
     const std::string& firstBeyondSourceTable() const { return firstBeyondSourceTable_; }
@@ -66,10 +58,9 @@ class CheckObserver : public MergeObserver {
         bool hasPendingLine = false;    // a first card line waits for its partner
         std::size_t pendingLine = 0;
         std::size_t pendingLength = 0;
-        LineCounter counter{nullptr, 0};
     };
 
-    const std::string& fileName() const { return fileNames_.back(); }
+    const std::string& fileName() const { return fileNames().back(); }
     void AddHere(std::size_t line, std::string message) {
         Add(fileName(), line, std::move(message));
     }
@@ -83,10 +74,8 @@ class CheckObserver : public MergeObserver {
     // expected among the sources.
     std::string mergedQuizName_;
     const CardStore& cards_;
-    std::vector<CardOrigin> cardOrigins_;
     std::vector<std::uint64_t> questionHashes_;
     std::vector<Finding> findings_;
-    std::vector<std::string> fileNames_;
     int quizFiles_ = 0;
     std::string firstBeyondSourceTable_;
     int beyondSourceTable_ = 0;

@@ -7,8 +7,7 @@
 #include "builder/check/question_table.h"
 #include "builder/common/message_text.h"
 #include "builder/common/path_name.h"
-#include "builder/pipeline/create_plan.h"
-#include "builder/pipeline/source_merge.h"
+#include "builder/pipeline/front_stages.h"
 #include "builder/write/file_output.h"
 #include "core/card_store.h"
 #include "core/text_convert.h"
@@ -32,10 +31,9 @@ std::string QuotedQuestion(std::string_view text) {
 
 void AddRepeatedQuestions(const std::string& folderText, const CardStore& cards,
                           CheckObserver& observer) {
-    const std::vector<CardOrigin>& origins = observer.cardOrigins();
     for (const auto& [card, first] : RepeatedQuestions(cards, observer.questionHashes())) {
-        const CardOrigin& here = origins[card];
-        const CardOrigin& earlier = origins[first];
+        const CardOriginObserver::Origin here = observer.OriginOf(card);
+        const CardOriginObserver::Origin earlier = observer.OriginOf(first);
         observer.Add(
             observer.fileNames()[here.file], here.questionLine,
             "question " + QuotedQuestion(cards.questions[card]) + " is also at " +
@@ -55,10 +53,9 @@ void AddRefusal(const PlanRefusal& refusal, const SourceList& sources, CheckObse
                              : kNoQuizFile);
         return;
     }
-    const std::vector<CardOrigin>& origins = observer.cardOrigins();
-    if (refusal.card >= 0 && static_cast<std::size_t>(refusal.card) < origins.size()) {
-        const CardOrigin& origin = origins[refusal.card];
-        observer.Add(observer.fileNames()[origin.file], origin.firstLine, refusal.message);
+    if (const CardOriginObserver::Origin origin = observer.OriginOf(refusal.card);
+        origin.file >= 0) {
+        observer.Add(observer.fileNames()[origin.file], origin.line, refusal.message);
     } else {
         observer.Add(refusal.file, refusal.file.empty() ? 0 : 1, refusal.message);
     }
@@ -72,9 +69,7 @@ FolderCheck CheckFolder(const std::string& startDirectory, const std::string& fo
     // The check is given no password: the plan counts the merged quiz file without one.
     const CreateRequest request{startDirectory, folderText, ""};
     CheckObserver observer(cards);
-    const SourceList sources = CollectSources(startDirectory, folderText, &observer);
-    const MergeLimits limits = MergeSources(sources, cards, &observer);
-    const CreatePlan plan = PlanOutputs(request, sources, limits, cards);
+    const auto [sources, plan] = RunFrontStages(request, cards, &observer);
     if (plan.refusal && (plan.refusal->kind == PlanRefusal::Kind::kUnknownCodePage ||
                          plan.refusal->kind == PlanRefusal::Kind::kUnreadableFolder)) {
         check.readable = false;

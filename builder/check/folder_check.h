@@ -1,5 +1,5 @@
-// The builder's check: runs the create's List, Merge and Plan stages on a folder, writes
-// nothing, and lists what an author should look at, by file and line.
+// The builder's check: runs the create's front stages (RunFrontStages: List, Merge, Plan)
+// on a folder, writes nothing, and lists what an author should look at, by file and line.
 #pragma once
 
 #include <string>

@@ -24,9 +24,6 @@
 
 namespace {
 
-constexpr int kExitCreated = 0;
-constexpr int kExitNotFound = 1;
-constexpr int kExitFailed = 2;
 constexpr int kExitClean = 0;
 constexpr int kExitFindings = 1;
 
@@ -41,18 +38,32 @@ constexpr std::string_view kUsage =
     "       zandel-cli --import FILE FOLDER\n"
     "       zandel-cli --export anki|apkg|mnemosyne|quizlet FOLDER [--output FILE]";
 
+// What the command line asks for, set as its options are read: one at a time.
+enum class OperationMode {
+    kCreate,
+    kCreateWithPasswordFromStdin,  // --password-stdin
+    kCheck,                        // --check
+    kImport,                       // --import
+    kExport,                       // --export
+};
+
 struct Options {
+    OperationMode mode = OperationMode::kCreate;
     std::string folder;
     std::string deckFile;  // --import
-    bool passwordFromStdin = false;
-    bool check = false;
-    bool import = false;
-    bool exportCards = false;
     ExportFormat format = ExportFormat::kAnki;
     std::string output;  // --output
     bool help = false;
     bool version = false;
 };
+
+// Takes `mode`, the one an option asks for; false when an earlier option asked for another.
+bool SetMode(Options& options, OperationMode mode) {
+    if (options.mode != OperationMode::kCreate && options.mode != mode)
+        return false;
+    options.mode = mode;
+    return true;
+}
 
 bool ParseOptions(int argc, char** argv, Options& options) {
     std::vector<std::string> operands;
@@ -62,16 +73,19 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && argument == "--password-stdin") {
-            options.passwordFromStdin = true;
+            if (!SetMode(options, OperationMode::kCreateWithPasswordFromStdin))
+                return false;
         } else if (!optionsEnded && argument == "--check") {
-            options.check = true;
+            if (!SetMode(options, OperationMode::kCheck))
+                return false;
         } else if (!optionsEnded && argument == "--import") {
-            options.import = true;
+            if (!SetMode(options, OperationMode::kImport))
+                return false;
         } else if (!optionsEnded && argument == "--export") {
-            if (i + 1 == argc || options.exportCards ||
+            if (i + 1 == argc || options.mode == OperationMode::kExport ||
+                !SetMode(options, OperationMode::kExport) ||
                 !ExportFormatNamed(argv[i + 1], options.format))
                 return false;
-            options.exportCards = true;
             ++i;
         } else if (!optionsEnded && argument == "--output") {
             if (i + 1 == argc || !options.output.empty() || argv[i + 1][0] == '\0')
@@ -87,13 +101,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             operands.emplace_back(argument);
         }
     }
+    const bool import = options.mode == OperationMode::kImport;
     if (options.help || options.version)
-        return operands.size() <= (options.import ? 2u : 1u);
-    if (options.check + options.import + options.exportCards + options.passwordFromStdin > 1)
+        return operands.size() <= (import ? 2u : 1u);
+    if (!options.output.empty() && options.mode != OperationMode::kExport)
         return false;
-    if (!options.output.empty() && !options.exportCards)
-        return false;
-    if (options.import) {
+    if (import) {
         if (operands.size() != 2)
             return false;
         options.deckFile = operands[0];
@@ -137,18 +150,8 @@ int RunImport(const std::string& startDirectory, const std::string& deckFile,
 
 // The message where a script looks for it, and the exit status of the outcome.
 int Report(CreateOutcome outcome, const std::string& message) {
-    switch (outcome) {
-        case CreateOutcome::kCreated:
-            std::cout << message << '\n';
-            return kExitCreated;
-        case CreateOutcome::kNotFound:
-            std::cout << message << '\n';
-            return kExitNotFound;
-        case CreateOutcome::kFailed:
-            break;
-    }
-    Error() << message << '\n';
-    return kExitFailed;
+    (outcome == CreateOutcome::kFailed ? Error() : std::cout) << message << '\n';
+    return ExitStatusOf(outcome);
 }
 
 int RunExport(const std::string& startDirectory, ExportFormat format, const std::string& folder,
@@ -208,15 +211,20 @@ int main(int argc, char** argv) {
         std::cout << platform::VersionLine({"zandel-cli", SQA_VERSION, {}}) << '\n';
         return kExitCreated;
     }
-    if (options.check)
-        return RunCheck(startDirectory, options.folder);
-    if (options.import)
-        return RunImport(startDirectory, options.deckFile, options.folder);
-    if (options.exportCards)
-        return RunExport(startDirectory, options.format, options.folder, options.output);
+    switch (options.mode) {
+        case OperationMode::kCheck:
+            return RunCheck(startDirectory, options.folder);
+        case OperationMode::kImport:
+            return RunImport(startDirectory, options.deckFile, options.folder);
+        case OperationMode::kExport:
+            return RunExport(startDirectory, options.format, options.folder, options.output);
+        case OperationMode::kCreate:
+        case OperationMode::kCreateWithPasswordFromStdin:
+            break;
+    }
 
     CreateRequest request{startDirectory, options.folder, {}};
-    if (options.passwordFromStdin) {
+    if (options.mode == OperationMode::kCreateWithPasswordFromStdin) {
         std::string typed;
         if (!ReadPasswordLine(typed)) {
             Error() << "no password line on standard input.\n";

@@ -35,8 +35,11 @@ std::string LexicallyNormalPath(std::string_view path) {
 }
 
 std::string LastPathName(std::string_view normalPath) {
-    const std::size_t slash = normalPath.rfind('/');
-    const std::string_view last =
-        slash == std::string_view::npos ? normalPath : normalPath.substr(slash + 1);
-    return last == "." || last == ".." ? std::string() : std::string(last);
+    std::string last = LastPathComponent(normalPath);
+    return last == "." || last == ".." ? std::string() : last;
+}
+
+std::string LastPathComponent(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }

@@ -16,3 +16,7 @@ std::string LexicallyNormalPath(std::string_view path);
 // The last component of a path that LexicallyNormalPath gave: empty for "/" and for a
 // last component of "." or "..", which name no folder of their own.
 std::string LastPathName(std::string_view normalPath);
+
+// What follows the last '/' of any path, taken as it stands (the whole path when it holds
+// no '/'): the name of a listed entry or of a file given on the command line.
+std::string LastPathComponent(std::string_view path);

@@ -9,10 +9,10 @@
 
 #include "builder/common/message_text.h"
 #include "builder/common/path_name.h"
-#include "builder/create_command.h"
 #include "builder/pipeline/source_folder.h"
 #include "builder/render/merged_quiz.h"
 #include "builder/write/file_output.h"
+#include "core/quiz_file_name.h"
 #include "core/quiz_limits.h"
 #include "core/text_convert.h"
 #include "core/utf8_repair.h"
@@ -22,11 +22,6 @@ namespace {
 // A deck file larger than this holds more than any quiz file takes many times over.
 constexpr std::size_t kMaxDeckFileBytes = 64 * 1024 * 1024;
 constexpr std::string_view kQuizHead = "QAU ";
-
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The name without its last extension; a name that starts with its only dot keeps it.
 std::string WithoutExtension(const std::string& name) {
@@ -104,8 +99,8 @@ ImportResult RunImportCommand(const std::string& startDirectory, const std::stri
                        "Quizlet's tab-separated cards): " +
                        deck.refusal + ".");
     }
-    const std::string stem = WithoutExtension(NameOf(deckPath));
-    const std::string quizName = stem + ".sqa";
+    const std::string stem = WithoutExtension(LastPathComponent(deckPath));
+    const std::string quizName = stem + std::string(kQuizFileExtension);
     const std::string quizPath = JoinPath(folder, quizName);
     if (quizName == MergedQuizFileName(OutputNameFromFolder(startDirectory, folder))) {
         return Refused("\"" + quizPath +

@@ -4,6 +4,7 @@
 #include "builder/common/path_name.h"
 #include "builder/exchange/export_output.h"
 #include "builder/pipeline/card_origin_observer.h"
+#include "builder/pipeline/front_stages.h"
 #include "builder/pipeline/merge_limits_message.h"
 #include "builder/write/file_output.h"
 #include "core/card_store.h"
@@ -49,14 +50,9 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
         return NothingWritten(CreateOutcome::kFailed, output.refusal);
     CardOriginObserver origins;
     CardStore& cards = g_cardStore;
-    const SourceList sources = CollectSources(request.startDirectory, request.folderText, &origins);
-    const MergeLimits limits = MergeSources(sources, cards, &origins);
-    const CreatePlan plan = PlanOutputs(request, sources, limits, cards);
-    if (plan.refusal) {
-        const bool notFound = plan.refusal->kind == PlanRefusal::Kind::kNotFound;
-        return NothingWritten(notFound ? CreateOutcome::kNotFound : CreateOutcome::kFailed,
-                              plan.refusal->message);
-    }
+    const CreatePlan plan = RunFrontStages(request, cards, &origins).plan;
+    if (plan.refusal)
+        return NothingWritten(OutcomeOf(*plan.refusal), plan.refusal->message);
 
     const OutputPlan& outputs = plan.outputs;
     const ExportText exported =

@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "builder/create_command.h"
 #include "builder/exchange/deck_export.h"
+#include "builder/pipeline/command_outcome.h"
+#include "builder/pipeline/create_request.h"
 
 struct ExportResult {
     CreateOutcome outcome = CreateOutcome::kCreated;  // kCreated: the file was written
@@ -21,7 +22,7 @@ struct ExportResult {
 // folder's name.
 std::string DefaultExportName(const std::string& outputName, ExportFormat format);
 
-// Reads the folder of `request` through the create's List, Merge and Plan stages (its
+// Reads the folder of `request` through the create's front stages (RunFrontStages; its
 // password is not used) and writes its cards in `format` to `outputText` (resolved from
 // the start directory; "-": into the result's standardOutput), or to the default file
 // when that is empty. An output that CheckExportOutput refuses is refused before the

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
 #include "builder/common/message_text.h"
@@ -80,8 +79,7 @@ std::vector<std::string> SourcesOtherThanMergedQuiz(const SourceList& sources,
                                                     const std::string& mergedQuiz) {
     std::vector<std::string> paths;
     for (const std::string& path : sources.paths) {
-        const std::size_t slash = path.rfind('/');
-        if (std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1) != mergedQuiz)
+        if (LastPathComponent(path) != mergedQuiz)
             paths.push_back(path);
     }
     return paths;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "builder/common/path_name.h"
 #include "builder/render/merged_quiz.h"
 #include "core/line_reader.h"
 #include "platform/code_page.h"
@@ -19,9 +20,7 @@ bool IsRegularFile(const std::string& path) {
 }
 
 void NoteLeftOut(MergeLimits& limits, LeftOutReason reason, const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    limits.filesLeftOut.push_back(
-        {reason, slash == std::string::npos ? path : path.substr(slash + 1)});
+    limits.filesLeftOut.push_back({reason, LastPathComponent(path)});
 }
 
 }  // namespace

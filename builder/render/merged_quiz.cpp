@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "builder/render/card_texts.h"
+#include "core/quiz_file_name.h"
 #include "core/quiz_limits.h"
 #include "core/scrambler.h"
 
@@ -29,7 +30,7 @@ void AppendLine(std::string& text, std::string_view line) {
 std::string MergedQuizFileName(std::string_view outputName) {
     std::string name = "e_";
     name += outputName;
-    name += ".sqa";
+    name += kQuizFileExtension;
     return name;
 }
 

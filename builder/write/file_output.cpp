@@ -27,7 +27,7 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return {".", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+    return {slash == 0 ? "/" : path.substr(0, slash), LastPathComponent(path)};
 }
 
 // Opens a fresh file of an unfinished name in `folder`.

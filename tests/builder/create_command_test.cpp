@@ -84,6 +84,30 @@ TEST(LexicallyNormalPathTest, ResolvesDotsAndSlashesAsCdDoes) {
         EXPECT_EQ(LexicallyNormalPath(path), normal) << path;
 }
 
+// A listed entry or a file given on the command line keeps its name as it stands; only a
+// normal path's "." and ".." name no folder.
+TEST(LastPathNameTest, TheComponentAfterTheLastSlash) {
+    const struct {
+        const char* path;
+        const char* component;  // LastPathComponent
+        const char* name;       // LastPathName
+    } cases[] = {
+        {"/quiz/set1/a.sqa", "a.sqa", "a.sqa"},
+        {"a.sqa", "a.sqa", "a.sqa"},
+        {"/a.sqa", "a.sqa", "a.sqa"},
+        {"/quiz/a b\\c.sqa", "a b\\c.sqa", "a b\\c.sqa"},
+        {"/quiz/..", "..", ""},
+        {"..", "..", ""},
+        {"/quiz/.", ".", ""},
+        {"/", "", ""},
+        {"", "", ""},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(LastPathComponent(row.path), row.component) << row.path;
+        EXPECT_EQ(LastPathName(row.path), row.name) << row.path;
+    }
+}
+
 TEST(OutputNameRefusalTest, NamesTheFirstByteTheOutputsCannotHold) {
     const auto lineBreak = [](const char* shown) {
         return "The folder name holds a line break (" + std::string(shown) +

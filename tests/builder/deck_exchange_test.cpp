@@ -296,6 +296,22 @@ TEST(DeckExportTest, WritesEachFormat) {
     }
 }
 
+// The tag is the quiz file's name without its extension, matched as the listing matches
+// quiz files.
+TEST(DeckExportTest, AnkiTagIsTheQuizFileNameWithoutItsExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a b.sqa", "a_b"},
+        {"B_utf8.SQA", "B_utf8"},
+        {"notes.sqa.txt", "notes.sqa.txt"},
+    };
+    for (const auto& [file, tag] : cases) {
+        const std::string text =
+            ExportCards(ExportFormat::kAnki, "deck", {{"q", "a", file, 3}}).text;
+        const std::string line = text.substr(text.rfind('\n', text.size() - 2) + 1);
+        EXPECT_EQ(line.substr(line.rfind('\t') + 1), std::string(tag) + "\n") << file;
+    }
+}
+
 // What each format's writer holds is what the reader gives back, but for what the writer
 // reported it could not hold.
 TEST(DeckRoundTripTest, ExportThenImportGivesTheSameCards) {
