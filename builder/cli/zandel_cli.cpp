@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "builder/check/folder_check.h"
+#include "builder/common/message_text.h"
 #include "builder/create_command.h"
 #include "builder/exchange/deck_import.h"
 #include "builder/exchange/export_command.h"
@@ -51,6 +52,7 @@ struct Options {
     std::string output;  // --output
     bool help = false;
     bool version = false;
+    std::string unknownOption;  // the first argument that looked like an option and was none
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -81,6 +83,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (!optionsEnded && argument == "--version") {
             options.version = true;
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
+            options.unknownOption = argument;
             return false;
         } else {
             operands.emplace_back(argument);
@@ -134,14 +137,18 @@ int RunImport(const std::string& startDirectory, const std::string& deckFile,
     return result.written ? kExitCreated : kExitFailed;
 }
 
-// The message where a script looks for it, and the exit status of the outcome.
-int Report(CreateOutcome outcome, const std::string& message) {
+// The message where a script looks for it, and the exit status of the outcome. "Not
+// found." is followed on standard error by the reason the check gives.
+int Report(CreateOutcome outcome, const std::string& message, const CreateRequest& request) {
     switch (outcome) {
         case CreateOutcome::kCreated:
             std::cout << message << '\n';
             return kExitCreated;
         case CreateOutcome::kNotFound:
             std::cout << message << '\n';
+            for (const std::string& reason :
+                 NotFoundReasons(request.startDirectory, request.folderText))
+                Error() << reason << '\n';
             return kExitNotFound;
         case CreateOutcome::kFailed:
             break;
@@ -152,8 +159,9 @@ int Report(CreateOutcome outcome, const std::string& message) {
 
 int RunExport(const std::string& startDirectory, ExportFormat format, const std::string& folder,
               const std::string& output) {
-    const ExportResult result = RunExportCommand({startDirectory, folder, {}}, format, output);
-    return Report(result.outcome, result.message);
+    const CreateRequest request{startDirectory, folder, {}};
+    const ExportResult result = RunExportCommand(request, format, output);
+    return Report(result.outcome, result.message, request);
 }
 
 }  // namespace
@@ -163,6 +171,8 @@ int main(int argc, char** argv) {
     const std::string startDirectory = CurrentDirectory();
     Options options;
     if (!ParseOptions(argc, argv, options)) {
+        if (!options.unknownOption.empty())
+            Error() << "unknown option \"" << ShownName(options.unknownOption) << "\"\n";
         std::cerr << kUsage << '\n';
         return kExitFailed;
     }
@@ -222,5 +232,5 @@ int main(int argc, char** argv) {
 
     const CreateResult result = RunCreateCommand(request);
     OPENSSL_cleanse(request.passwordLine.data(), request.passwordLine.size());
-    return Report(result.outcome, result.message);
+    return Report(result.outcome, result.message, request);
 }
