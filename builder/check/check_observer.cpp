@@ -153,7 +153,9 @@ void CheckObserver::OnSourceRead(std::size_t length, const QuizStart& start) {
 void CheckObserver::CheckHeader(const QuizStart& start) {
     const std::string_view header(start.headerLine);
     if (!LooksLikeHeader(header)) {
-        // The marks of a line that is no header say nothing to its author.
+        // The marks of a line that is no header say nothing to its author, and the header
+        // this finding shows is the one to write.
+        source_.readsAsUtf8 = false;
         AddHere(1, "first line " + QuotedExcerpt(header) +
                        " is not a header: it is read as the title, and the next line as the "
                        "password; start the file with a header line such as \"QAU My quiz\"");

@@ -214,6 +214,9 @@ TEST_F(FolderCheckTest, EdgesOfTheReadingRules) {
            "first line \"France\" is not a header: it is read as the title, and the next line "
            "as the password; start the file with a header line such as \"QAU My quiz\""},
           {"a.sqa", 2, "password line"}}},
+        {"without a header, the header to write is told once",
+         "No\xC3\xABl\nChristmas\nq\na\n",
+         {{"a.sqa", 1, "is not a header"}, {"a.sqa", 2, "password line"}}},
         {"question and answer on one line with a tab between them",
          "QA  x\n\nq\ta\n",
          {{"a.sqa", 3, "tab at column 2: question and answer go on separate lines"},
