@@ -6,7 +6,8 @@
 // zandel-cli --import FILE FOLDER: another program's deck as a quiz file of the folder.
 // Exit status: 0 imported, 2 refused (nothing written) or wrong usage.
 // zandel-cli --export FORMAT FOLDER [--output FILE]: the folder's cards, read as a create
-// reads them, for another program. Exit status as a create's.
+// reads them, for another program. Exit status as a create's. FILE "-" is standard
+// output (the message then goes to standard error).
 #include <openssl/crypto.h>
 
 #include <iostream>
@@ -39,7 +40,7 @@ constexpr std::string_view kUsage =
     "usage: zandel-cli FOLDER [--password-stdin]\n"
     "       zandel-cli --check FOLDER\n"
     "       zandel-cli --import FILE FOLDER\n"
-    "       zandel-cli --export anki|mnemosyne|quizlet FOLDER [--output FILE]";
+    "       zandel-cli --export anki|apkg|mnemosyne|quizlet FOLDER [--output FILE]";
 
 struct Options {
     std::string folder;
@@ -161,6 +162,13 @@ int RunExport(const std::string& startDirectory, ExportFormat format, const std:
               const std::string& output) {
     const CreateRequest request{startDirectory, folder, {}};
     const ExportResult result = RunExportCommand(request, format, output);
+    if (result.outcome == CreateOutcome::kCreated && output == "-") {
+        std::cout.write(result.standardOutput.data(),
+                        static_cast<std::streamsize>(result.standardOutput.size()));
+        std::cout.flush();
+        std::cerr << result.message << '\n';
+        return std::cout ? kExitCreated : kExitFailed;
+    }
     return Report(result.outcome, result.message, request);
 }
 
@@ -191,8 +199,12 @@ int main(int argc, char** argv) {
             << "                  each card cut or left out is listed as FILE:LINE: message\n"
             << "--export FORMAT   write nothing but the folder's cards, read as a create reads\n"
             << "                  them, for another program: anki (plain-text import, with\n"
-            << "                  headers), mnemosyne or quizlet (tab-separated); to\n"
-            << "                  FOLDER/NAME.FORMAT.txt, or to FILE with --output FILE\n"
+            << "                  headers), apkg (an Anki package), mnemosyne or quizlet\n"
+            << "                  (tab-separated); to FOLDER/NAME.FORMAT.txt (FOLDER/NAME.apkg),\n"
+            << "                  or to FILE with --output FILE\n"
+            << "--output FILE     a regular file or a new name (\"-\": standard output); a\n"
+            << "                  folder, device, FIFO, socket, symbolic link or a name ending\n"
+            << "                  in .sqa is refused before anything is read or written\n"
             << "--help            print this help and exit\n"
             << "--version         print the version and exit\n"
             << "Exit status: 0 created, 1 not found, 2 failure or wrong usage;\n"

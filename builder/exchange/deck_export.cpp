@@ -1,17 +1,18 @@
 #include "builder/exchange/deck_export.h"
 
-#include <openssl/evp.h>
-
 #include <array>
-#include <map>
 
+#include "builder/exchange/anki_package.h"
+#include "builder/exchange/card_guid.h"
 #include "builder/exchange/deck_field.h"
 #include "builder/render/card_markup.h"
+#include "core/quiz_file_name.h"
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, ExportFormat>, 3> kFormats = {
+constexpr std::array<std::pair<std::string_view, ExportFormat>, 4> kFormats = {
     {{"anki", ExportFormat::kAnki},
+     {"apkg", ExportFormat::kApkg},
      {"mnemosyne", ExportFormat::kMnemosyne},
      {"quizlet", ExportFormat::kQuizlet}}};
 
@@ -55,77 +56,84 @@ std::string AnkiField(std::string_view text) {
     return quoted;
 }
 
-// A note's identity across exports: the deck, the question, and which of the cards with
-// that question it is; so that an edited answer updates the note Anki already has.
-std::string AnkiGuid(std::string_view deckName, std::string_view question, int repeat) {
-    std::string input(deckName);
-    input += '\0';
-    input += question;
-    input += '\0';
-    input += std::to_string(repeat);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestLength = 0;
-    EVP_Digest(input.data(), input.size(), digest, &digestLength, EVP_sha256(), nullptr);
-    constexpr std::string_view kHex = "0123456789abcdef";
-    std::string guid;
-    for (unsigned int i = 0; i < 8 && i < digestLength; ++i) {
-        guid += kHex[digest[i] >> 4];
-        guid += kHex[digest[i] & 0xF];
-    }
-    return guid;
+// White space as Python's str.isspace sees it (Mnemosyne strips it), which holds all of
+// Unicode's White_Space (Rust's split_whitespace, which splits Anki's tags).
+constexpr std::array<std::string_view, 19> kWideSpaces = {
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+
+bool IsAsciiSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r') || (c >= '\x1C' && c <= '\x1F');
 }
 
-std::string AnkiTag(std::string_view file) {
-    std::string tag(file.ends_with(".sqa") ? file.substr(0, file.size() - 4) : file);
-    for (char& c : tag) {
-        if (c == ' ')
-            c = '_';
+// The bytes of the white space character that `text` starts with, or 0.
+std::size_t LeadingSpaceLength(std::string_view text) {
+    if (!text.empty() && IsAsciiSpace(text.front()))
+        return 1;
+    for (const std::string_view space : kWideSpaces) {
+        if (text.starts_with(space))
+            return space.size();
     }
-    return tag;
+    return 0;
 }
 
+// The bytes of the white space character that ends `text`, or 0.
+std::size_t TrailingSpaceLength(std::string_view text) {
+    if (!text.empty() && IsAsciiSpace(text.back()))
+        return 1;
+    for (const std::string_view space : kWideSpaces) {
+        if (text.ends_with(space))
+            return space.size();
+    }
+    return 0;
+}
+
+// Anki reads a header value as a deck id when Rust's i64 parser takes it (an optional
+// sign, then digits): "#deck:2024" would name a deck id that no collection has, and "#deck:1"
+// the Default deck. A space after such a name keeps it a name, and Anki's deck names
+// drop the space again, so the deck is the one named by the digits. Control characters,
+// which Anki leaves out of deck names, would end the header line: they are left out here.
+std::string AnkiDeckHeaderName(std::string_view deckName) {
+    std::string name;
+    for (const char c : deckName) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != '\x7F')
+            name += c;
+    }
+    const std::string_view digits =
+        std::string_view(name).substr(name.starts_with('+') || name.starts_with('-') ? 1 : 0);
+    if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos)
+        name += ' ';
+    return name;
+}
+
+// Columns map to fields by position (no #columns line: every label is empty), so a
+// translated or other note type still gets the answer in its second field; the deck is a
+// header, which creates a deck of that name; a guid that Anki already has updates its note
+// whatever duplicate setting the user chose last.
 ExportText Anki(std::string_view deckName, const std::vector<ExportCard>& cards) {
     ExportText out;
-    out.text =
-        "#separator:tab\n#html:true\n#columns:Front\tBack\tGuid\tDeck\tTags\n"
-        "#guid column:3\n#deck column:4\n#tags column:5\n";
-    std::map<std::string, int, std::less<>> seen;
-    const std::string deck = AnkiField(deckName);
-    for (const ExportCard& card : cards) {
-        const int repeat = seen[card.question]++;
+    out.text = "#separator:tab\n#html:true\n#deck:" + AnkiDeckHeaderName(deckName) +
+               "\n#if matches:update current\n#guid column:3\n#tags column:4\n";
+    const std::vector<std::string> guids = CardGuids(cards);
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        const ExportCard& card = cards[i];
+        if (AnkiLeavesOut(card)) {
+            Note(out, card, std::string(kAnkiLeftOutNote));
+            continue;
+        }
         out.text += AnkiField(CardXhtml(card.question));
         out.text += '\t';
         out.text += AnkiField(CardXhtml(card.answer));
         out.text += '\t';
-        out.text += AnkiGuid(deckName, card.question, repeat);
-        out.text += '\t';
-        out.text += deck;
+        out.text += guids[i];
         out.text += '\t';
         out.text += AnkiField(AnkiTag(card.file));
         out.text += '\n';
         ++out.cards;
     }
     return out;
-}
-
-// The bytes of the white space character that ends `text` as Python's str.isspace sees
-// it, or 0.
-std::size_t TrailingSpaceLength(std::string_view text) {
-    constexpr std::array<std::string_view, 18> kWide = {
-        "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
-        "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
-        "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
-        "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE3\x80\x80"};
-    if (text.empty())
-        return 0;
-    const char last = text.back();
-    if (last == ' ' || (last >= '\t' && last <= '\r') || (last >= '\x1C' && last <= '\x1F'))
-        return 1;
-    for (const std::string_view space : kWide) {
-        if (text.ends_with(space))
-            return space.size();
-    }
-    return text.ends_with("\xE2\x81\x9F") ? 3 : 0;
 }
 
 std::string_view WithoutTrailingSpace(std::string_view text) {
@@ -173,6 +181,26 @@ ExportText Quizlet(const std::vector<ExportCard>& cards) {
 
 }  // namespace
 
+std::string AnkiTag(std::string_view file) {
+    if (IsQuizFileName(file))
+        file.remove_suffix(kQuizFileExtension.size());
+    std::string tag;
+    while (!file.empty()) {
+        if (const std::size_t space = LeadingSpaceLength(file)) {
+            tag += '_';
+            file.remove_prefix(space);
+        } else {
+            tag += file.front();
+            file.remove_prefix(1);
+        }
+    }
+    return tag;
+}
+
+bool AnkiLeavesOut(const ExportCard& card) {
+    return card.question.empty();
+}
+
 bool ExportFormatNamed(std::string_view name, ExportFormat& format) {
     for (const auto& [known, value] : kFormats) {
         if (name == known) {
@@ -192,10 +220,12 @@ std::string_view ExportFormatName(ExportFormat format) {
 }
 
 ExportText ExportCards(ExportFormat format, std::string_view deckName,
-                       const std::vector<ExportCard>& cards) {
+                       const std::vector<ExportCard>& cards, std::int64_t modified) {
     switch (format) {
         case ExportFormat::kAnki:
             return Anki(deckName, cards);
+        case ExportFormat::kApkg:
+            return AnkiPackage(deckName, cards, modified);
         case ExportFormat::kMnemosyne:
             return Mnemosyne(cards);
         case ExportFormat::kQuizlet:

@@ -2,11 +2,11 @@
 
 #include "builder/common/message_text.h"
 #include "builder/common/path_name.h"
+#include "builder/exchange/export_output.h"
 #include "builder/pipeline/card_origin_observer.h"
 #include "builder/pipeline/merge_limits_message.h"
 #include "builder/write/file_output.h"
 #include "core/card_store.h"
-#include "core/quiz_file_name.h"
 
 namespace {
 
@@ -26,19 +26,27 @@ std::vector<ExportCard> MergedCards(const CardOriginObserver& origins) {
     return cards;
 }
 
+ExportResult NothingWritten(CreateOutcome outcome, std::string message) {
+    ExportResult result;
+    result.outcome = outcome;
+    result.message = std::move(message);
+    return result;
+}
+
 }  // namespace
 
 std::string DefaultExportName(const std::string& outputName, ExportFormat format) {
+    if (format == ExportFormat::kApkg)
+        return outputName + ".apkg";
     return outputName + "." + std::string(ExportFormatName(format)) + ".txt";
 }
 
 ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
                               const std::string& outputText) {
-    if (IsQuizFileName(outputText)) {
-        return {CreateOutcome::kFailed, "The export file \"" + outputText +
-                                            "\" would be listed as a quiz file: choose a name "
-                                            "that does not end in \".sqa\"."};
-    }
+    const ExportOutput output =
+        outputText.empty() ? ExportOutput{} : CheckExportOutput(request.startDirectory, outputText);
+    if (!output.refusal.empty())
+        return NothingWritten(CreateOutcome::kFailed, output.refusal);
     CardOriginObserver origins;
     CardStore& cards = g_cardStore;
     const SourceList sources = CollectSources(request.startDirectory, request.folderText, &origins);
@@ -46,19 +54,31 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
     const CreatePlan plan = PlanOutputs(request, sources, limits, cards);
     if (plan.refusal) {
         const bool notFound = plan.refusal->kind == PlanRefusal::Kind::kNotFound;
-        return {notFound ? CreateOutcome::kNotFound : CreateOutcome::kFailed,
-                plan.refusal->message};
+        return NothingWritten(notFound ? CreateOutcome::kNotFound : CreateOutcome::kFailed,
+                              plan.refusal->message);
     }
 
     const OutputPlan& outputs = plan.outputs;
-    const ExportText exported = ExportCards(format, outputs.outputName, MergedCards(origins));
-    const std::string name = DefaultExportName(outputs.outputName, format);
-    const std::string path = outputText.empty() ? JoinPath(outputs.folder, name) : outputText;
-    if (const WriteStatus status = ReplaceFileWhole(path, exported.text); !status.ok)
-        return {CreateOutcome::kFailed, status.message};
-
+    const ExportText exported =
+        ExportCards(format, outputs.outputName, MergedCards(origins), outputs.book.modified);
+    if (!exported.failure.empty())
+        return NothingWritten(CreateOutcome::kFailed, exported.failure);
     const std::string& folderText = request.folderText;
-    const std::string shown = outputText.empty() ? JoinPath(folderText, name) : outputText;
+    const std::string name = DefaultExportName(outputs.outputName, format);
+    const std::string shown = output.standardOutput ? "standard output"
+                              : outputText.empty()  ? JoinPath(folderText, name)
+                                                    : outputText;
+    ExportResult result;
+    if (output.standardOutput) {
+        result.standardOutput = exported.text;
+    } else {
+        const std::string path = outputText.empty() ? JoinPath(outputs.folder, name) : output.path;
+        if (std::string refusal = ExportPathRefusal(path, shown); !refusal.empty())
+            return NothingWritten(CreateOutcome::kFailed, std::move(refusal));
+        if (const WriteStatus status = ReplaceFileWhole(path, exported.text); !status.ok)
+            return NothingWritten(CreateOutcome::kFailed, status.message);
+    }
+
     std::string message = "Exported " +
                           CountOf(static_cast<std::size_t>(exported.cards), "card", "cards") +
                           " to " + shown + "." + LimitsSentence(plan.limits);
@@ -66,5 +86,6 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
         message += "\n" + JoinPath(folderText, note.file) + ":" + std::to_string(note.line) + ": " +
                    note.message;
     }
-    return {CreateOutcome::kCreated, std::move(message)};
+    result.message = std::move(message);
+    return result;
 }

@@ -13,13 +13,18 @@ struct ExportResult {
     // "FOLDER/FILE:LINE: message" line for each thing the format could not hold; or what
     // a create says when it writes nothing.
     std::string message;
+    // The file's bytes when it goes to standard output ("-"), for the caller to write.
+    std::string standardOutput;
 };
 
-// The default file: FOLDER/NAME.FORMAT.txt, NAME the folder's name.
+// The default file: FOLDER/NAME.FORMAT.txt (FOLDER/NAME.apkg for a package), NAME the
+// folder's name.
 std::string DefaultExportName(const std::string& outputName, ExportFormat format);
 
 // Reads the folder of `request` through the create's List, Merge and Plan stages (its
-// password is not used) and writes its cards in `format` to `outputText`, or to the
-// default file when that is empty. Nothing else is written.
+// password is not used) and writes its cards in `format` to `outputText` (resolved from
+// the start directory; "-": into the result's standardOutput), or to the default file
+// when that is empty. An output that CheckExportOutput refuses is refused before the
+// folder is read. Nothing else is written.
 ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
                               const std::string& outputText);

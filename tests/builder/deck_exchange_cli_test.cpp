@@ -1,5 +1,7 @@
 // zandel-cli --import and --export: the files they write, their messages and refusals.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -183,6 +185,7 @@ TEST_F(DeckExchangeCliTest, ExportToAFileOfItsOwnAndTheCreatesRefusals) {
          {"--export", "quizlet", empty, "--output", folder / "x.sqa"},
          2},
         {"an unknown format", {"--export", "csv", quizzes}, 2},
+        {"no quiz file, as a package", {"--export", "apkg", empty}, 1},
         {"an output without export", {quizzes, "--output", own}, 2},
     };
     for (const auto& row : rows) {
@@ -192,6 +195,107 @@ TEST_F(DeckExchangeCliTest, ExportToAFileOfItsOwnAndTheCreatesRefusals) {
         EXPECT_EQ(run.exitStatus, row.exitStatus) << run.out << run.err;
         EXPECT_EQ(FilesBelow(folder.path()), before);
     }
+}
+
+// --output writes only to a regular file or a new name ("-": standard output), and refuses
+// anything else before it reads the folder: replacing a device, a FIFO, a socket, a
+// folder or a symbolic link would destroy what no export wrote.
+TEST_F(DeckExchangeCliTest, OutputReplacesNothingButARegularFile) {
+    WriteBytes(quizzes + "/a.sqa", QuizText("QAU a", "", {"q", "a"}));
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string target = folder / "target.txt";
+    WriteBytes(target, "mine");
+    const std::string link = folder / "link.txt";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    const std::string dangling = folder / "dangling.txt";
+    ASSERT_EQ(symlink((folder / "nowhere").c_str(), dangling.c_str()), 0);
+    const std::string missing = folder / "no such folder";
+
+    const auto refusal = [](const std::string& shown, const char* kind) {
+        return "zandel-cli: The export file \"" + shown + "\" is " + kind +
+               ": an export replaces only a regular file. Name a regular file, a new file or "
+               "\"-\" for standard output. Nothing was written.\n";
+    };
+    const struct {
+        const char* name;
+        std::string output;
+        std::string folder;  // the folder to export: a missing one shows nothing was read
+        std::string err;
+    } rows[] = {
+        {"a device", "/dev/null", missing, refusal("/dev/null", "a device")},
+        {"a FIFO", fifo, missing, refusal(fifo, "a FIFO")},
+        {"a folder", folder.path(), missing, refusal(folder.path(), "a folder")},
+        {"a symbolic link to a regular file", link, missing, refusal(link, "a symbolic link")},
+        {"a symbolic link to nothing", dangling, missing, refusal(dangling, "a symbolic link")},
+        {"a quiz file's name in another case", folder / "X.SQA", missing,
+         "zandel-cli: The export file \"" + folder / "X.SQA" +
+             "\" would be listed as a quiz file: choose a name that does not end in "
+             "\".sqa\".\n"},
+    };
+    for (const char* format : {"anki", "apkg", "mnemosyne", "quizlet"}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(format) + ": " + row.name);
+            const std::vector<std::string> before = FilesBelow(folder.path());
+            const CliRun run = RunCli({"--export", format, row.folder, "--output", row.output}, "");
+            EXPECT_EQ(run.exitStatus, 2);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, row.err);
+            EXPECT_EQ(FilesBelow(folder.path()), before);
+        }
+    }
+    struct stat status {};
+    ASSERT_EQ(lstat("/dev/null", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode)) << "/dev/null is a device still";
+    ASSERT_EQ(lstat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(ReadBytes(target), "mine");
+
+    // The default name is held to the same rule: a link planted there stays.
+    const std::string planted = quizzes + "/vocab.anki.txt";
+    ASSERT_EQ(symlink(target.c_str(), planted.c_str()), 0);
+    const CliRun defaultName = RunCli({"--export", "anki", quizzes}, "");
+    EXPECT_EQ(defaultName.exitStatus, 2);
+    EXPECT_EQ(defaultName.err, refusal(planted, "a symbolic link"));
+    ASSERT_EQ(lstat(planted.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(ReadBytes(target), "mine");
+    ASSERT_EQ(unlink(planted.c_str()), 0);
+
+    // "-": the file on standard output, the message on standard error.
+    const CliRun piped = RunCli({"--export", "quizlet", quizzes, "--output", "-"}, "");
+    EXPECT_EQ(piped.exitStatus, 0) << piped.err;
+    EXPECT_EQ(piped.out, "q\ta\n");
+    EXPECT_EQ(piped.err, "Exported 1 card to standard output.\n");
+
+    // A relative name is read from the start directory, as the folder is; a regular file
+    // there is replaced.
+    WriteBytes(folder / "old.txt", "old");
+    CliSurroundings inFolder;
+    inFolder.workingDirectory = folder.path();
+    const CliRun relative =
+        RunCli({"--export", "quizlet", "vocab", "--output", "old.txt"}, "", inFolder);
+    EXPECT_EQ(relative.exitStatus, 0) << relative.err;
+    EXPECT_EQ(relative.out, "Exported 1 card to old.txt.\n");
+    EXPECT_EQ(ReadBytes(folder / "old.txt"), "q\ta\n");
+}
+
+// The package by its default name, with the messages of the other formats.
+TEST_F(DeckExchangeCliTest, ExportsAnAnkiPackageBesideTheSources) {
+    WriteBytes(quizzes + "/a.sqa", QuizText("QAU a", "", {"q", "a", "", "lost"}));
+    CliSurroundings surroundings;
+    surroundings.environment = {{"SOURCE_DATE_EPOCH", "1700000000"}};
+    const CliRun run = RunCli({"--export", "apkg", quizzes}, "", surroundings);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "Exported 1 card to " + quizzes + "/vocab.apkg.\n" + quizzes +
+                           "/a.sqa:5: card left out: Anki cannot import an empty question\n");
+    const std::string first = ReadBytes(quizzes + "/vocab.apkg");
+    EXPECT_TRUE(first.starts_with("PK\x03\x04"));
+    ASSERT_EQ(RunCli({"--export", "apkg", quizzes}, "", surroundings).exitStatus, 0);
+    EXPECT_EQ(ReadBytes(quizzes + "/vocab.apkg"), first) << "the same bytes again";
+    EXPECT_EQ(FilesBelow(quizzes), (std::vector<std::string>{"a.sqa", "vocab.apkg"}));
 }
 
 }  // namespace
