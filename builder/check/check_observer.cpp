@@ -1,5 +1,6 @@
 #include "builder/check/check_observer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -44,6 +45,29 @@ ByteRun NextUndecodable(std::string_view text, std::size_t from, bool utf8) {
 }
 
 constexpr std::size_t kBytesShown = 8;
+
+// A header starts with the question-first mark, in any case and either order.
+bool LooksLikeHeader(std::string_view line) {
+    if (line.size() < 2)
+        return false;
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    const char first = upper(line[0]);
+    const char second = upper(line[1]);
+    return (first == 'Q' && second == 'A') || (first == 'A' && second == 'Q');
+}
+
+bool HoldsNonAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+// Every byte is UTF-8 and at least one is not ASCII.
+bool ReadsAsUtf8(std::string_view text) {
+    return HoldsNonAscii(text) && FindInvalidUtf8(text).offset == std::string_view::npos;
+}
 
 }  // namespace
 
@@ -110,14 +134,28 @@ void CheckObserver::OnSourceRead(std::size_t length, const QuizStart& start) {
                 "line ends are carriage returns alone (an old Mac file): the file reads as "
                 "one long line");
     }
-    source_.undecodable =
-        NextUndecodable(std::string_view(g_fileBuffer, length), 0, source_.utf8).offset !=
-        std::string_view::npos;
+    const std::string_view text(g_fileBuffer + start.headerStart, length - start.headerStart);
+    source_.undecodable = NextUndecodable(text, 0, source_.utf8).offset != std::string_view::npos;
+    source_.readsAsUtf8 = !source_.utf8 && ReadsAsUtf8(text);
+    if (source_.readsAsUtf8) {
+        const std::string_view header(start.headerLine);
+        source_.utf8Header = std::string(source_.questionFirst ? "QAU" : "AQU") + " " +
+                             std::string(header.substr(std::min<std::size_t>(header.size(), 4)));
+    }
     CheckHeader(start);
 }
 
 void CheckObserver::CheckHeader(const QuizStart& start) {
     const std::string_view header(start.headerLine);
+    if (!LooksLikeHeader(header)) {
+        // The marks of a line that is no header say nothing to its author, and the header
+        // this finding shows is the one to write.
+        source_.readsAsUtf8 = false;
+        AddHere(1, "first line " + QuotedExcerpt(header) +
+                       " is not a header: it is read as the title, and the next line as the "
+                       "password; start the file with a header line such as \"QAU My quiz\"");
+        return;
+    }
     const std::string_view mark = header.substr(0, 2);
     if (!start.header.questionFirst && mark.size() == 2 && (mark[0] == 'q' || mark[0] == 'Q') &&
         (mark[1] == 'a' || mark[1] == 'A')) {
@@ -138,6 +176,7 @@ void CheckObserver::CheckHeader(const QuizStart& start) {
 void CheckObserver::OnLine(const LineRead& line) {
     const TextPlace place = lineCounter().At(line.start);
     CheckLineEnd(line, place);
+    CheckEncodingMark(line, place);
     switch (line.role) {
         case LineRole::kHeader:
             break;
@@ -150,6 +189,7 @@ void CheckObserver::OnLine(const LineRead& line) {
             break;
         case LineRole::kCardFirst:
         case LineRole::kCardSecond:
+            CheckTab(line, place);
             CheckCardText(line, place);
             PairLine(line, place.line);
             break;
@@ -196,6 +236,30 @@ void CheckObserver::CheckLineEnd(const LineRead& line, const TextPlace& place) {
                                                           : "the next line";
     AddHere(place.line, "line of " + Number(rest) + " bytes is cut at " + Number(kMaxLineBytes) +
                             "; the rest becomes " + next);
+}
+
+// Told once, at the first line that would show garbled.
+void CheckObserver::CheckEncodingMark(const LineRead& line, const TextPlace& place) {
+    if (!source_.readsAsUtf8 || line.role == LineRole::kPassword ||
+        !HoldsNonAscii(std::string_view(g_fileBuffer + line.start, line.length))) {
+        return;
+    }
+    source_.readsAsUtf8 = false;
+    AddHere(place.line, "the header marks the legacy code page (" + platform::AnsiCodePage() +
+                            "), but the text reads as UTF-8 and would show garbled: mark it \"" +
+                            source_.utf8Header.substr(0, 3) + "\", as in " +
+                            QuotedExcerpt(source_.utf8Header));
+}
+
+// A tab-separated card, as other programs write them, is one line here.
+void CheckObserver::CheckTab(const LineRead& line, const TextPlace& place) {
+    const void* tab = std::memchr(g_fileBuffer + line.start, '\t', line.keptLength);
+    if (tab == nullptr)
+        return;
+    const auto column =
+        static_cast<std::size_t>(static_cast<const char*>(tab) - (g_fileBuffer + line.start));
+    AddHere(place.line, "tab at column " + Number(place.column + column) +
+                            ": question and answer go on separate lines");
 }
 
 void CheckObserver::CheckCardText(const LineRead& line, const TextPlace& place) {
@@ -249,6 +313,12 @@ void CheckObserver::CheckInvalidBytes(const LineRead& line, const TextPlace& pla
                           (count == 1 ? "; it shows as U+FFFD" : "; they show as U+FFFD");
     if (laterRuns > 0)
         message += " (and " + CountOf(laterRuns, "more place", "more places") + " on this line)";
+    if (source_.utf8 && !source_.toldUtf8Fix) {
+        source_.toldUtf8Fix = true;
+        message += std::string("; save the file as UTF-8, or, if it is written in ") +
+                   platform::AnsiCodePage() + ", mark it \"" +
+                   (source_.questionFirst ? "QA " : "AQ ") + "\"";
+    }
     AddHere(place.line, std::move(message));
 }
 

@@ -52,7 +52,12 @@ class CheckObserver : public CardOriginObserver {
         bool empty = false;
         bool lineEndsAreLoneCarriageReturns = false;
         bool sawCardLine = false;
-        bool undecodable = false;       // some bytes of the file are not valid in its encoding
+        bool undecodable = false;  // some bytes of the file are not valid in its encoding
+        // Marked for the legacy code page, yet every byte is UTF-8 and some are not ASCII:
+        // saved by a modern editor, and garbled if read as marked. Cleared once told.
+        bool readsAsUtf8 = false;
+        std::string utf8Header;         // the header that marks it UTF-8, when readsAsUtf8
+        bool toldUtf8Fix = false;       // the fix for bytes that are not UTF-8 is told once a file
         bool inSplitLine = false;       // the last line read stopped at the length limit
         bool pieceOfSplitLine = false;  // the line read is one of the pieces of a longer one
         bool hasPendingLine = false;    // a first card line waits for its partner
@@ -65,6 +70,8 @@ class CheckObserver : public CardOriginObserver {
         Add(fileName(), line, std::move(message));
     }
     void CheckHeader(const QuizStart& start);
+    void CheckEncodingMark(const LineRead& line, const TextPlace& place);
+    void CheckTab(const LineRead& line, const TextPlace& place);
     void CheckLineEnd(const LineRead& line, const TextPlace& place);
     void CheckCardText(const LineRead& line, const TextPlace& place);
     void CheckInvalidBytes(const LineRead& line, const TextPlace& place);

@@ -1,5 +1,7 @@
 #include "builder/check/folder_check.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -10,23 +12,24 @@
 #include "builder/pipeline/front_stages.h"
 #include "builder/write/file_output.h"
 #include "core/card_store.h"
-#include "core/text_convert.h"
 #include "platform/directory_search.h"
 
 namespace {
 
 constexpr const char* kNoQuizFile = "no quiz file (*.sqa) here: a create answers \"Not found.\"";
+constexpr const char* kNoFolderGiven = "no folder given: a create answers \"Not found.\"";
 constexpr const char* kNoFolder = "no folder here: a create answers \"Not found.\"";
+constexpr const char* kNotAFolder =
+    "a file, not a folder: give the folder that holds the quiz files; a create answers "
+    "\"Not found.\"";
+
+bool SomethingOtherThanAFolderAt(const std::string& path) {
+    struct stat status {};
+    return !path.empty() && stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
 
 std::string Place(const std::string& folderText, const std::string& file, std::size_t line) {
     return ShownName(JoinPath(folderText, file)) + ":" + std::to_string(line);
-}
-
-// A question as it stands in a message: cut short, at a character boundary.
-std::string QuotedQuestion(std::string_view text) {
-    constexpr std::size_t kShown = 40;
-    const std::size_t length = Utf8PrefixLength(text, kShown);
-    return "\"" + ShownName(text.substr(0, length)) + (length < text.size() ? "...\"" : "\"");
 }
 
 void AddRepeatedQuestions(const std::string& folderText, const CardStore& cards,
@@ -36,7 +39,7 @@ void AddRepeatedQuestions(const std::string& folderText, const CardStore& cards,
         const CardOriginObserver::Origin earlier = observer.OriginOf(first);
         observer.Add(
             observer.fileNames()[here.file], here.questionLine,
-            "question " + QuotedQuestion(cards.questions[card]) + " is also at " +
+            "question " + QuotedExcerpt(cards.questions[card]) + " is also at " +
                 Place(folderText, observer.fileNames()[earlier.file], earlier.questionLine));
     }
 }
@@ -46,11 +49,14 @@ void AddRepeatedQuestions(const std::string& folderText, const CardStore& cards,
 void AddRefusal(const PlanRefusal& refusal, const SourceList& sources, CheckObserver& observer) {
     if (refusal.kind == PlanRefusal::Kind::kNotFound) {
         // Files left out were told one by one.
-        if (observer.findings().empty())
-            observer.Add("", 0,
-                         sources.state == SourceList::Folder::kMissing && !sources.folder.empty()
-                             ? kNoFolder
-                             : kNoQuizFile);
+        if (observer.findings().empty()) {
+            const char* reason = kNoQuizFile;
+            if (sources.folder.empty())
+                reason = kNoFolderGiven;
+            else if (sources.state == SourceList::Folder::kMissing)
+                reason = SomethingOtherThanAFolderAt(sources.folder) ? kNotAFolder : kNoFolder;
+            observer.Add("", 0, reason);
+        }
         return;
     }
     if (const CardOriginObserver::Origin origin = observer.OriginOf(refusal.card);
@@ -102,8 +108,9 @@ FolderCheck CheckFolder(const std::string& startDirectory, const std::string& fo
 }
 
 std::string FindingText(const std::string& folderText, const Finding& finding) {
+    // An empty folder text is shown, so that the line does not start with its colon.
     if (finding.file.empty())
-        return ShownName(folderText) + ": " + finding.message;
+        return (folderText.empty() ? "\"\"" : ShownName(folderText)) + ": " + finding.message;
     return Place(folderText, finding.file, finding.line) + ": " + finding.message;
 }
 
@@ -111,4 +118,13 @@ std::string CheckSummary(const FolderCheck& check) {
     return CountOf(static_cast<std::size_t>(check.files), "file", "files") + ", " +
            CountOf(static_cast<std::size_t>(check.cards), "card", "cards") + ", " +
            CountOf(check.findings.size(), "finding", "findings");
+}
+
+std::vector<std::string> NotFoundReasons(const std::string& startDirectory,
+                                         const std::string& folderText) {
+    std::vector<std::string> reasons;
+    const FolderCheck check = CheckFolder(startDirectory, folderText);
+    for (const Finding& finding : check.findings)
+        reasons.push_back(FindingText(folderText, finding));
+    return reasons;
 }

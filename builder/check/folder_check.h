@@ -27,5 +27,10 @@ FolderCheck CheckFolder(const std::string& startDirectory, const std::string& fo
 // the names shown as the create's messages show them.
 std::string FindingText(const std::string& folderText, const Finding& finding);
 
+// Why a create of the folder answers "Not found." (no folder, a file in its place, no quiz
+// file, files left out), as the check tells it: one FindingText line each.
+std::vector<std::string> NotFoundReasons(const std::string& startDirectory,
+                                         const std::string& folderText);
+
 // "N files, N cards, N findings".
 std::string CheckSummary(const FolderCheck& check);

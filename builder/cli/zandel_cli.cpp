@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "builder/check/folder_check.h"
+#include "builder/common/message_text.h"
 #include "builder/create_command.h"
 #include "builder/exchange/deck_import.h"
 #include "builder/exchange/export_command.h"
@@ -55,6 +56,7 @@ struct Options {
     std::string output;  // --output
     bool help = false;
     bool version = false;
+    std::string unknownOption;  // the first argument that looked like an option and was none
 };
 
 // Takes `mode`, the one an option asks for; false when an earlier option asked for another.
@@ -96,6 +98,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (!optionsEnded && argument == "--version") {
             options.version = true;
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
+            options.unknownOption = argument;
             return false;
         } else {
             operands.emplace_back(argument);
@@ -148,15 +151,22 @@ int RunImport(const std::string& startDirectory, const std::string& deckFile,
     return result.written ? kExitCreated : kExitFailed;
 }
 
-// The message where a script looks for it, and the exit status of the outcome.
-int Report(CreateOutcome outcome, const std::string& message) {
+// The message where a script looks for it, and the exit status of the outcome. "Not
+// found." is followed on standard error by the reason the check gives.
+int Report(CreateOutcome outcome, const std::string& message, const CreateRequest& request) {
     (outcome == CreateOutcome::kFailed ? Error() : std::cout) << message << '\n';
+    if (outcome == CreateOutcome::kNotFound) {
+        for (const std::string& reason :
+             NotFoundReasons(request.startDirectory, request.folderText))
+            Error() << reason << '\n';
+    }
     return ExitStatusOf(outcome);
 }
 
 int RunExport(const std::string& startDirectory, ExportFormat format, const std::string& folder,
               const std::string& output) {
-    const ExportResult result = RunExportCommand({startDirectory, folder, {}}, format, output);
+    const CreateRequest request{startDirectory, folder, {}};
+    const ExportResult result = RunExportCommand(request, format, output);
     if (result.outcome == CreateOutcome::kCreated && output == "-") {
         std::cout.write(result.standardOutput.data(),
                         static_cast<std::streamsize>(result.standardOutput.size()));
@@ -164,7 +174,7 @@ int RunExport(const std::string& startDirectory, ExportFormat format, const std:
         std::cerr << result.message << '\n';
         return std::cout ? kExitCreated : kExitFailed;
     }
-    return Report(result.outcome, result.message);
+    return Report(result.outcome, result.message, request);
 }
 
 }  // namespace
@@ -174,6 +184,8 @@ int main(int argc, char** argv) {
     const std::string startDirectory = CurrentDirectory();
     Options options;
     if (!ParseOptions(argc, argv, options)) {
+        if (!options.unknownOption.empty())
+            Error() << "unknown option \"" << ShownName(options.unknownOption) << "\"\n";
         std::cerr << kUsage << '\n';
         return kExitFailed;
     }
@@ -242,5 +254,5 @@ int main(int argc, char** argv) {
 
     const CreateResult result = RunCreateCommand(request);
     OPENSSL_cleanse(request.passwordLine.data(), request.passwordLine.size());
-    return Report(result.outcome, result.message);
+    return Report(result.outcome, result.message, request);
 }

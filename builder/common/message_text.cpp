@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/text_convert.h"
 #include "core/utf8_validation.h"
 
 std::string CountOf(std::size_t count, std::string_view one, std::string_view many) {
@@ -44,4 +45,10 @@ std::string CannotMessage(std::string_view action, std::string_view path, std::s
     message += reason;
     message += '.';
     return message;
+}
+
+std::string QuotedExcerpt(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    const std::size_t length = Utf8PrefixLength(text, kShown);
+    return "\"" + ShownName(text.substr(0, length)) + (length < text.size() ? "...\"" : "\"");
 }

@@ -15,5 +15,9 @@ std::string ShownByte(char byte);
 // byte or a byte that is not part of valid UTF-8 shows as \xNN; everything else as it is.
 std::string ShownName(std::string_view name);
 
+// A text quoted in a message, on one line as ShownName shows it, cut after 40 bytes at a
+// character boundary ("...\" marks the cut).
+std::string QuotedExcerpt(std::string_view text);
+
 // The one shape of every file failure the builder reports: Cannot <action> "<path>": <reason>.
 std::string CannotMessage(std::string_view action, std::string_view path, std::string_view reason);

@@ -4,6 +4,7 @@
 
 #include "builder/render/card_markup.h"
 #include "builder/render/card_page_labels.h"
+#include "builder/render/epub_cover.h"
 #include "builder/render/xml_writer.h"
 
 namespace {
@@ -18,6 +19,66 @@ constexpr std::string_view kContainer = R"(<?xml version="1.0" encoding="UTF-8"?
 
 constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 constexpr std::string_view kContentsFile = "contents.xhtml";
+constexpr std::string_view kStyleFile = "style.css";
+constexpr std::string_view kCoverImageFile = "cover.svg";
+constexpr std::string_view kCoverPageFile = "cover.xhtml";
+constexpr std::string_view kContentsHeading = "Contents";
+
+// Sizes and spacing only: no colour and no font family, so that the reading app's themes
+// (dark, sepia) and the reader's own font and size apply. The borders take the text's
+// colour.
+constexpr std::string_view kStylesheet = R"(body {
+  margin: 1em 6%;
+  line-height: 1.45;
+}
+h1 {
+  font-size: 1.6em;
+  margin: 1.2em 0 0.8em;
+}
+nav ol {
+  list-style: none;
+  padding: 0;
+}
+nav li {
+  margin: 0.5em 0;
+}
+p {
+  margin: 0;
+}
+.question {
+  font-size: 1.3em;
+  font-weight: bold;
+  margin-top: 1.2em;
+}
+.answer {
+  font-size: 1.15em;
+  margin-top: 0.6em;
+  padding: 0.2em 0 0.2em 0.8em;
+  border-left: 0.2em solid;
+}
+.answer:empty {
+  border: none;
+  padding: 0;
+}
+.next {
+  margin-top: 2.2em;
+  padding-top: 1em;
+  border-top: 1px solid;
+}
+.status {
+  font-size: 0.75em;
+  margin-top: 3em;
+  text-align: center;
+}
+.cover {
+  margin: 0;
+  text-align: center;
+}
+.cover img {
+  max-width: 100%;
+  max-height: 100vh;
+}
+)";
 
 // What the book says about its accessibility. The claim of conformance is the kit's own,
 // made for the structure that it lays out; what a card holds is the author's.
@@ -34,7 +95,9 @@ constexpr std::string_view kAccessibilityMetadata =
 <meta property="a11y:certifiedBy" refines="#conformance">SQA drill kit (Zandel)</meta>
 )";
 
-void AppendPageStart(XmlWriter& page, const BookMetadata& book, std::string_view title) {
+// The page's head and its body's start tag, of the stylesheet's `bodyStyle` when given.
+void AppendPageStart(XmlWriter& page, const BookMetadata& book, std::string_view title,
+                     std::string_view bodyStyle = {}) {
     page.Raw(kXmlDeclaration)
         .Raw("<!DOCTYPE html>\n")
         .StartTag("html")
@@ -44,7 +107,16 @@ void AppendPageStart(XmlWriter& page, const BookMetadata& book, std::string_view
         .Attribute("lang", book.language)
         .Raw(">\n<head>\n")
         .Element("title", title)
-        .Raw("\n</head>\n<body>\n");
+        .Raw("\n")
+        .StartTag("link")
+        .Attribute("rel", "stylesheet")
+        .Attribute("type", "text/css")
+        .Attribute("href", kStyleFile)
+        .Raw("/>\n</head>\n")
+        .StartTag("body");
+    if (!bodyStyle.empty())
+        page.Attribute("class", bodyStyle);
+    page.Raw(">\n");
 }
 
 constexpr std::string_view kPageEnd = "</body>\n</html>\n";
@@ -59,7 +131,7 @@ std::string ContentsPage(const BookModel& model, const BookMetadata& book) {
         .Attribute("role", "doc-toc")
         .Attribute("id", "toc")
         .Raw(">\n");
-    page.Element("h1", "contents").Raw("\n<ol>\n");
+    page.Element("h1", kContentsHeading).Raw("\n<ol>\n");
     for (const BookSection& section : model.sections) {
         page.Raw("<li>")
             .StartTag("a")
@@ -74,7 +146,9 @@ std::string ContentsPage(const BookModel& model, const BookMetadata& book) {
         .StartTag("a")
         .Attribute("epub:type", "toc")
         .Attribute("href", std::string(kContentsFile) + "#toc")
-        .Raw(">contents</a></li>\n<li>")
+        .Raw(">")
+        .Text(kContentsHeading)
+        .Raw("</a></li>\n<li>")
         .StartTag("a")
         .Attribute("epub:type", "bodymatter")
         .Attribute("href", model.positions.front().bookPage)
@@ -85,30 +159,51 @@ std::string ContentsPage(const BookModel& model, const BookMetadata& book) {
     return out;
 }
 
-// A paragraph that a screen reader announces by `label` before it reads the paragraph.
-void AppendLabelledParagraph(XmlWriter& page, std::string_view label) {
-    page.StartTag("p").Attribute("role", "group").Attribute("aria-label", label).Raw(">");
+// A paragraph of the stylesheet's `style` that a screen reader announces by `label` before
+// it reads the paragraph.
+void AppendLabelledParagraph(XmlWriter& page, std::string_view style, std::string_view label) {
+    page.StartTag("p")
+        .Attribute("class", style)
+        .Attribute("role", "group")
+        .Attribute("aria-label", label)
+        .Raw(">");
 }
 
-void AppendCardParagraph(XmlWriter& page, std::string_view label, std::string_view cardText) {
-    AppendLabelledParagraph(page, label);
+void AppendCardParagraph(XmlWriter& page, std::string_view style, std::string_view label,
+                         std::string_view cardText) {
+    AppendLabelledParagraph(page, style, label);
     WriteCardXhtml(page, cardText);
     page.Raw("</p>\n");
 }
 
-// The page of drill position `position`, laid out as the tree's card page: the card just
-// passed, the status line, the next question. Each part is labelled for a screen reader.
+// The page of drill position `position`: the card just passed, the next question, and
+// last, in small print, the status line about that next card. Each part is labelled for a
+// screen reader, which reads them in this order too.
 std::string CardPage(const BookMetadata& book, const DrillPosition& position) {
     const CardPageLabels labels = CardPageLabelsFor(book.language);
     std::string out;
     XmlWriter page(out);
     AppendPageStart(page, book, book.title + " " + std::to_string(position.pageNumber));
-    AppendCardParagraph(page, labels.passedQuestion, position.passed.question);
-    AppendCardParagraph(page, labels.passedAnswer, position.passed.answer);
-    AppendLabelledParagraph(page, labels.position);
+    AppendCardParagraph(page, "question", labels.passedQuestion, position.passed.question);
+    AppendCardParagraph(page, "answer", labels.passedAnswer, position.passed.answer);
+    AppendCardParagraph(page, "question next", labels.nextQuestion, position.nextQuestion);
+    AppendLabelledParagraph(page, "status", labels.position);
     page.Text(position.statusLine).Raw("</p>\n");
-    AppendCardParagraph(page, labels.nextQuestion, position.nextQuestion);
     page.Raw(kPageEnd);
+    return out;
+}
+
+// The cover page: the cover image alone, named for a screen reader.
+std::string CoverPage(const BookModel& model, const BookMetadata& book) {
+    std::string out;
+    XmlWriter page(out);
+    AppendPageStart(page, book, book.title, "cover");
+    page.Raw("<div>")
+        .StartTag("img")
+        .Attribute("src", kCoverImageFile)
+        .Attribute("alt", book.title + ", " + CoverCardCount(model.cards.size()))
+        .Raw("/></div>\n")
+        .Raw(kPageEnd);
     return out;
 }
 
@@ -144,7 +239,7 @@ std::string Ncx(const BookModel& model, const BookMetadata& book) {
             "<meta name=\"dtb:maxPageNumber\" content=\"0\"/>\n</head>\n<docTitle>")
         .Element("text", book.title)
         .Raw("</docTitle>\n<navMap>\n");
-    AppendNavPoint(ncx, "contents", 1, "contents", kContentsFile);
+    AppendNavPoint(ncx, "contents", 1, kContentsHeading, kContentsFile);
     for (const BookSection& section : model.sections) {
         AppendNavPoint(ncx, section.navPointId, section.number + 1, section.label,
                        model.positions[section.firstPosition].bookPage);
@@ -173,6 +268,8 @@ std::string PackageDocument(const BookModel& model, const BookMetadata& book) {
         .Text(W3cDateTime(book.modified))
         .Raw("</meta>\n")
         .Raw(kAccessibilityMetadata)
+        // Older reading systems find the cover by this name.
+        .Raw("<meta name=\"cover\" content=\"cover-image\"/>\n")
         .Raw("</metadata>\n<manifest>\n")
         .StartTag("item")
         .Attribute("id", "contents")
@@ -180,7 +277,23 @@ std::string PackageDocument(const BookModel& model, const BookMetadata& book) {
         .Attribute("media-type", "application/xhtml+xml")
         .Attribute("properties", "nav")
         .Raw("/>\n")
-        .Raw("<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n");
+        .Raw("<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\n")
+        .StartTag("item")
+        .Attribute("id", "style")
+        .Attribute("href", kStyleFile)
+        .Attribute("media-type", "text/css")
+        .Raw("/>\n")
+        .StartTag("item")
+        .Attribute("id", "cover-image")
+        .Attribute("href", kCoverImageFile)
+        .Attribute("media-type", "image/svg+xml")
+        .Attribute("properties", "cover-image")
+        .Raw("/>\n")
+        .StartTag("item")
+        .Attribute("id", "cover")
+        .Attribute("href", kCoverPageFile)
+        .Attribute("media-type", "application/xhtml+xml")
+        .Raw("/>\n");
     for (const DrillPosition& position : model.positions) {
         opf.StartTag("item")
             .Attribute("id", position.id)
@@ -188,7 +301,9 @@ std::string PackageDocument(const BookModel& model, const BookMetadata& book) {
             .Attribute("media-type", "application/xhtml+xml")
             .Raw("/>\n");
     }
-    opf.Raw("</manifest>\n<spine toc=\"ncx\">\n<itemref idref=\"contents\"/>\n");
+    opf.Raw(
+        "</manifest>\n<spine toc=\"ncx\">\n<itemref idref=\"cover\"/>\n"
+        "<itemref idref=\"contents\"/>\n");
     for (const DrillPosition& position : model.positions)
         opf.StartTag("itemref").Attribute("idref", position.id).Raw("/>\n");
     opf.Raw("</spine>\n</package>\n");
@@ -199,7 +314,7 @@ std::string PackageDocument(const BookModel& model, const BookMetadata& book) {
 
 std::vector<ZipEntry> EpubPackageEntries(const BookModel& model, const BookMetadata& book) {
     std::vector<ZipEntry> entries;
-    entries.reserve(model.positions.size() + 5);
+    entries.reserve(model.positions.size() + 8);
     entries.push_back({"mimetype", "application/epub+zip", true});
     entries.push_back({"META-INF/container.xml", std::string(kContainer)});
     entries.push_back({"OEBPS/package.opf", PackageDocument(model, book)});
@@ -207,6 +322,10 @@ std::vector<ZipEntry> EpubPackageEntries(const BookModel& model, const BookMetad
     entries.push_back({"OEBPS/" + std::string(kContentsFile), ContentsPage(model, book)});
     for (const DrillPosition& position : model.positions)
         entries.push_back({"OEBPS/" + position.bookPage, CardPage(book, position)});
+    entries.push_back({"OEBPS/" + std::string(kStyleFile), std::string(kStylesheet)});
+    entries.push_back({"OEBPS/" + std::string(kCoverImageFile),
+                       CoverSvg(book.title, model.cards.size(), book.language)});
+    entries.push_back({"OEBPS/" + std::string(kCoverPageFile), CoverPage(model, book)});
     return entries;
 }
 

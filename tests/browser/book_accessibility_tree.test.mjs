@@ -79,12 +79,14 @@ describe('a card page', () => {
   // The padding spaces of the status line collapse to one, as on the screen.
   const cases = [
     { locale: 'en_US.UTF-8', language: 'en', labels: ['Card just passed: question',
-      'Card just passed: answer', 'Position', 'Next question'] },
+      'Card just passed: answer', 'Next question', 'Position'] },
     { locale: 'ja_JP.UTF-8', language: 'ja', labels: ['\u76f4\u524d\u306e\u30ab\u30fc\u30c9\u306e\u554f\u984c',
-      '\u76f4\u524d\u306e\u30ab\u30fc\u30c9\u306e\u7b54\u3048', '\u4f4d\u7f6e', '\u6b21\u306e\u554f\u984c'] },
+      '\u76f4\u524d\u306e\u30ab\u30fc\u30c9\u306e\u7b54\u3048', '\u6b21\u306e\u554f\u984c', '\u4f4d\u7f6e'] },
   ];
   for (const { locale, language, labels } of cases) {
-    test(`says which text is the card just passed, the position and the next question (${language})`,
+    // The position, in small print last on the page, is read last: it tells the number of
+    // the question just read.
+    test(`says which text is the card just passed, the next question and the position (${language})`,
       async () => {
         const { lines, language: pageLanguage } =
           await readAloud(makeBook(locale), 'page0003.xhtml');
@@ -92,8 +94,8 @@ describe('a card page', () => {
         assert.deepEqual(only(lines, /^(text|group) /), [
           `group "${labels[0]}"`, 'text "q2"',
           `group "${labels[1]}"`, 'text "a2"',
-          `group "${labels[2]}"`, `text "${status}"`,
-          `group "${labels[3]}"`, 'text "q3"']);
+          `group "${labels[2]}"`, 'text "q3"',
+          `group "${labels[3]}"`, `text "${status}"`]);
       });
   }
 });
@@ -102,6 +104,6 @@ describe('the contents page', () => {
   test('is the table of contents, one link per section', async () => {
     const { lines } = await readAloud(makeBook('C'), 'contents.xhtml');
     assert.deepEqual(only(lines, /^(doc-toc|navigation|heading|link)/), [
-      'doc-toc', 'heading "contents"', 'link "Section 1"', 'link "Section 2"']);
+      'doc-toc', 'heading "Contents"', 'link "Section 1"', 'link "Section 2"']);
   });
 });

@@ -49,6 +49,23 @@ std::string DeepFolder(const std::string& root, std::size_t bytes) {
     return folder;
 }
 
+// The check's output without its summary line.
+std::string FindingLines(const std::string& out) {
+    const std::size_t summary = out.rfind('\n', out.size() - 2);
+    return summary == std::string::npos ? std::string() : out.substr(0, summary + 1);
+}
+
+// Each line as zandel-cli writes a message to standard error.
+std::string ErrorLines(const std::string& lines) {
+    std::string prefixed;
+    std::size_t from = 0;
+    for (std::size_t end = lines.find('\n'); end != std::string::npos;
+         from = end + 1, end = lines.find('\n', from)) {
+        prefixed += "zandel-cli: " + lines.substr(from, end + 1 - from);
+    }
+    return prefixed;
+}
+
 // The number in the check's last line, "N files, N cards, N findings".
 std::size_t FindingsInSummary(const std::string& out) {
     const std::size_t cards =
@@ -225,7 +242,8 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
          },
          {},
          kExitFound,
-         "/file: no folder here: a create answers \"Not found.\"",
+         "/file: a file, not a folder: give the folder that holds the quiz files; a create "
+         "answers \"Not found.\"",
          kExitFound,
          "Not found.",
          ""},
@@ -305,7 +323,12 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
             }
             EXPECT_NE(said.find(row.createSays), std::string::npos) << said;
             EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-            EXPECT_EQ(said == run.out ? run.err : run.out, "");
+            if (run.exitStatus == kExitFound) {
+                // "Not found." is followed by why, in the check's words.
+                EXPECT_EQ(run.err, ErrorLines(FindingLines(check.out)));
+            } else {
+                EXPECT_EQ(said == run.out ? run.err : run.out, "");
+            }
             // The rule that makes the check worth running.
             if (check.exitStatus == kExitOk) {
                 EXPECT_EQ(run.exitStatus, kExitOk)

@@ -5,6 +5,7 @@
 #include <utime.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "builder/create_command.h"
 #include "builder/render/card_markup.h"
+#include "builder/render/epub_cover.h"
 #include "core/quiz_limits.h"
 #include "tests/builder/book_reading.h"
 #include "tests/builder/builder_test_support.h"
@@ -114,15 +116,16 @@ TEST_F(EpubPackageTest, PagesHoldTheDrillInOrder) {
         std::snprintf(name, sizeof name, "OEBPS/page%04d.xhtml", page);
         expected.push_back(name);
     }
+    expected.insert(expected.end(), {"OEBPS/style.css", "OEBPS/cover.svg", "OEBPS/cover.xhtml"});
     ASSERT_EQ(names, expected);
 
     // The sections, then the landmarks: the contents and the first card page.
     EXPECT_EQ(LinkTargets(entries[4].bytes),
-              (std::vector<std::string>{"page0001.xhtml", "page0011.xhtml", "page0021.xhtml",
-                                        "contents.xhtml#toc", "page0001.xhtml"}));
+              (std::vector<std::string>{"style.css", "page0001.xhtml", "page0011.xhtml",
+                                        "page0021.xhtml", "contents.xhtml#toc", "page0001.xhtml"}));
     const std::string& opf = entries[2].bytes;
     std::size_t at = opf.find("<spine");
-    for (const char* idref : {"contents", "number0001", "number0002", "number0026"}) {
+    for (const char* idref : {"cover", "contents", "number0001", "number0002", "number0026"}) {
         at = opf.find(std::string("<itemref idref=\"") + idref + "\"/>", at);
         EXPECT_NE(at, std::string::npos) << idref;
     }
@@ -138,11 +141,10 @@ TEST_F(EpubPackageTest, PagesHoldTheDrillInOrder) {
         // A full store has no slot past its last card to show as the next question.
         {kMaxCards,
          kMaxCards + 1,
-         {"\">q6001</p>", "\">a6001</p>",
+         {"\">q6001</p>", "\">a6001</p>", "\"></p>",
           "\">( Section\xC2\xA0"
           "601.\xC2\xA0\xC2\xA0\xC2\xA0\xC2\xA0Number\xC2\xA0"
-          "6002. )</p>",
-          "\"></p>\n</body>"}},
+          "6002. )</p>\n</body>"}},
     };
     std::vector<ArchiveEntry> book = entries;
     int created = 25;
@@ -154,7 +156,7 @@ TEST_F(EpubPackageTest, PagesHoldTheDrillInOrder) {
             book = ReadArchive(package);
             created = row.cards;
         }
-        ASSERT_EQ(book.size(), static_cast<std::size_t>(row.cards) + 6);
+        ASSERT_EQ(book.size(), static_cast<std::size_t>(row.cards) + 9);
         const ArchiveEntry& entry = book[4 + row.page];
         const std::string& text = entry.bytes;
         std::size_t from = text.find("<body>");
@@ -263,14 +265,14 @@ TEST_F(EpubPackageTest, CardTextsGoThroughTheSanitiser) {
     ASSERT_GT(entries.size(), 6u);
     EXPECT_NE(entries[6].bytes.find("\">" + CardXhtml(hostile) + "</p>"), std::string::npos);
     for (const ArchiveEntry& entry : entries) {
-        if (entry.name != "mimetype") {
+        if (entry.name != "mimetype" && !entry.name.ends_with(".css")) {
             EXPECT_TRUE(IsWellFormedXml(entry.bytes)) << entry.name;
         }
     }
 }
 
 // Each part of a card page is labelled for a screen reader in the book's language, and a
-// language without labels of its own gets the English ones.
+// language without labels of its own gets the English ones; the position comes last.
 TEST_F(EpubPackageTest, CardPagesLabelTheirPartsInTheBooksLanguage) {
     const struct {
         const char* locale;
@@ -279,25 +281,26 @@ TEST_F(EpubPackageTest, CardPagesLabelTheirPartsInTheBooksLanguage) {
     } cases[] = {
         {"C",
          "und",
-         {"Card just passed: question", "Card just passed: answer", "Position", "Next question"}},
+         {"Card just passed: question", "Card just passed: answer", "Next question", "Position"}},
         {"en_GB.UTF-8",
          "en",
-         {"Card just passed: question", "Card just passed: answer", "Position", "Next question"}},
+         {"Card just passed: question", "Card just passed: answer", "Next question", "Position"}},
         {"ja_JP.UTF-8",
          "ja",
          {"\xE7\x9B\xB4\xE5\x89\x8D\xE3\x81\xAE\xE3\x82\xAB\xE3\x83\xBC\xE3\x83\x89\xE3\x81"
           "\xAE\xE5\x95\x8F\xE9\xA1\x8C",
           "\xE7\x9B\xB4\xE5\x89\x8D\xE3\x81\xAE\xE3\x82\xAB\xE3\x83\xBC\xE3\x83\x89\xE3\x81"
           "\xAE\xE7\xAD\x94\xE3\x81\x88",
-          "\xE4\xBD\x8D\xE7\xBD\xAE", "\xE6\xAC\xA1\xE3\x81\xAE\xE5\x95\x8F\xE9\xA1\x8C"}},
+          "\xE6\xAC\xA1\xE3\x81\xAE\xE5\x95\x8F\xE9\xA1\x8C", "\xE4\xBD\x8D\xE7\xBD\xAE"}},
         {"de_DE.UTF-8",
          "de",
-         {"Vorige Karte: Frage", "Vorige Karte: Antwort", "Position",
+         {"Vorige Karte: Frage", "Vorige Karte: Antwort",
           "N\xC3\xA4"
-          "chste Frage"}},
+          "chste Frage",
+          "Position"}},
         {"ko_KR.UTF-8",
          "ko",
-         {"Card just passed: question", "Card just passed: answer", "Position", "Next question"}},
+         {"Card just passed: question", "Card just passed: answer", "Next question", "Position"}},
     };
     for (const auto& row : cases) {
         const ScopedVariable all("LC_ALL", row.locale);
@@ -311,7 +314,7 @@ TEST_F(EpubPackageTest, CardPagesLabelTheirPartsInTheBooksLanguage) {
             << row.locale;
         std::size_t at = page.find("<body>");
         for (const std::string& label : row.labels) {
-            at = page.find("<p role=\"group\" aria-label=\"" + label + "\">", at);
+            at = page.find("\" role=\"group\" aria-label=\"" + label + "\">", at);
             EXPECT_NE(at, std::string::npos) << row.locale << ": " << label;
         }
     }
@@ -345,10 +348,116 @@ TEST_F(EpubPackageTest, TheBookDeclaresItsAccessibility) {
               std::string::npos);
     EXPECT_NE(
         contents.find("<nav epub:type=\"landmarks\" hidden=\"hidden\">\n<ol>\n"
-                      "<li><a epub:type=\"toc\" href=\"contents.xhtml#toc\">contents</a></li>\n"
+                      "<li><a epub:type=\"toc\" href=\"contents.xhtml#toc\">Contents</a></li>\n"
                       "<li><a epub:type=\"bodymatter\" href=\"page0001.xhtml\">Section 1</a></li>"),
         std::string::npos)
         << contents;
+}
+
+// Every page takes the one stylesheet, which leaves colours and fonts to the reading app,
+// and the book declares its cover so that shelves show it.
+TEST_F(EpubPackageTest, PagesTakeTheStylesheetAndTheCoverIsDeclared) {
+    Create();
+    const std::vector<ArchiveEntry> entries = ReadArchive(package);
+    std::vector<std::string> names;
+    for (const ArchiveEntry& entry : entries) {
+        names.push_back(entry.name);
+        if (entry.name.ends_with(".xhtml")) {
+            EXPECT_NE(entry.bytes.find("<link rel=\"stylesheet\" type=\"text/css\" "
+                                       "href=\"style.css\"/>\n</head>"),
+                      std::string::npos)
+                << entry.name;
+        }
+    }
+    const std::string& opf = entries[2].bytes;
+    for (const char* declared : {
+             "<item id=\"style\" href=\"style.css\" media-type=\"text/css\"/>",
+             "<item id=\"cover-image\" href=\"cover.svg\" media-type=\"image/svg+xml\" "
+             "properties=\"cover-image\"/>",
+             "<meta name=\"cover\" content=\"cover-image\"/>",
+             "<spine toc=\"ncx\">\n<itemref idref=\"cover\"/>\n<itemref idref=\"contents\"/>",
+         }) {
+        EXPECT_NE(opf.find(declared), std::string::npos) << declared;
+    }
+    // The manifest names every file of the book, and nothing else.
+    std::vector<std::string> manifest;
+    for (const std::string& target : LinkTargets(opf))
+        manifest.push_back("OEBPS/" + target);
+    std::vector<std::string> files(names.begin() + 2, names.end());  // past the container
+    files.erase(std::find(files.begin(), files.end(), "OEBPS/package.opf"));
+    std::sort(manifest.begin(), manifest.end());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(manifest, files);
+
+    const auto entry = [&](const std::string& name) {
+        return std::find_if(entries.begin(), entries.end(),
+                            [&](const ArchiveEntry& e) { return e.name == name; })
+            ->bytes;
+    };
+    const std::string style = entry("OEBPS/style.css");
+    for (const char* fixed : {"color", "background", "font-family", "#"})
+        EXPECT_EQ(style.find(fixed), std::string::npos) << fixed << " would defeat the themes";
+    EXPECT_NE(entry("OEBPS/cover.xhtml").find("<img src=\"cover.svg\" alt=\"set, 25 cards\"/>"),
+              std::string::npos);
+    EXPECT_NE(entry("OEBPS/cover.svg").find("<title>set, 25 cards</title>"), std::string::npos);
+    // The contents as a reader expects the word.
+    EXPECT_NE(entry("OEBPS/contents.xhtml").find("<h1>Contents</h1>"), std::string::npos);
+    EXPECT_NE(entry("OEBPS/toc.ncx").find("<text>Contents</text>"), std::string::npos);
+}
+
+// The title on the cover is the folder's name: markup characters in it stay text.
+TEST_F(EpubPackageTest, TheCoverShowsAnyTitleEscaped) {
+    const std::string hostile = folder / "Q&A <x> \"y\" ]]>";
+    MakeFolders(hostile);
+    WriteBytes(hostile + "/a.sqa", QuizText("QAU ", "", {"q", "a"}));
+    ASSERT_EQ(RunCreateCommand({{}, hostile, {}}).outcome, CreateOutcome::kCreated);
+    for (const ArchiveEntry& entry : ReadArchive(hostile + "/Q&A <x> \"y\" ]]>.epub")) {
+        if (entry.name == "OEBPS/cover.svg" || entry.name == "OEBPS/cover.xhtml") {
+            EXPECT_TRUE(IsWellFormedXml(entry.bytes)) << entry.name;
+            EXPECT_NE(entry.bytes.find("Q&amp;A &lt;x&gt;"), std::string::npos) << entry.bytes;
+            EXPECT_NE(entry.bytes.find("1 card"), std::string::npos) << entry.bytes;
+        }
+    }
+}
+
+// The cover's title lines: broken at spaces, inside a word only when it is wider than a
+// line, never inside a character, and cut with an ellipsis after the last line.
+TEST(CoverTitle, LinesFitTheCard) {
+    const std::string kan = "\xE6\xBC\xA2";  // one character of three bytes, a full em wide
+    std::string kans;
+    for (int i = 0; i < 10; ++i)
+        kans += kan;
+    std::string manyWords;
+    for (int i = 0; i < 60; ++i)
+        manyWords += "word ";
+    const struct {
+        const char* name;
+        std::string title;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"empty", "", {}},
+        {"one word", "Capitals", {"Capitals"}},
+        {"spaces around and between collapse", "  French   verbs ", {"French verbs"}},
+        {"broken at spaces",
+         "Vocabulaire fran\xC3\xA7"
+         "ais les verbes",
+         {"Vocabulaire",
+          "fran\xC3\xA7"
+          "ais les",
+          "verbes"}},
+        {"a word wider than a line is cut",
+         std::string(20, 'x'),
+         {std::string(14, 'x'), std::string(6, 'x')}},
+        {"wide characters are cut between characters",
+         kans,
+         {kans.substr(0, 8 * 3), kans.substr(8 * 3)}},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(CoverTitleLines(row.title), row.lines) << row.name;
+
+    const std::vector<std::string> cut = CoverTitleLines(manyWords);
+    ASSERT_EQ(cut.size(), kCoverTitleLines);
+    EXPECT_TRUE(cut.back().ends_with("word\xE2\x80\xA6")) << cut.back();
 }
 
 }  // namespace

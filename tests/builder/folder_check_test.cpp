@@ -152,7 +152,8 @@ TEST_F(FolderCheckTest, EdgesOfTheReadingRules) {
         {"bytes a plain file may hold are valid", "QA  x\n\n\xE9t\xE9 \x80\nsummer\n", {}},
         {"a NUL at the very start ends the text",
          std::string("\0QA  x\n\nq\na\n", 11),
-         {{"a.sqa", 1, "ends the text: the rest of the file (10 bytes)"},
+         {{"a.sqa", 1, "first line \"\" is not a header"},
+          {"a.sqa", 1, "ends the text: the rest of the file (10 bytes)"},
           {"a.sqa", 1, "no card lines"}}},
         {"a NUL before a line end leaves an empty line",
          std::string("QA  x\n\nq\0\na\n", 12),
@@ -190,6 +191,47 @@ TEST_F(FolderCheckTest, EdgesOfTheReadingRules) {
          "QAU x\n\n" + std::string(39, 'r') + "\xC3\xA9\n1\n" + std::string(39, 'r') +
              "\xC3\xA9\n2\n",
          {{"a.sqa", 5, "question \"" + std::string(39, 'r') + "...\" is also at"}}},
+
+        // Slips of authors, each told with its fix.
+        {"a legacy mark on a file saved as UTF-8, told at its first such line",
+         "QA  Capitals\n\nFrance\nParis\nle caf\xC3\xA9\nNo\xC3\xABl\n",
+         {{"a.sqa", 5,
+           "(CP1252), but the text reads as UTF-8 and would show garbled: mark it \"QAU\", as "
+           "in \"QAU Capitals\""}}},
+        {"the fix keeps an answer-first file's order",
+         "AQ  x\n\nNo\xC3\xABl\nChristmas\n",
+         {{"a.sqa", 3, "mark it \"AQU\", as in \"AQU x\""}}},
+        {"a UTF-8 title is told at the header",
+         "QA  Caf\xC3\xA9\n\nq\na\n",
+         {{"a.sqa", 1, "as in \"QAU Caf\xC3\xA9\""}}},
+        {"a file that is not all UTF-8 is not told to be", "QA  x\n\ncaf\xC3\xA9\n\xE9t\xE9\n", {}},
+        {"a password line, which the merge ignores, is not the place",
+         "QA  x\nsecr\xC3\xA9t\nq\na\n",
+         {{"a.sqa", 2, "password line"}}},
+        {"a first line that is not a header becomes the title and the password",
+         "France\nParis\nJapan\nTokyo\n",
+         {{"a.sqa", 1,
+           "first line \"France\" is not a header: it is read as the title, and the next line "
+           "as the password; start the file with a header line such as \"QAU My quiz\""},
+          {"a.sqa", 2, "password line"}}},
+        {"without a header, the header to write is told once",
+         "No\xC3\xABl\nChristmas\nq\na\n",
+         {{"a.sqa", 1, "is not a header"}, {"a.sqa", 2, "password line"}}},
+        {"question and answer on one line with a tab between them",
+         "QA  x\n\nq\ta\n",
+         {{"a.sqa", 3, "tab at column 2: question and answer go on separate lines"},
+          {"a.sqa", 3, "left over"}}},
+        {"a tab-separated file pairs its lines wrongly",
+         "QA  x\n\nFrance\tParis\nJapan\tTokyo\n",
+         {{"a.sqa", 3, "tab at column 7"}, {"a.sqa", 4, "tab at column 6"}}},
+        {"a UTF-8 file with a legacy byte is told the line, the byte and the fix",
+         "QAU x\n\ncaf\xE9\ncoffee\n\xE9t\xE9\nsummer\n",
+         {{"a.sqa", 3,
+           "byte \\xE9 at column 4 is not valid UTF-8; it shows as U+FFFD; save the file as "
+           "UTF-8, or, if it is written in CP1252, mark it \"QA \""},
+          {"a.sqa", 5,
+           "byte \\xE9 at column 1 is not valid UTF-8; it shows as U+FFFD (and 1 more place on "
+           "this line)"}}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -327,6 +369,7 @@ TEST_F(FolderCheckTest, FindingsAndSummaryAreWrittenAsEditorsReadThem) {
          "vocab/french.sqa:12: line of 301 bytes"},
         {"vocab/", {"french.sqa", 12, "m"}, "vocab/french.sqa:12: m"},
         {"vocab", {"", 0, "no quiz file"}, "vocab: no quiz file"},
+        {"", {"", 0, "no folder given"}, "\"\": no folder given"},
         // Names show as the create's messages show them, and a finding stays one line.
         {"a\nb", {"", 0, "m"}, "a\\x0Ab: m"},
         {"v", {"x\x1B[31m.sqa", 1, "m"}, "v/x\\x1B[31m.sqa:1: m"},
@@ -350,9 +393,9 @@ TEST_F(FolderCheckTest, AFolderWithoutQuizFilesOrNoFolderIsTheCreatesNotFound) {
     WriteBytes(scratch / "a_file", "QA  x\n\nq\na\n");
     const std::pair<std::string, const char*> cases[] = {
         {scratch / "empty", "no quiz file (*.sqa) here"},
-        {"", "no quiz file (*.sqa) here"},
+        {"", "no folder given"},
         {scratch / "missing", "no folder here"},
-        {scratch / "a_file", "no folder here"},
+        {scratch / "a_file", "a file, not a folder: give the folder that holds the quiz files"},
     };
     for (const auto& [folderText, word] : cases) {
         SCOPED_TRACE(folderText);

@@ -167,8 +167,9 @@ TEST(BookModelTest, TheTreeAndTheBookShowTheSameDrill) {
     std::vector<std::string> ncxTargets = LinkTargets(tree.at("OEBPS/set.ncx"));
     EXPECT_EQ(std::vector<std::string>(ncxTargets.begin() + 1, ncxTargets.end()), treeSections);
     std::vector<std::string> contentsTargets = LinkTargets(package.at("OEBPS/contents.xhtml"));
-    // After the sections come the landmarks: the contents and the first card page.
-    EXPECT_EQ(std::vector<std::string>(contentsTargets.begin(), contentsTargets.end() - 2),
+    // The stylesheet, the sections, then the landmarks: the contents and the first card page.
+    EXPECT_EQ(contentsTargets.front(), "style.css");
+    EXPECT_EQ(std::vector<std::string>(contentsTargets.begin() + 1, contentsTargets.end() - 2),
               bookSections);
     ncxTargets = LinkTargets(package.at("OEBPS/toc.ncx"));
     EXPECT_EQ(std::vector<std::string>(ncxTargets.begin() + 1, ncxTargets.end()), bookSections);

@@ -49,13 +49,59 @@ TEST_F(ZandelCliTest, ExitStatusAndMessages) {
         std::string err;
     } cases[] = {
         {"created", {source}, 0, "Created.\n", ""},
-        {"not found", {empty}, 1, "Not found.\n", ""},
+        // "Not found." on standard output, where scripts read it; why, on standard error.
+        {"not found",
+         {empty},
+         1,
+         "Not found.\n",
+         "zandel-cli: " + empty + ": no quiz file (*.sqa) here: a create answers \"Not found.\"\n"},
+        {"not found: no such folder",
+         {folder / "nosuch"},
+         1,
+         "Not found.\n",
+         "zandel-cli: " + (folder / "nosuch") +
+             ": no folder here: a create answers \"Not found.\"\n"},
+        {"not found: a quiz file given for its folder",
+         {source + "/a.sqa"},
+         1,
+         "Not found.\n",
+         "zandel-cli: " + source +
+             "/a.sqa: a file, not a folder: give the folder that holds the quiz files; a create "
+             "answers \"Not found.\"\n"},
+        {"an export that finds nothing says why too",
+         {"--export", "quizlet", empty},
+         1,
+         "Not found.\n",
+         "zandel-cli: " + empty + ": no quiz file (*.sqa) here: a create answers \"Not found.\"\n"},
         {"no argument", {}, 2, "", usage},
         {"two folders", {source, empty}, 2, "", usage},
-        {"unknown option", {source, "--password"}, 2, "", usage},
-        {"a password on the command line is no option", {"--password=x", source}, 2, "", usage},
+        // An unknown option is named before the usage.
+        {"unknown option",
+         {source, "--password"},
+         2,
+         "",
+         "zandel-cli: unknown option \"--password\"\n" + usage},
+        {"a misspelt check",
+         {"--chek", source},
+         2,
+         "",
+         "zandel-cli: unknown option \"--chek\"\n" + usage},
+        {"an option is shown on one line",
+         {"-\x1B[2J"},
+         2,
+         "",
+         "zandel-cli: unknown option \"-\\x1B[2J\"\n" + usage},
+        {"a password on the command line is no option",
+         {"--password=x", source},
+         2,
+         "",
+         "zandel-cli: unknown option \"--password=x\"\n" + usage},
         {"version", {"--version"}, 0, "zandel-cli " SQA_VERSION "\n", ""},
-        {"a folder called --version", {"--", "--version"}, 1, "Not found.\n", ""},
+        {"a folder called --version",
+         {"--", "--version"},
+         1,
+         "Not found.\n",
+         "zandel-cli: --version: no folder here: a create answers \"Not found.\"\n"},
         {"a check takes no password", {"--check", "--password-stdin", source}, 2, "", usage},
         // One mode at a time: the option that asks for a second one is wrong usage.
         {"a check and an import", {"--check", "--import", source, source}, 2, "", usage},
@@ -152,11 +198,16 @@ TEST_F(ZandelCliTest, HelpAndVersionAnswerInsteadOfACreate) {
 }
 
 TEST_F(ZandelCliTest, AFolderThatIsNotThereHoldsNoQuizFile) {
-    for (const std::string& missing : {std::string(folder / "missing"), std::string("")}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {folder / "missing", folder / "missing" + ": no folder here"},
+        {"", "\"\": no folder given"},
+    };
+    for (const auto& [missing, reason] : cases) {
         const CliRun run = RunCli({missing}, "");
         EXPECT_EQ(run.exitStatus, 1) << missing;
         EXPECT_EQ(run.out, "Not found.\n") << missing;
-        EXPECT_EQ(run.err, "") << missing;
+        EXPECT_EQ(run.err, "zandel-cli: " + reason + ": a create answers \"Not found.\"\n")
+            << missing;
     }
 }
 
