@@ -10,10 +10,11 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, ExportFormat>, 3> kFormats = {
+constexpr std::array<std::pair<std::string_view, ExportFormat>, 4> kFormats = {
     {{"anki", ExportFormat::kAnki},
      {"mnemosyne", ExportFormat::kMnemosyne},
-     {"quizlet", ExportFormat::kQuizlet}}};
+     {"quizlet", ExportFormat::kQuizlet},
+     {"study", ExportFormat::kStudy}}};
 
 void Note(ExportText& out, const ExportCard& card, std::string message) {
     out.notes.push_back({card.file, card.line, std::move(message)});
@@ -198,6 +199,8 @@ ExportText ExportCards(ExportFormat format, std::string_view deckName,
             return Anki(deckName, cards);
         case ExportFormat::kMnemosyne:
             return Mnemosyne(cards);
+        case ExportFormat::kStudy:
+            return {};  // a page, made from the book model by the export command
         case ExportFormat::kQuizlet:
             break;
     }

@@ -10,9 +10,10 @@ enum class ExportFormat {
     kAnki,       // Anki's plain-text import (2.1.54 and later), with its header lines
     kMnemosyne,  // Mnemosyne's tab-separated import
     kQuizlet,    // Quizlet's import: term, tab, definition
+    kStudy,      // this kit's study page for phones (builder/render/study_page.h), not text
 };
 
-// The format of a name on the command line: "anki", "mnemosyne" or "quizlet".
+// The format of a name on the command line: "anki", "mnemosyne", "quizlet" or "study".
 bool ExportFormatNamed(std::string_view name, ExportFormat& format);
 std::string_view ExportFormatName(ExportFormat format);
 

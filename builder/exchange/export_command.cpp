@@ -4,6 +4,8 @@
 #include "builder/common/path_name.h"
 #include "builder/pipeline/card_origin_observer.h"
 #include "builder/pipeline/merge_limits_message.h"
+#include "builder/render/book_model.h"
+#include "builder/render/study_page.h"
 #include "builder/write/file_output.h"
 #include "core/card_store.h"
 #include "core/quiz_file_name.h"
@@ -26,9 +28,18 @@ std::vector<ExportCard> MergedCards(const CardOriginObserver& origins) {
     return cards;
 }
 
+// The study page, from the same book model as the other outputs: every card is on it.
+ExportText StudyExport(const OutputPlan& outputs, const CardStore& cards) {
+    return {StudyPage(MakeBookModel(cards, outputs.outputName), outputs.book.language),
+            cards.count,
+            {}};
+}
+
 }  // namespace
 
 std::string DefaultExportName(const std::string& outputName, ExportFormat format) {
+    if (format == ExportFormat::kStudy)
+        return outputName + ".study.html";
     return outputName + "." + std::string(ExportFormatName(format)) + ".txt";
 }
 
@@ -51,7 +62,9 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
     }
 
     const OutputPlan& outputs = plan.outputs;
-    const ExportText exported = ExportCards(format, outputs.outputName, MergedCards(origins));
+    const ExportText exported = format == ExportFormat::kStudy
+                                    ? StudyExport(outputs, cards)
+                                    : ExportCards(format, outputs.outputName, MergedCards(origins));
     const std::string name = DefaultExportName(outputs.outputName, format);
     const std::string path = outputText.empty() ? JoinPath(outputs.folder, name) : outputText;
     if (const WriteStatus status = ReplaceFileWhole(path, exported.text); !status.ok)

@@ -15,7 +15,8 @@ struct ExportResult {
     std::string message;
 };
 
-// The default file: FOLDER/NAME.FORMAT.txt, NAME the folder's name.
+// The default file: FOLDER/NAME.FORMAT.txt (the study page: NAME.study.html), NAME the
+// folder's name.
 std::string DefaultExportName(const std::string& outputName, ExportFormat format);
 
 // Reads the folder of `request` through the create's List, Merge and Plan stages (its
