@@ -38,7 +38,7 @@ constexpr std::string_view kUsage =
     "usage: zandel-cli FOLDER [--password-stdin]\n"
     "       zandel-cli --check FOLDER\n"
     "       zandel-cli --import FILE FOLDER\n"
-    "       zandel-cli --export anki|mnemosyne|quizlet FOLDER [--output FILE]";
+    "       zandel-cli --export anki|mnemosyne|quizlet|study FOLDER [--output FILE]";
 
 struct Options {
     std::string folder;
@@ -182,7 +182,9 @@ int main(int argc, char** argv) {
             << "--export FORMAT   write nothing but the folder's cards, read as a create reads\n"
             << "                  them, for another program: anki (plain-text import, with\n"
             << "                  headers), mnemosyne or quizlet (tab-separated); to\n"
-            << "                  FOLDER/NAME.FORMAT.txt, or to FILE with --output FILE\n"
+            << "                  FOLDER/NAME.FORMAT.txt, or to FILE with --output FILE;\n"
+            << "                  study: a page to learn from on a phone, offline, that\n"
+            << "                  schedules reviews and keeps progress, FOLDER/NAME.study.html\n"
             << "--help            print this help and exit\n"
             << "--version         print the version and exit\n"
             << "Exit status: 0 created, 1 not found, 2 failure or wrong usage;\n"
