@@ -567,13 +567,27 @@
     const t = event.changedTouches[0];
     touchStart = { x: t.clientX, y: t.clientY };
   }
+  // A sideways move is a swipe, not a scroll: the page keeps it, so that no scroll or fling
+  // starts and swallows the next tap.
+  function onTouchMove(event) {
+    if (!touchStart) return;
+    const t = event.changedTouches[0];
+    const dx = t.clientX - touchStart.x, dy = t.clientY - touchStart.y;
+    if (Math.abs(dx) > Math.abs(dy) && event.cancelable) event.preventDefault();
+  }
   function onTouchEnd(event) {
     if (!touchStart) return;
     const t = event.changedTouches[0];
     const dx = t.clientX - touchStart.x, dy = t.clientY - touchStart.y;
     touchStart = null;
+    // A tap on the card shows the answer here as well as by its click, which a phone may
+    // swallow when the tap stops the movement of a swipe before it.
+    if (Math.abs(dx) < 10 && Math.abs(dy) < 10) {
+      if (event.target.closest('#card')) reveal();
+      return;
+    }
     if (Math.abs(dx) < 48 || Math.abs(dx) < 2 * Math.abs(dy)) return;
-    event.preventDefault();
+    if (event.cancelable) event.preventDefault();
     if (view === 'drill') {
       drillStep(dx < 0 ? 1 : -1);
     } else if (view === 'review' && revealed) {
@@ -638,6 +652,7 @@
     document.addEventListener('keydown', onKey);
     const study = $('study');
     study.addEventListener('touchstart', onTouchStart, { passive: true });
+    study.addEventListener('touchmove', onTouchMove, { passive: false });
     study.addEventListener('touchend', onTouchEnd);
     if ('speechSynthesis' in window) {
       window.speechSynthesis.addEventListener('voiceschanged', findVoice);
