@@ -40,7 +40,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ "$want_test" = 1 ] && [ -f tests/browser/package.json ]; then
-  (cd tests/browser && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; })
+  (cd tests/browser && { { [ -d node_modules/playwright-core ] && [ -d node_modules/axe-core ] &&
+                         [ -d node_modules/ts-fsrs ]; } || npm ci --no-audit --no-fund; })
 fi
 # Ace by DAISY checks the book in Debian's Chromium: its Puppeteer must not fetch another.
 if [ "$want_test" = 1 ] && [ -f tests/ace/package.json ]; then
