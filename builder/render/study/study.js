@@ -191,6 +191,7 @@
     $('drill-steps').hidden = !drilling;
     let empty = '';
     if (drilling) {
+      fillSections();
       current = drill.position < count ? drill.order[drill.position] : -1;
       const section = Math.floor(drill.position / SECTION) + 1;
       $('drill-status').textContent = 'Section\u00a0' + section + '\u00a0\u00a0\u00a0Number\u00a0' +
@@ -320,8 +321,11 @@
     keepDrill();
     showCard();
   }
+  // Filled when the drill first shows: a deck at the limit has 601 sections, and a review
+  // need not wait for them.
   function fillSections() {
     const select = $('drill-section');
+    if (select.options.length > 0) return;
     const fragment = document.createDocumentFragment();
     for (let i = 0; i < sectionCount(); i++) {
       const option = document.createElement('option');
@@ -598,7 +602,6 @@
   function start() {
     $('deck-title').textContent = data.name;
     openStorage();
-    fillSections();
     if (saved.drill) {
       drill.position = Math.min(saved.drill.position, count);
       drill.mode = saved.drill.mode % DrillOrder.MODES.length;
