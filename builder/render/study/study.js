@@ -28,17 +28,21 @@
     h2 = Math.imul(h2 ^ (h2 >>> 16), 2246822507) ^ Math.imul(h1 ^ (h1 >>> 13), 3266489909);
     return (4294967296 * (2097151 & h2) + (h1 >>> 0)).toString(36);
   }
-  const cardKeys = (() => {
-    const seen = new Map();
-    const keys = new Array(count);
-    for (let i = 0; i < count; i++) {
-      const h = hash53(question(i));
-      const repeat = seen.get(h) || 0;
-      seen.set(h, repeat + 1);
-      keys[i] = h + '.' + repeat;
+  // Worked out when first needed: a first visit, with no progress yet, needs none.
+  let cardKeys = null;
+  function keyOf(i) {
+    if (!cardKeys) {
+      const seen = new Map();
+      cardKeys = new Array(count);
+      for (let k = 0; k < count; k++) {
+        const h = hash53(question(k));
+        const repeat = seen.get(h) || 0;
+        seen.set(h, repeat + 1);
+        cardKeys[k] = h + '.' + repeat;
+      }
     }
-    return keys;
-  })();
+    return cardKeys[i];
+  }
 
   // ---- what is kept
   const defaults = () => ({ version: 1, retention: 0.9, newPerDay: 20, typeAnswer: false,
@@ -130,7 +134,8 @@
       String(d.getDate()).padStart(2, '0');
   };
   const today = () => saved.days[dayOf(Date.now())] || { reviews: 0, learned: 0 };
-  const stateOf = (i) => saved.cards[cardKeys[i]] || null;
+  const hasProgress = () => { for (const key in saved.cards) return true; return false; };
+  const stateOf = (i) => saved.cards[keyOf(i)] || null;
 
   // ---- the review queue: cards due (learning steps first), then new cards for today
   function reviewQueue(now) {
@@ -138,6 +143,10 @@
     const ahead = [];
     const fresh = [];
     const newLeft = Math.max(0, saved.newPerDay - today().learned);
+    if (!hasProgress()) {
+      for (let i = 0; i < Math.min(count, newLeft); i++) fresh.push(i);
+      return { due, fresh, ahead, next: fresh.length ? 0 : -1 };
+    }
     for (let i = 0; i < count; i++) {
       const c = stateOf(i);
       if (!c || c.state === StudyFsrs.NEW) {
@@ -190,6 +199,7 @@
     $('drill-bar').hidden = !drilling;
     $('drill-steps').hidden = !drilling;
     let empty = '';
+    const queue = reviewQueue(Date.now());
     if (drilling) {
       fillSections();
       current = drill.position < count ? drill.order[drill.position] : -1;
@@ -199,7 +209,6 @@
       $('drill-section').value = String(Math.min(section - 1, sectionCount() - 1) * SECTION);
       if (current < 0) empty = count === 0 ? 'This deck has no cards.' : 'The end of the cards.';
     } else {
-      const queue = reviewQueue(Date.now());
       current = queue.next;
       if (current < 0) {
         empty = count === 0 ? 'This deck has no cards.' :
@@ -218,7 +227,7 @@
     $('show').hidden = current < 0;
     $('typed-form').hidden = current < 0 || !saved.typeAnswer;
     updateSpeak();
-    updateCounts();
+    updateCounts(queue);
   }
 
   function reveal() {
@@ -252,7 +261,7 @@
   function grade(value) {
     if (view !== 'review' || current < 0 || !revealed) return;
     const now = Date.now();
-    const key = cardKeys[current];
+    const key = keyOf(current);
     const before = saved.cards[key] || StudyFsrs.newCard();
     const after = StudyFsrs.review(before, value, now, saved.retention);
     after.first = before.state === StudyFsrs.NEW ? now : before.first;
@@ -267,9 +276,7 @@
     showCard();
   }
 
-  function updateCounts() {
-    const now = Date.now();
-    const queue = reviewQueue(now);
+  function updateCounts(queue = reviewQueue(Date.now())) {
     $('count-due').textContent = String(queue.due.length);
     $('count-new').textContent = String(queue.fresh.length);
     $('count-learned').textContent = String(today().learned);
