@@ -227,6 +227,33 @@ describe('on a phone of 390 x 844', () => {
     await fresh.context.close();
   });
 
+  // A progress file comes from anywhere: what is not a card's state in the page's form is
+  // left out, and the rest loads.
+  test('a progress file loads only what is well formed', async () => {
+    const { context, page, errors } = await openPhone(url);
+    const deck = await page.evaluate(() => JSON.parse(document.getElementById('deck-data').textContent).deck);
+    const good = { state: 2, stability: 3.2, difficulty: 5, due: 1e12, last: 9e11, reps: 2, lapses: 0, step: 0 };
+    const file = path.join(work, 'odd.progress.json');
+    writeFileSync(file, JSON.stringify({ format: 'zandel-study-progress', version: 1, deck,
+      retention: 2, newPerDay: -4,
+      cards: { 'abc.0': good, 'abd.1': { ...good, state: 9 }, 'abe.0': { ...good, due: 'soon' },
+        ['__proto__']: good, 'not a key': good, 'abf.0': null },
+      days: { '2026-01-05': { reviews: 3, learned: 1 }, yesterday: { reviews: 1, learned: 1 } } }));
+    await tap(page, '#tab-progress');
+    await page.locator('#load-file').setInputFiles(file);
+    await page.waitForFunction(() => /Loaded/.test(document.getElementById('file-note').textContent));
+    const state = await stored(page);
+    assert.deepEqual(Object.keys(state.cards), ['abc.0']);
+    assert.deepEqual(state.cards['abc.0'], { ...good, first: good.last });
+    assert.deepEqual(state.days, { '2026-01-05': { reviews: 3, learned: 1 } });
+    assert.equal(state.retention, 0.9);
+    assert.equal(state.newPerDay, 20);
+    await tap(page, '#tab-review');
+    assert.equal(await text(page, 'question'), 'question 0');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('where storage is blocked the page says so and still works', async () => {
     const { context, page, errors } = await openPhone(url, { initScript: () => {
       Object.defineProperty(window, 'localStorage', { get() {

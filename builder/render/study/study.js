@@ -46,7 +46,7 @@
 
   // ---- what is kept
   const defaults = () => ({ version: 1, retention: 0.9, newPerDay: 20, typeAnswer: false,
-    view: 'review', cards: {}, days: {}, drill: null });
+    view: 'review', cards: Object.create(null), days: Object.create(null), drill: null });
   let store = null;  // localStorage, or null where it is missing or blocked
   let saved = defaults();
   function openStorage() {
@@ -97,10 +97,11 @@
     if (raw.view === 'review' || raw.view === 'drill' || raw.view === 'progress') {
       out.view = raw.view;
     }
-    out.cards = {};
+    // Objects without a prototype: a key such as "__proto__" is only a key.
+    out.cards = Object.create(null);
     if (raw.cards && typeof raw.cards === 'object') {
       for (const [key, c] of Object.entries(raw.cards)) {
-        if (c && [c.state, c.stability, c.difficulty, c.due, c.last, c.reps, c.lapses, c.step]
+        if (/^[0-9a-z]+\.\d+$/.test(key) && c && [c.state, c.stability, c.difficulty, c.due, c.last, c.reps, c.lapses, c.step]
           .every(finite) && c.state >= 0 && c.state <= 3) {
           out.cards[key] = { state: c.state, stability: c.stability, difficulty: c.difficulty,
             due: c.due, last: c.last, reps: c.reps, lapses: c.lapses, step: c.step,
@@ -108,7 +109,7 @@
         }
       }
     }
-    out.days = {};
+    out.days = Object.create(null);
     if (raw.days && typeof raw.days === 'object') {
       for (const [day, d] of Object.entries(raw.days)) {
         if (/^\d{4}-\d{2}-\d{2}$/.test(day) && d && finite(d.reviews) && finite(d.learned)) {
@@ -117,7 +118,9 @@
       }
     }
     const drill = raw.drill;
-    if (drill && finite(drill.position) && finite(drill.mode) && finite(drill.seed) &&
+    if (drill && Number.isInteger(drill.position) && drill.position >= 0 &&
+      drill.position <= count && Number.isInteger(drill.mode) && drill.mode >= 0 &&
+      drill.mode < DrillOrder.MODES.length && finite(drill.seed) &&
       (drill.qa === 0 || drill.qa === 1) && Array.isArray(drill.order) &&
       drill.order.length === count && drill.order.every((i) => Number.isInteger(i) && i >= 0 &&
         i < count)) {
@@ -610,8 +613,8 @@
     $('deck-title').textContent = data.name;
     openStorage();
     if (saved.drill) {
-      drill.position = Math.min(saved.drill.position, count);
-      drill.mode = saved.drill.mode % DrillOrder.MODES.length;
+      drill.position = saved.drill.position;
+      drill.mode = saved.drill.mode;
       drill.qa = saved.drill.qa;
       drill.order = saved.drill.order;
       drill.random = DrillOrder.crtRandom(saved.drill.seed);
