@@ -8,7 +8,7 @@ want_test=0
 [ "${1:-}" = "--test" ] && want_test=1
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libgl-dev libssl-dev
-          libzip-dev libxml2-dev libsqlite3-dev fonts-ipafont-gothic)
+          libzip-dev libxml2-dev libsqlite3-dev fonts-ipafont-gothic esbuild)
 if [ "$want_test" = 1 ]; then
   # epubcheck and pandoc read the packaged book back, and unzip opens it for the browser;
   # zip is the package benchmark's baseline; clang builds the fuzz targets; clang-format
@@ -40,7 +40,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ "$want_test" = 1 ] && [ -f tests/browser/package.json ]; then
-  (cd tests/browser && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; })
+  (cd tests/browser && { { [ -d node_modules/playwright-core ] && [ -d node_modules/axe-core ] &&
+                         [ -d node_modules/ts-fsrs ]; } || npm ci --no-audit --no-fund; })
 fi
 # Ace by DAISY checks the book in Debian's Chromium: its Puppeteer must not fetch another.
 if [ "$want_test" = 1 ] && [ -f tests/ace/package.json ]; then

@@ -37,7 +37,7 @@ constexpr std::string_view kUsage =
     "usage: zandel-cli FOLDER [--password-stdin]\n"
     "       zandel-cli --check FOLDER\n"
     "       zandel-cli --import FILE FOLDER\n"
-    "       zandel-cli --export anki|apkg|mnemosyne|quizlet FOLDER [--output FILE]";
+    "       zandel-cli --export anki|apkg|mnemosyne|quizlet|study FOLDER [--output FILE]";
 
 // What the command line asks for, set as its options are read: one at a time.
 enum class OperationMode {
@@ -206,7 +206,9 @@ int main(int argc, char** argv) {
             << "                  them, for another program: anki (plain-text import, with\n"
             << "                  headers), apkg (an Anki package), mnemosyne or quizlet\n"
             << "                  (tab-separated); to FOLDER/NAME.FORMAT.txt (FOLDER/NAME.apkg),\n"
-            << "                  or to FILE with --output FILE\n"
+            << "                  or to FILE with --output FILE; study: a page to learn from on\n"
+            << "                  a phone, offline, that schedules reviews and keeps progress,\n"
+            << "                  FOLDER/NAME.study.html\n"
             << "--output FILE     a regular file or a new name (\"-\": standard output); a\n"
             << "                  folder, device, FIFO, socket, symbolic link or a name ending\n"
             << "                  in .sqa is refused before anything is read or written\n"

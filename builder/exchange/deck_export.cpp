@@ -10,11 +10,12 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, ExportFormat>, 4> kFormats = {
+constexpr std::array<std::pair<std::string_view, ExportFormat>, 5> kFormats = {
     {{"anki", ExportFormat::kAnki},
      {"apkg", ExportFormat::kApkg},
      {"mnemosyne", ExportFormat::kMnemosyne},
-     {"quizlet", ExportFormat::kQuizlet}}};
+     {"quizlet", ExportFormat::kQuizlet},
+     {"study", ExportFormat::kStudy}}};
 
 void Note(ExportText& out, const ExportCard& card, std::string message) {
     out.notes.push_back({card.file, card.line, std::move(message)});
@@ -228,6 +229,8 @@ ExportText ExportCards(ExportFormat format, std::string_view deckName,
             return AnkiPackage(deckName, cards, modified);
         case ExportFormat::kMnemosyne:
             return Mnemosyne(cards);
+        case ExportFormat::kStudy:
+            return {};  // a page, made from the book model by the export command
         case ExportFormat::kQuizlet:
             break;
     }

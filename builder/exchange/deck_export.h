@@ -12,9 +12,11 @@ enum class ExportFormat {
     kApkg,       // an Anki package: a collection of Anki's schema 11 in a ZIP archive
     kMnemosyne,  // Mnemosyne's tab-separated import
     kQuizlet,    // Quizlet's import: term, tab, definition
+    kStudy,      // this kit's study page for phones (builder/render/study_page.h), not text
 };
 
-// The format of a name on the command line: "anki", "apkg", "mnemosyne" or "quizlet".
+// The format of a name on the command line: "anki", "apkg", "mnemosyne", "quizlet" or
+// "study".
 bool ExportFormatNamed(std::string_view name, ExportFormat& format);
 std::string_view ExportFormatName(ExportFormat format);
 

@@ -6,6 +6,8 @@
 #include "builder/pipeline/card_origin_observer.h"
 #include "builder/pipeline/front_stages.h"
 #include "builder/pipeline/merge_limits_message.h"
+#include "builder/render/book_model.h"
+#include "builder/render/study_page.h"
 #include "builder/write/file_output.h"
 #include "core/card_store.h"
 
@@ -34,11 +36,21 @@ ExportResult NothingWritten(CreateOutcome outcome, std::string message) {
     return result;
 }
 
+// The study page, from the same book model as the other outputs: every card is on it.
+ExportText StudyExport(const OutputPlan& outputs, const CardStore& cards) {
+    return {StudyPage(MakeBookModel(cards, outputs.outputName), outputs.book.language),
+            cards.count,
+            {},
+            {}};
+}
+
 }  // namespace
 
 std::string DefaultExportName(const std::string& outputName, ExportFormat format) {
     if (format == ExportFormat::kApkg)
         return outputName + ".apkg";
+    if (format == ExportFormat::kStudy)
+        return outputName + ".study.html";
     return outputName + "." + std::string(ExportFormatName(format)) + ".txt";
 }
 
@@ -56,7 +68,9 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
 
     const OutputPlan& outputs = plan.outputs;
     const ExportText exported =
-        ExportCards(format, outputs.outputName, MergedCards(origins), outputs.book.modified);
+        format == ExportFormat::kStudy
+            ? StudyExport(outputs, cards)
+            : ExportCards(format, outputs.outputName, MergedCards(origins), outputs.book.modified);
     if (!exported.failure.empty())
         return NothingWritten(CreateOutcome::kFailed, exported.failure);
     const std::string& folderText = request.folderText;

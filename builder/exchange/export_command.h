@@ -18,7 +18,8 @@ struct ExportResult {
     std::string standardOutput;
 };
 
-// The default file: FOLDER/NAME.FORMAT.txt (FOLDER/NAME.apkg for a package), NAME the
+// The default file: FOLDER/NAME.FORMAT.txt (FOLDER/NAME.apkg for a package, the study
+// page: NAME.study.html), NAME the
 // folder's name.
 std::string DefaultExportName(const std::string& outputName, ExportFormat format);
 

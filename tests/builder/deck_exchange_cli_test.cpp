@@ -158,6 +158,24 @@ TEST_F(DeckExchangeCliTest, ExportsEachFormatFromCodePageSources) {
         (std::vector<std::string>{"a.sqa", "b.sqa", "vocab.mnemosyne.txt", "vocab.quizlet.txt"}));
 }
 
+// The study page holds every card, empty sides included, converted from each file's code
+// page and in the drill order; nothing else is written.
+TEST_F(DeckExchangeCliTest, ExportsTheStudyPageOfEveryCard) {
+    WriteBytes(quizzes + "/a.sqa", QuizText("QA  a", "", {"caf\xE9", "coffee", "\"tea\"", ""}));
+    WriteBytes(quizzes + "/b.sqa", QuizText("AQ  b", "", {"Tokyo", "<b>bold</b>"}));
+    const std::string file = quizzes + "/vocab.study.html";
+    const CliRun run = RunCli({"--export", "study", quizzes}, "");
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "Exported 3 cards to " + file + ".\n");
+    const std::string page = ReadBytes(file);
+    EXPECT_NE(page.find("<title>vocab</title>"), std::string::npos);
+    EXPECT_NE(page.find("\"count\":3,\"texts\":\"caf\xC3\xA9\\ncoffee\\n\\\"tea\\\"\\n\\n"
+                        "<b>bold<\\/b>\\nTokyo\"}"),
+              std::string::npos);
+    EXPECT_EQ(FilesBelow(quizzes),
+              (std::vector<std::string>{"a.sqa", "b.sqa", "vocab.study.html"}));
+}
+
 TEST_F(DeckExchangeCliTest, ExportToAFileOfItsOwnAndTheCreatesRefusals) {
     WriteBytes(quizzes + "/a.sqa", QuizText("QAU a", "", {"q", "a"}));
     const std::string own = folder / "out.txt";

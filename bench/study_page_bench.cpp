@@ -1,0 +1,101 @@
+// The study page of a folder at the card limit. Goals: the file holds at most the card
+// texts' bytes plus 60 KB, and it is ready for the first tap in under 300 ms in headless
+// Chromium. Rendering is timed next to the browser page from the same book model; after
+// the benchmarks, both pages are opened in Chromium by bench/study_page_ready.mjs (when
+// node is on PATH and tests/browser has its packages) and their times compared.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench/limit_folder.h"
+#include "builder/create_command.h"
+#include "builder/exchange/export_command.h"
+#include "builder/render/book_model.h"
+#include "builder/render/browser_page.h"
+#include "builder/render/study_page.h"
+#include "core/card_store.h"
+#include "platform/code_page.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kAllowanceBytes = 60 * 1024;
+
+struct LimitPages {
+    std::string source;
+    std::string browserPage;  // written by a create
+    std::string studyPage;    // written by the export
+    std::size_t textBytes = 0;
+
+    LimitPages() {
+        platform::SetAnsiCodePage("1252");
+        source = MakeLimitFolder();
+        if (RunCreateCommand({{}, source, {}}).outcome != CreateOutcome::kCreated)
+            std::abort();
+        if (RunExportCommand({{}, source, {}}, ExportFormat::kStudy, {}).outcome !=
+            CreateOutcome::kCreated)
+            std::abort();
+        browserPage = source + "/limit.html";
+        studyPage = source + "/limit.study.html";
+        // The store holds the cards as the export read them.
+        for (int i = 0; i < g_cardStore.count; ++i)
+            textBytes +=
+                SlotText(g_cardStore.questions[i]).size() + SlotText(g_cardStore.answers[i]).size();
+    }
+    ~LimitPages() {
+        std::error_code ignored;
+        fs::remove_all(fs::path(source).parent_path(), ignored);
+    }
+};
+
+const LimitPages& Pages() {
+    static const LimitPages pages;
+    return pages;
+}
+
+void BM_RenderStudyPage(benchmark::State& state) {
+    Pages();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string page = StudyPage(MakeBookModel(g_cardStore, "limit"), "fr");
+        bytes = page.size();
+        benchmark::DoNotOptimize(page.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["goal_bytes"] = static_cast<double>(Pages().textBytes + kAllowanceBytes);
+}
+BENCHMARK(BM_RenderStudyPage)->Unit(benchmark::kMillisecond);
+
+void BM_Baseline_RenderBrowserPage(benchmark::State& state) {
+    Pages();
+    for (auto _ : state) {
+        const std::string page = BrowserPage(MakeBookModel(g_cardStore, "limit"));
+        benchmark::DoNotOptimize(page.data());
+    }
+}
+BENCHMARK(BM_Baseline_RenderBrowserPage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const LimitPages& pages = Pages();
+    const auto studyBytes = static_cast<std::size_t>(fs::file_size(pages.studyPage));
+    const std::size_t goal = pages.textBytes + kAllowanceBytes;
+    std::printf("study page: %zu bytes; card texts %zu bytes + 60 KB = %zu bytes: %s\n", studyBytes,
+                pages.textBytes, goal, studyBytes <= goal ? "within" : "OVER");
+    if (std::system("command -v node >/dev/null 2>&1") != 0) {
+        std::printf("node is not on PATH: the time to the first tap is not measured\n");
+        return studyBytes <= goal ? 0 : 1;
+    }
+    const std::string command = std::string("node ") + SQA_STUDY_READY_SCRIPT + " '" +
+                                pages.browserPage + "' '" + pages.studyPage + "'";
+    const int ready = std::system(command.c_str());
+    return studyBytes <= goal && ready == 0 ? 0 : 1;
+}

@@ -1,0 +1,133 @@
+# Run as a script at build time: makes a header that holds the study page's style, script
+# and body as string constants, with the SHA-256 of the style and of the script in the form
+# that a Content-Security-Policy names them ('sha256-' + base64), so that the page runs
+# its own code and nothing else without 'unsafe-inline'.
+#   cmake -DSTYLE=a.css -DSCRIPTS="a.js;b.js" -DBODY=b.html -DOUTPUT=h.h [-DESBUILD=esbuild]
+#         -P EmbedStudyAssets.cmake
+
+set(base64_alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+
+# Base64 of the bytes written as hex digits in `hex`.
+function(hex_to_base64 hex out)
+  string(LENGTH "${hex}" length)
+  set(result "")
+  set(position 0)
+  while(position LESS length)
+    math(EXPR remaining "${length} - ${position}")
+    if(remaining GREATER_EQUAL 6)
+      set(take 6)
+    else()
+      set(take ${remaining})
+    endif()
+    string(SUBSTRING "${hex}" ${position} ${take} group)
+    # Pad the group to three bytes; the missing bytes become '=' below.
+    set(padded "${group}")
+    string(LENGTH "${padded}" padded_length)
+    while(padded_length LESS 6)
+      string(APPEND padded "0")
+      math(EXPR padded_length "${padded_length} + 1")
+    endwhile()
+    math(EXPR value "0x${padded}")
+    math(EXPR bytes "${take} / 2")
+    math(EXPR chars "${bytes} + 1")
+    foreach(index RANGE 3)
+      math(EXPR shift "18 - 6 * ${index}")
+      math(EXPR sextet "(${value} >> ${shift}) & 63")
+      if(index LESS chars)
+        string(SUBSTRING "${base64_alphabet}" ${sextet} 1 letter)
+        string(APPEND result "${letter}")
+      else()
+        string(APPEND result "=")
+      endif()
+    endforeach()
+    math(EXPR position "${position} + 6")
+  endwhile()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# A C++ raw string constant of `text`; the delimiter must not occur in it.
+function(raw_string_constant name text out)
+  set(delimiter "study_asset")
+  string(FIND "${text}" ")${delimiter}\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${name}: the text holds the raw string's delimiter")
+  endif()
+  set(${out} "inline constexpr std::string_view ${name} = R\"${delimiter}(${text})${delimiter}\";\n"
+      PARENT_SCOPE)
+endfunction()
+
+function(csp_hash text out)
+  string(SHA256 hex "${text}")
+  hex_to_base64("${hex}" encoded)
+  set(${out} "sha256-${encoded}" PARENT_SCOPE)
+endfunction()
+
+# The page goes to phones with every card on it: the sources' indentation and their lines of
+# comment stay here. Only whole lines go, so the code keeps its line breaks and its meaning.
+function(read_compact path out)
+  file(READ "${path}" text)
+  set(text "\n${text}")
+  string(REGEX REPLACE "\n[ ]+" "\n" text "${text}")
+  string(REGEX REPLACE "\n//[^\n]*" "" text "${text}")
+  string(REGEX REPLACE "\n/\\*[^*]*\\*/" "" text "${text}")
+  string(REGEX REPLACE "\n\n+" "\n" text "${text}")
+  string(SUBSTRING "${text}" 1 -1 text)
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# With esbuild (ESBUILD set), the style and the scripts are minified as well: every card
+# costs the page only its own bytes, and the code's share stays small.
+function(minify loader text out)
+  get_filename_component(scratch "${OUTPUT}" DIRECTORY)
+  set(input "${scratch}/study_minify_input.${loader}")
+  file(WRITE "${input}" "${text}")
+  execute_process(COMMAND "${ESBUILD}" --minify --loader=${loader} --log-level=warning
+                  INPUT_FILE "${input}" OUTPUT_VARIABLE minified RESULT_VARIABLE status)
+  file(REMOVE "${input}")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "esbuild could not minify the study page's ${loader}")
+  endif()
+  set(${out} "${minified}" PARENT_SCOPE)
+endfunction()
+
+read_compact("${STYLE}" style)
+set(script "")
+foreach(source IN LISTS SCRIPTS)
+  read_compact("${source}" part)
+  string(APPEND script "${part}")
+endforeach()
+if(ESBUILD)
+  minify(css "${style}" style)
+  minify(js "${script}" script)
+endif()
+file(READ "${BODY}" body)
+
+# A script or style element ends at the first "</script" or "</style" in it.
+string(TOLOWER "${script}" script_lower)
+string(TOLOWER "${style}" style_lower)
+string(FIND "${script_lower}" "</script" script_end)
+string(FIND "${style_lower}" "</style" style_end)
+if(NOT script_end EQUAL -1 OR NOT style_end EQUAL -1)
+  message(FATAL_ERROR "the study page's script or style holds its own end tag")
+endif()
+
+csp_hash("${style}" style_hash)
+csp_hash("${script}" script_hash)
+raw_string_constant(kStudyStyle "${style}" style_constant)
+raw_string_constant(kStudyScript "${script}" script_constant)
+raw_string_constant(kStudyBody "${body}" body_constant)
+
+set(header "// Made by cmake/EmbedStudyAssets.cmake from builder/render/study/: do not edit.\n")
+string(APPEND header "#pragma once\n\n#include <string_view>\n\n")
+string(APPEND header "${style_constant}${script_constant}${body_constant}")
+string(APPEND header "inline constexpr std::string_view kStudyStyleHash = \"${style_hash}\";\n")
+string(APPEND header "inline constexpr std::string_view kStudyScriptHash = \"${script_hash}\";\n")
+
+# Written only when it changes, so that an unchanged page rebuilds nothing.
+set(previous "")
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" previous)
+endif()
+if(NOT previous STREQUAL header)
+  file(WRITE "${OUTPUT}" "${header}")
+endif()
