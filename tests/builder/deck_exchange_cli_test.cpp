@@ -39,7 +39,9 @@ TEST_F(DeckExchangeCliTest, ImportsAnAnkiExportAndCreatesABookOfIt) {
     const std::string deck = TestDataPath("exchange/French_Verbs.txt");
     const CliRun run = RunCli({"--import", deck, quizzes}, "");
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, "Imported 6 cards to " + quizzes + "/French_Verbs.sqa.\n");
+    EXPECT_EQ(run.out, "Imported 6 cards to " + quizzes +
+                           "/French_Verbs.sqa.\nTags dropped: 3 notes had tags, which a quiz file "
+                           "does not hold.\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadBytes(quizzes + "/French_Verbs.sqa"),
               "QAU French::Verbs\n\n"
@@ -87,7 +89,8 @@ TEST_F(DeckExchangeCliTest, ImportRefusesAndWritesNothing) {
         {"not UTF-8",
          {"--import", folder / "cp1252.txt", quizzes},
          "\"" + folder / "cp1252.txt" +
-             "\" is none of the formats read (Anki's notes in plain text, Mnemosyne's or "
+             "\" is none of the formats read (Anki's notes in plain text or packages, Mnemosyne's "
+             "or "
              "Quizlet's tab-separated cards): byte \\xE9 on line 1 is not UTF-8, and these formats "
              "are UTF-8 text: save the file as UTF-8. Nothing was written.\n"},
         {"the merged quiz file's name",

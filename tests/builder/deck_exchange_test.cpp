@@ -92,7 +92,7 @@ TEST(DeckReaderTest, ReadsEachFormat) {
         {"byte order mark, a separator of its own, html off",
          "\xEF\xBB\xBF#separator:@\n#html:false\na<b>&amp;@\"x@y\"\n",
          "",
-         {{"a<b>&amp;", "x@y"}},
+         {{"a&lt;b>&amp;amp;", "x@y"}},
          {}},
         {"a separator by name",
          "#separator:Pipe\n#html:true\na&amp;|\"x|y\"\n",
@@ -122,6 +122,37 @@ TEST(DeckReaderTest, ReadsEachFormat) {
          "",
          {{kKana85, kKana85}},
          {{1, "answer of 258 bytes cut to 255"}}},
+        {"references that showed as text in Anki stay references where the card would read "
+         "markup, and a Mnemosyne field's too",
+         "&lt;b&gt;bold?&lt;/b&gt; &amp;amp; &amp;x &lt; y\t&lt;br&gt; &amp;#65;\n",
+         "",
+         {{"&lt;b>bold?&lt;/b> &amp;amp; &x < y", "&lt;br> &amp;#65;"}},
+         {}},
+        {"an unclosed quote is reported where it opens, with the lines it took in",
+         "#separator:tab\n#html:true\nq1\ta1\nq2\t\"a2\nq3\ta3\nq4\ta4\n",
+         "",
+         {{"q1", "a1"}, {"q2", "a2<br>q3\ta3<br>q4\ta4<br>"}},
+         {{4,
+           "the quote that opens a field here is never closed: the field takes in the 3 lines "
+           "after this one, to the end of the file"}}},
+        {"an unclosed script or style takes the rest of its field, and says so",
+         "before<script>x\tafter<style>y\n<!-- open\tok\n",
+         "",
+         {{"before", "after"}, {"", "ok"}},
+         {{1,
+           "the <script> in the question is never closed: the rest of the question is left "
+           "out"},
+          {1, "the <style> in the answer is never closed: the rest of the answer is left out"},
+          {2,
+           "the comment in the question is never closed: the rest of the question is left "
+           "out"}}},
+        {"a card that comes out empty is reported, for each Cloze number too",
+         "<script>a</script>\t<img src=x>\n<style>{{c1::a}}{{c2::b}}</style>\t\n",
+         "",
+         {},
+         {{1, "card left out: its question and answer are empty"},
+          {2, "card left out: its question and answer are empty"},
+          {2, "card left out: its question and answer are empty"}}},
         {"a line break that is a character reference is a line break too",
          "a&#10;b\tc\n",
          "",
@@ -170,14 +201,16 @@ TEST(DeckReaderTest, RefusesWhatIsNoneOfTheFormats) {
     }
 }
 
-TEST(DeckReaderTest, StopsAtTheCardLimitAndReportsEveryCardLeftOut) {
-    const std::string message = "card left out: a quiz file holds at most 6001 cards";
+TEST(DeckReaderTest, StopsReadingAtTheCardLimitAndSaysWhere) {
+    const std::string message =
+        "cards left out from here on: a quiz file holds at most 6001 "
+        "cards, and the rest of the deck is not read";
     const struct {
         int cards;
         Losses losses;
     } rows[] = {
         {kMaxCards, {}},
-        {kMaxCards + 2, {{6002, message}, {6003, message}}},
+        {kMaxCards + 2, {{6002, message}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.cards);
