@@ -42,6 +42,10 @@ fi
 if [ "$want_test" = 1 ] && [ -f tests/browser/package.json ]; then
   (cd tests/browser && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund; })
 fi
+# A writer of Anki packages that nobody here wrote makes the import's test decks.
+if [ "$want_test" = 1 ] && [ -f tests/exchange/package.json ]; then
+  (cd tests/exchange && { [ -d node_modules/anki-apkg-export ] || npm ci --no-audit --no-fund; })
+fi
 # Ace by DAISY checks the book in Debian's Chromium: its Puppeteer must not fetch another.
 if [ "$want_test" = 1 ] && [ -f tests/ace/package.json ]; then
   (cd tests/ace && { [ -x node_modules/.bin/ace-cli ] ||

@@ -553,7 +553,8 @@ PackageRead ReadArchive(zip_t* archive) {
     if (!collection.Open(copy, failure))
         return Refusal(std::move(failure));
     PackageRead read = ReadCollection(collection);
-    read.drops.media += MediaCount(archive);
+    // The files a package carries, or where it carries none, the references to them.
+    read.drops.media = std::max(read.drops.media, MediaCount(archive));
     return read;
 }
 
