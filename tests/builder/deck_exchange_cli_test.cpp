@@ -73,6 +73,16 @@ TEST_F(DeckExchangeCliTest, ImportReportsEveryLossByFileAndLine) {
     EXPECT_TRUE(ReadBytes(quizzes + "/long deck.sqa").starts_with("QAU long deck\n\nq\n"));
 }
 
+TEST_F(DeckExchangeCliTest, ImportMakesAFolderThatDoesNotExistYet) {
+    const std::string deck = folder / "deck.txt";
+    WriteBytes(deck, "q\ta\n");
+    const std::string target = folder / "new/nested";
+    const CliRun run = RunCli({"--import", deck, target}, "");
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "Imported 1 card to " + target + "/deck.sqa.\n");
+    EXPECT_EQ(ReadBytes(target + "/deck.sqa"), "QAU deck\n\nq\na\n");
+}
+
 TEST_F(DeckExchangeCliTest, ImportRefusesAndWritesNothing) {
     WriteBytes(folder / "taken.txt", "q\ta\n");
     WriteBytes(quizzes + "/taken.sqa", "QAU mine\n\nq\na\n");

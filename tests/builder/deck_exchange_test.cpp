@@ -1,6 +1,7 @@
 // The decks of other flash-card programs, read in and written out: the reader of their
 // text files, the writers for them, and the round trip through both.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -36,6 +37,14 @@ std::string Repeat(std::string_view piece, int times) {
     for (int i = 0; i < times; ++i)
         text += piece;
     return text;
+}
+
+// Cloze deletions numbered 1 to 9 over and over, nested `depth` deep around "x".
+std::string NestedCloze(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "{{c" + std::to_string(i % 9 + 1) + "::";
+    return text + "x" + Repeat("}}", depth);
 }
 
 const std::string kKana85 = Repeat("\xE3\x81\x82", 85);  // 255 bytes
@@ -153,12 +162,19 @@ TEST(DeckReaderTest, ReadsEachFormat) {
          {{1, "card left out: its question and answer are empty"},
           {2, "card left out: its question and answer are empty"},
           {2, "card left out: its question and answer are empty"}}},
+        {"a Cloze nested 2000 deep: one card per number, each hiding all within it",
+         "#separator:tab\n" + NestedCloze(2000) + "\tback\n",
+         "",
+         Pairs(9, {"[\xE2\x80\xA6]", "x<br>back"}),
+         {}},
         {"a line break that is a character reference is a line break too",
          "a&#10;b\tc\n",
          "",
          {{"a<br>b", "c"}},
          {}},
     };
+    // A generous bound, far above what linear reading takes; speed is the benchmark's.
+    alarm(20);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const DeckRead read = ReadDeck(row.input);
@@ -167,6 +183,7 @@ TEST(DeckReaderTest, ReadsEachFormat) {
         EXPECT_EQ(CardsOf(read), row.cards);
         EXPECT_EQ(LossesOf(read), row.losses);
     }
+    alarm(0);
 }
 
 TEST(DeckReaderTest, RefusesWhatIsNoneOfTheFormats) {
