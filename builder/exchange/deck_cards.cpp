@@ -45,16 +45,20 @@ DeckCardBuilder::DeckCardBuilder(std::vector<DeckCard>& cards, std::vector<DeckL
     : cards_(cards), losses_(losses), drops_(drops), quizBytes_(kLongestQuizHead) {}
 
 void DeckCardBuilder::Lose(std::size_t line, std::string message) {
+    if (!full_)
+        losses_.push_back({line, std::move(message)});
+}
+
+void DeckCardBuilder::LeaveOut(std::size_t line, std::string message) {
     if (full_)
         return;
-    if (losses_.size() + 1 >= kMaxListedLosses) {
-        losses_.push_back({line, "the reading stops here: " + std::to_string(kMaxListedLosses) +
-                                     " cards or texts were left out or cut up to this line, "
-                                     "and the rest of the deck is not read"});
-        full_ = true;
-        return;
-    }
     losses_.push_back({line, std::move(message)});
+    if (++leftOut_ == kMaxCardsLeftOut) {
+        losses_.push_back({line, "the reading stops here: " + std::to_string(kMaxCardsLeftOut) +
+                                     " cards were left out up to this line, and the rest of the "
+                                     "deck is not read"});
+        full_ = true;
+    }
 }
 
 DeckCardBuilder::Converted DeckCardBuilder::Convert(std::size_t line, std::string_view field,
@@ -112,7 +116,7 @@ void DeckCardBuilder::AddCard(std::size_t line, Converted question, Converted an
     if (full_)
         return;
     if (question.text.empty() && answer.text.empty()) {
-        Lose(line, "card left out: its question and answer are empty");
+        LeaveOut(line, "card left out: its question and answer are empty");
         return;
     }
     if (cards_.size() >= static_cast<std::size_t>(kMaxCards)) {
@@ -127,8 +131,9 @@ void DeckCardBuilder::AddCard(std::size_t line, Converted question, Converted an
     const bool answerWhole = CutField(answer.text, kMaxTextLength) && answer.whole;
     const std::size_t cardBytes = question.text.size() + answer.text.size() + 2;
     if (quizBytes_ + cardBytes > kMaxQuizFileBytes) {
-        Lose(line, "card left out: the quiz file would pass " + std::to_string(kMaxQuizFileBytes) +
-                       " bytes, more than the viewer reads");
+        LeaveOut(line, "card left out: the quiz file would pass " +
+                           std::to_string(kMaxQuizFileBytes) +
+                           " bytes, more than the viewer reads");
         return;
     }
     if (!questionWhole)

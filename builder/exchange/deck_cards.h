@@ -35,9 +35,10 @@ struct DeckDrops {
 // Bytes that a field is read up to; the rest of a longer field is cut before its markup is
 // read, so that no field costs more than this much work.
 inline constexpr std::size_t kMaxDeckFieldBytes = 16384;
-// Losses listed one by one; after that many the reading stops, with a line that says so, so
-// that a deck of nothing but losses costs no more than a full one.
-inline constexpr std::size_t kMaxListedLosses = 1000;
+// Cards left out (empty, or past the quiz file's size) listed one by one; after that many
+// the reading stops, with a line that says so, so that a deck of cards that are all left
+// out costs no more than a full one.
+inline constexpr std::size_t kMaxCardsLeftOut = 6001;
 
 class DeckCardBuilder {
   public:
@@ -49,11 +50,13 @@ class DeckCardBuilder {
     void AddNote(std::size_t line, std::string question, std::string answer, bool html);
     // One card of two fields, without Cloze expansion (a reverse card).
     void AddPlainCard(std::size_t line, std::string question, std::string answer, bool html);
-    // Reports a loss by line, counting it toward kMaxListedLosses.
+    // Reports a loss by line that leaves no card out (a text cut, a quote never closed).
     void Lose(std::size_t line, std::string message);
+    // Reports a card left out, counting it toward kMaxCardsLeftOut.
+    void LeaveOut(std::size_t line, std::string message);
 
-    // True once no further card is taken: the card limit is reached, or too many losses
-    // were listed. Readers stop reading then.
+    // True once no further card is taken: the card limit is reached, or kMaxCardsLeftOut
+    // cards were left out. Readers stop reading then.
     bool Full() const { return full_; }
 
   private:
@@ -69,5 +72,6 @@ class DeckCardBuilder {
     std::vector<DeckLoss>& losses_;
     DeckDrops& drops_;
     std::size_t quizBytes_;
+    std::size_t leftOut_ = 0;
     bool full_ = false;
 };

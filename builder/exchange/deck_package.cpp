@@ -499,9 +499,10 @@ PackageRead ReadCollection(Collection& collection) {
             ++read.drops.reverseCards;
             builder->AddPlainCard(note, std::move(fields[1]), std::move(fields[0]), true);
         } else {
-            builder->Lose(note, "card " + std::to_string(ord + 1) + " of the note type \"" +
-                                    kind->second.name +
-                                    "\" left out: only its first card and a reverse card are read");
+            builder->LeaveOut(note,
+                              "card " + std::to_string(ord + 1) + " of the note type \"" +
+                                  kind->second.name +
+                                  "\" left out: only its first card and a reverse card are read");
         }
     }
     if (step != SQLITE_ROW && step != SQLITE_DONE)

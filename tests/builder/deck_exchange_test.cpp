@@ -241,6 +241,23 @@ TEST(DeckReaderTest, StopsReadingAtTheCardLimitAndSaysWhere) {
     }
 }
 
+// Cards left out cost their reading but count toward no limit of the quiz file: past so
+// many, the reading stops and says so. Texts that are cut do not stop it.
+TEST(DeckReaderTest, StopsReadingAfterSoManyCardsLeftOutButNotForCutTexts) {
+    const DeckRead empty = ReadDeck("q\ta\n" + Repeat("\t\n", kMaxCardsLeftOut + 5));
+    ASSERT_EQ(empty.cards.size(), 1u);
+    ASSERT_EQ(empty.losses.size(), kMaxCardsLeftOut + 1);
+    EXPECT_EQ(empty.losses.back().line, kMaxCardsLeftOut + 1);
+    EXPECT_EQ(empty.losses.back().message,
+              "the reading stops here: 6001 cards were left out up to this line, and the rest of "
+              "the deck is not read");
+
+    const std::string longText = Repeat("y", 300);
+    const DeckRead cut = ReadDeck(Repeat(longText + "\t" + longText + "\n", 2000));
+    EXPECT_EQ(cut.cards.size(), 2000u);
+    EXPECT_EQ(cut.losses.size(), 4000u);
+}
+
 TEST(DeckReaderTest, StopsWhereTheQuizFileWouldPassItsSizeLimit) {
     const std::string text = Repeat("x", static_cast<int>(kMaxTextLength));
     std::string input;
