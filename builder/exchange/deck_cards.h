@@ -27,7 +27,8 @@ struct DeckDrops {
     std::size_t media = 0;                // images, sounds and videos
     std::size_t notesWithMoreFields = 0;  // with text in a field beyond the second
     std::size_t reverseCards = 0;
-    std::vector<std::pair<std::string, std::size_t>> skippedKinds;  // note type, notes
+    // Notes skipped, by what they are ("of the note type \"X\""), with their count.
+    std::vector<std::pair<std::string, std::size_t>> skippedKinds;
 
     void Add(const DeckDrops& other);
 };

@@ -173,14 +173,14 @@ std::string DropLines(const DeckDrops& drops) {
                  ", as a quiz file holds text only.";
     if (drops.reverseCards > 0)
         lines += "\nReverse cards added: " + CountOf(drops.reverseCards, "card", "cards") +
-                 " that ask the back of a note.";
+                 ", each asking for a note's front from its back.";
     if (drops.notesWithMoreFields > 0)
         lines += "\nFields beyond the second dropped: " +
                  CountOf(drops.notesWithMoreFields, "note", "notes") +
                  " had text in a third field or further.";
     for (const auto& [kind, notes] : drops.skippedKinds)
-        lines += "\nNotes of other kinds skipped: " + CountOf(notes, "note", "notes") + " of \"" +
-                 kind + "\".";
+        lines +=
+            "\nNotes of other kinds skipped: " + CountOf(notes, "note", "notes") + " " + kind + ".";
     return lines;
 }
 

@@ -474,8 +474,9 @@ PackageRead ReadCollection(Collection& collection) {
         if (newNote) {
             ++note;
             if (kind == kinds.end() || (kind->second.kind != 0 && kind->second.kind != 1)) {
-                AddSkippedKind(read.drops,
-                               kind == kinds.end() ? "without a note type" : kind->second.name);
+                AddSkippedKind(read.drops, kind == kinds.end()
+                                               ? "without a note type in the package"
+                                               : "of the note type \"" + kind->second.name + "\"");
                 continue;
             }
         } else if (kind == kinds.end() || kind->second.kind == 1) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/exchange/deck_import.h"
 #include "builder/exchange/deck_package.h"
 #include "tests/support/scratch_folder.h"
 
@@ -261,7 +262,7 @@ TEST(DeckPackageTest, ReadsEachFormOfPackage) {
            {0}}},
          false,
          {{"Default", {{"ok", "fine"}}}},
-         {0, 0, 0, 0, {{"without a note type", 1}}}},
+         {0, 0, 0, 0, {{"without a note type in the package", 1}}}},
     };
     const ScratchFolder scratch;
     for (const Form form : {Form::kLegacy, Form::kCurrent}) {
@@ -289,6 +290,50 @@ TEST(DeckPackageTest, ReadsEachFormOfPackage) {
             EXPECT_EQ(read.drops.skippedKinds, row.drops.skippedKinds);
         }
     }
+}
+
+// Every drop of a package on a line of its own after the first, then each loss by note.
+TEST(DeckPackageTest, ImportReportsEveryDropOnALineOfItsOwn) {
+    const ScratchFolder scratch;
+    const std::vector<Note> notes = {
+        {2,
+         "chat\x1f"
+         "cat\x1fnotes",
+         "animals",
+         11,
+         {0, 1}},
+        {1, "<img src=\"a.png\">\x1f[sound:b.mp3]", "", 10, {0}},
+        {1,
+         "q\x1f"
+         "a",
+         "",
+         10,
+         {0, 2}},
+        {9,
+         "lost\x1f"
+         "note",
+         "",
+         10,
+         {0}},
+    };
+    const std::string package = PackageOf(Form::kCurrent, notes, scratch.path(), true);
+    const std::string folder = scratch / "new";
+    const ImportResult result = RunImportCommand("/", package, folder);
+    ASSERT_TRUE(result.written) << result.message;
+    EXPECT_EQ(result.message,
+              "Imported 3 cards to 2 quiz files: " + folder + "/Default.sqa (1 card), " + folder +
+                  "/Lang - French.sqa (2 cards).\n"
+                  "Decks split into files: 2 decks, one quiz file each, as a quiz file has no "
+                  "decks.\n"
+                  "Tags dropped: 1 note had tags, which a quiz file does not hold.\n"
+                  "Media dropped: 2 images and sounds, as a quiz file holds text only.\n"
+                  "Reverse cards added: 1 card, each asking for a note's front from its back.\n"
+                  "Fields beyond the second dropped: 1 note had text in a third field or "
+                  "further.\n"
+                  "Notes of other kinds skipped: 1 note without a note type in the package.\n" +
+                  package + ":2: card left out: its question and answer are empty\n" + package +
+                  ":3: card 3 of the note type \"Basic\" left out: only its first card and a "
+                  "reverse card are read");
 }
 
 TEST(DeckPackageTest, RefusesWhatIsNoPackageItCanRead) {
