@@ -463,6 +463,7 @@ PackageRead ReadCollection(Collection& collection) {
     std::int64_t noteId = 0;
     std::size_t note = 0;
     bool firstRow = true;
+    bool skipNote = false;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(cards.get())) == SQLITE_ROW && !decks.AllFull()) {
         const std::int64_t id = sqlite3_column_int64(cards.get(), 0);
@@ -473,13 +474,14 @@ PackageRead ReadCollection(Collection& collection) {
         const std::int64_t ord = sqlite3_column_int64(cards.get(), 5);
         if (newNote) {
             ++note;
-            if (kind == kinds.end() || (kind->second.kind != 0 && kind->second.kind != 1)) {
+            skipNote = kind == kinds.end() || (kind->second.kind != 0 && kind->second.kind != 1);
+            if (skipNote) {
                 AddSkippedKind(read.drops, kind == kinds.end()
                                                ? "without a note type in the package"
                                                : "of the note type \"" + kind->second.name + "\"");
                 continue;
             }
-        } else if (kind == kinds.end() || kind->second.kind == 1) {
+        } else if (skipNote || kind->second.kind == 1) {
             continue;  // skipped, or a cloze note whose first card gave all its cards
         }
         DeckCardBuilder* builder = decks.For(sqlite3_column_int64(cards.get(), 4), note);

@@ -21,7 +21,7 @@
 namespace {
 
 struct Note {
-    long long noteType;  // 1 Basic, 2 Basic (and reversed card), 3 Cloze
+    long long noteType;  // 1 Basic, 2 Basic (and reversed card), 3 Cloze, 4 of another kind
     std::string fields;  // joined with \x1f
     std::string tags;
     long long deck;  // 10 Default, 11 Lang::French
@@ -82,7 +82,8 @@ std::string Collection(Form form, const std::vector<Note>& notes, const std::str
             "[{\"name\": \"Front\"}, {\"name\": \"Back\"}], \"tmpls\": [{\"qfmt\": "
             "\"{{Front}}\"}, {\"qfmt\": \"{{Back}}\"}]},"
             "\"3\": {\"id\": 3, \"name\": \"Cloze\", \"type\": 1, \"flds\": [{\"name\": "
-            "\"Text\"}, {\"name\": \"Back Extra\"}], \"tmpls\": [{\"qfmt\": \"{{cloze:Text}}\"}]}"
+            "\"Text\"}, {\"name\": \"Back Extra\"}], \"tmpls\": [{\"qfmt\": \"{{cloze:Text}}\"}]},"
+            "\"4\": {\"id\": 4, \"name\": \"Occlusion\", \"type\": 2, \"flds\": [], \"tmpls\": []}"
             "}', '{\"10\": {\"id\": 10, \"name\": \"Default\"}, \"11\": {\"id\": 11, \"name\": "
             "\"Lang::French\"}}', '{}', '{}');");
     } else {
@@ -97,6 +98,8 @@ std::string Collection(Form form, const std::vector<Note>& notes, const std::str
         Insert(db, "insert into notetypes values (1, 'Basic', 0, 0, ?)", {""});
         Insert(db, "insert into notetypes values (2, 'Basic (and reversed card)', 0, 0, ?)", {""});
         Insert(db, "insert into notetypes values (3, 'Cloze', 0, 0, ?)", {std::string("\x08\x01")});
+        Insert(db, "insert into notetypes values (4, 'Occlusion', 0, 0, ?)",
+               {std::string("\x08\x02")});
         for (const char* type : {"1", "2"}) {
             Run(db, std::string("insert into fields values (") + type + ", 0, 'Front', x'');" +
                         "insert into fields values (" + type + ", 1, 'Back', x'')");
@@ -247,22 +250,16 @@ TEST(DeckPackageTest, ReadsEachFormOfPackage) {
          true,
          {{"Default", {{"&lt;b>", "x"}}}},
          {1, 2, 0, 0, {}}},
-        {"a note of no note type the package has is skipped",
-         {{7,
-           "q\x1f"
-           "a",
-           "",
-           10,
-           {0}},
-          {1,
-           "ok\x1f"
-           "fine",
-           "",
-           10,
-           {0}}},
+        // clang-format off
+        {"notes of no note type the package has, or of another kind, are skipped, all cards",
+         {{7, "q\x1f" "a", "", 10, {0}},
+          {4, "img\x1fmask", "", 10, {0, 1}},
+          {1, "ok\x1f" "fine", "", 10, {0}}},
          false,
          {{"Default", {{"ok", "fine"}}}},
-         {0, 0, 0, 0, {{"without a note type in the package", 1}}}},
+         {0, 0, 0, 0,
+          {{"without a note type in the package", 1}, {"of the note type \"Occlusion\"", 1}}}},
+        // clang-format on
     };
     const ScratchFolder scratch;
     for (const Form form : {Form::kLegacy, Form::kCurrent}) {
