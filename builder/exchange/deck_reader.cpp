@@ -182,10 +182,9 @@ DeckRead ReadDeck(std::string_view bytes) {
             continue;
         if (record.unclosedQuoteLine != 0) {
             builder.Lose(record.unclosedQuoteLine,
-                         "the quote that opens a field here is never closed: the field takes in "
-                         "the " +
-                             std::to_string(record.unclosedQuoteLinesTaken) +
-                             " lines after this one, to the end of the file");
+                         "the quote that opens a field here is never closed: the field takes in " +
+                             CountOf(record.unclosedQuoteLinesTaken, "line", "lines") +
+                             " after this one, to the end of the file");
         }
         fields.clear();
         bool tagged = headers.tagsForAll;

@@ -142,7 +142,7 @@ TEST(DeckReaderTest, ReadsEachFormat) {
          "",
          {{"q1", "a1"}, {"q2", "a2<br>q3\ta3<br>q4\ta4<br>"}},
          {{4,
-           "the quote that opens a field here is never closed: the field takes in the 3 lines "
+           "the quote that opens a field here is never closed: the field takes in 3 lines "
            "after this one, to the end of the file"}}},
         {"an unclosed script or style takes the rest of its field, and says so",
          "before<script>x\tafter<style>y\n<!-- open\tok\n",
