@@ -1,568 +1,39 @@
 #include "builder/exchange/deck_package.h"
 
-#include <fcntl.h>
-#include <sqlite3.h>
-#include <unistd.h>
 #include <zip.h>
-#include <zstd.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <map>
 #include <memory>
 
-#include "builder/common/message_text.h"
-#include "builder/write/file_output.h"
+#include "builder/exchange/anki_collection.h"
+#include "builder/exchange/package_unpack.h"
 
 namespace {
 
 constexpr std::string_view kZipStart = "PK\x03\x04";
-// Decks of one package made into quiz files; the notes of further decks are reported.
-constexpr std::size_t kMaxPackageDecks = 256;
-// The newest package version that Anki's metadata names (PackageMetadata.Version.LATEST).
-constexpr std::uint64_t kNewestPackageVersion = 3;
-constexpr std::size_t kMaxMetaBytes = 4096;
-
-PackageRead Refusal(std::string reason) {
-    PackageRead read;
-    read.refusal = std::move(reason);
-    return read;
-}
 
 struct ZipCloser {
     void operator()(zip_t* archive) const { zip_discard(archive); }
 };
-struct ZipFileCloser {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-struct ZstdFree {
-    void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
-};
-struct SqliteCloser {
-    void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
-struct StatementFinaliser {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
 using ZipArchive = std::unique_ptr<zip_t, ZipCloser>;
-using ZipFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinaliser>;
-
-// A folder of this process's own under the temporary folder, removed with what it holds.
-class PrivateFolder {
-  public:
-    PrivateFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/zandel-import-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
-    }
-    ~PrivateFolder() {
-        if (path_.empty())
-            return;
-        for (const std::string& name : files_)
-            unlink((path_ + "/" + name).c_str());
-        rmdir(path_.c_str());
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-
-    bool Made() const { return !path_.empty(); }
-    // A new file of the folder, open for writing; its path goes to `path`.
-    int NewFile(const std::string& name, std::string& path) {
-        path = path_ + "/" + name;
-        const int descriptor =
-            open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (descriptor >= 0)
-            files_.push_back(name);
-        return descriptor;
-    }
-
-  private:
-    std::string path_;
-    std::vector<std::string> files_;
-};
-
-class Descriptor {
-  public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() {
-        if (descriptor_ >= 0)
-            close(descriptor_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return descriptor_; }
-
-  private:
-    int descriptor_;
-};
-
-std::string CollectionTooLarge() {
-    return "its collection is larger than the " + std::to_string(kMaxCollectionBytes) +
-           " bytes a package is unpacked up to, far more than a quiz file holds";
-}
-
-// Copies the entry to `output`, through zstd when `compressed`, to at most
-// kMaxCollectionBytes. Empty, or why not.
-std::string CopyEntry(zip_t* archive, zip_uint64_t index, bool compressed, int output) {
-    const ZipFile entry(zip_fopen_index(archive, index, 0));
-    if (!entry)
-        return std::string("its collection cannot be read: ") + zip_strerror(archive);
-    std::unique_ptr<ZSTD_DCtx, ZstdFree> zstd(compressed ? ZSTD_createDCtx() : nullptr);
-    std::vector<char> in(1 << 16);
-    std::vector<char> out(ZSTD_DStreamOutSize());
-    std::size_t written = 0;
-    bool frameOpen = false;
-    const auto emit = [&](const char* bytes, std::size_t size) -> std::string {
-        written += size;
-        if (written > kMaxCollectionBytes)
-            return CollectionTooLarge();
-        if (!WriteAll(output, std::string_view(bytes, size)))
-            return std::string("its collection cannot be unpacked: ") + std::strerror(errno);
-        return {};
-    };
-    while (true) {
-        const zip_int64_t got = zip_fread(entry.get(), in.data(), in.size());
-        if (got < 0)
-            return std::string("its collection cannot be read: ") +
-                   zip_error_strerror(zip_file_get_error(entry.get()));
-        if (got == 0)
-            break;
-        if (!compressed) {
-            if (std::string failure = emit(in.data(), static_cast<std::size_t>(got));
-                !failure.empty())
-                return failure;
-            continue;
-        }
-        ZSTD_inBuffer source{in.data(), static_cast<std::size_t>(got), 0};
-        while (source.pos < source.size) {
-            ZSTD_outBuffer target{out.data(), out.size(), 0};
-            const std::size_t result = ZSTD_decompressStream(zstd.get(), &target, &source);
-            if (ZSTD_isError(result))
-                return std::string("its collection is not valid zstd data: ") +
-                       ZSTD_getErrorName(result);
-            frameOpen = result != 0;
-            if (std::string failure = emit(out.data(), target.pos); !failure.empty())
-                return failure;
-        }
-    }
-    if (frameOpen)
-        return "its collection ends in the middle of its zstd data";
-    return {};
-}
-
-// The version of the package's "meta" entry (protobuf: field 1, a varint), or 0.
-std::uint64_t PackageVersion(zip_t* archive) {
-    const zip_int64_t index = zip_name_locate(archive, "meta", 0);
-    if (index < 0)
-        return 0;
-    const ZipFile entry(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
-    if (!entry)
-        return 0;
-    std::array<unsigned char, kMaxMetaBytes> bytes{};
-    const zip_int64_t got = zip_fread(entry.get(), bytes.data(), bytes.size());
-    if (got < 2 || bytes[0] != 0x08)
-        return 0;
-    std::uint64_t version = 0;
-    for (zip_int64_t i = 1, shift = 0; i < got && shift < 64; ++i, shift += 7) {
-        version |= static_cast<std::uint64_t>(bytes[i] & 0x7F) << shift;
-        if ((bytes[i] & 0x80) == 0)
-            break;
-    }
-    return version;
-}
-
-// Media files of a package are entries named by a number.
-std::size_t MediaCount(zip_t* archive) {
-    std::size_t media = 0;
-    const zip_int64_t entries = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < entries; ++i) {
-        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
-        if (name != nullptr && *name != '\0' &&
-            std::all_of(name, name + std::strlen(name),
-                        [](char c) { return c >= '0' && c <= '9'; }))
-            ++media;
-    }
-    return media;
-}
-
-// One field of a protobuf message: the varint or the bytes of field `number`.
-bool ProtobufField(std::string_view message, std::uint32_t number, std::uint64_t& varint,
-                   std::string_view& bytes) {
-    std::size_t at = 0;
-    const auto readVarint = [&](std::uint64_t& value) {
-        value = 0;
-        for (int shift = 0; at < message.size() && shift < 64; shift += 7) {
-            const auto byte = static_cast<unsigned char>(message[at++]);
-            value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-            if ((byte & 0x80) == 0)
-                return true;
-        }
-        return false;
-    };
-    while (at < message.size()) {
-        std::uint64_t key = 0;
-        if (!readVarint(key))
-            return false;
-        const std::uint64_t wireType = key & 7;
-        std::uint64_t value = 0;
-        if (wireType == 0) {
-            if (!readVarint(value))
-                return false;
-            if ((key >> 3) == number) {
-                varint = value;
-                return true;
-            }
-        } else if (wireType == 2) {
-            if (!readVarint(value) || value > message.size() - at)
-                return false;
-            if ((key >> 3) == number) {
-                bytes = message.substr(at, value);
-                return true;
-            }
-            at += value;
-        } else if (wireType == 1 || wireType == 5) {
-            const std::size_t width = wireType == 1 ? 8 : 4;
-            if (width > message.size() - at)
-                return false;
-            at += width;
-        } else {
-            return false;
-        }
-    }
-    return false;
-}
-
-struct NoteKind {
-    std::string name;
-    std::int64_t kind = 0;  // 0 standard, 1 cloze
-    std::string secondField;
-    std::string reverseQuestion;  // the second template's question, when there is one
-};
-
-bool ShowsField(std::string_view format, const std::string& field) {
-    if (field.empty())
-        return false;
-    for (std::size_t at = format.find(field); at != std::string_view::npos;
-         at = format.find(field, at + 1)) {
-        const bool opens = at >= 2 && (format.substr(at - 2, 2) == "{{" || format[at - 1] == ':');
-        if (opens && format.substr(at + field.size()).starts_with("}}"))
-            return true;
-    }
-    return false;
-}
-
-std::string ColumnText(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return text == nullptr
-               ? std::string()
-               : std::string(text,
-                             static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-}
-
-std::string ColumnBlob(sqlite3_stmt* statement, int column) {
-    const void* blob = sqlite3_column_blob(statement, column);
-    return blob == nullptr
-               ? std::string()
-               : std::string(static_cast<const char*>(blob),
-                             static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-}
-
-class Collection {
-  public:
-    bool Open(const std::string& path, std::string& failure) {
-        sqlite3* db = nullptr;
-        const int status = sqlite3_open_v2(path.c_str(), &db,
-                                           SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
-        db_.reset(db);
-        if (status != SQLITE_OK) {
-            failure = "its collection cannot be opened: " + std::string(sqlite3_errstr(status));
-            return false;
-        }
-        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(kMaxCollectionBytes / 4));
-        return true;
-    }
-
-    Statement Prepare(const char* sql) {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db_.get(), sql, -1, &statement, nullptr);
-        return Statement(statement);
-    }
-
-    bool HasTable(const char* name) {
-        const Statement statement =
-            Prepare("select 1 from sqlite_schema where type = 'table' and name = ?");
-        if (!statement)
-            return false;
-        sqlite3_bind_text(statement.get(), 1, name, -1, SQLITE_STATIC);
-        return sqlite3_step(statement.get()) == SQLITE_ROW;
-    }
-
-    std::string Error() const { return sqlite3_errmsg(db_.get()); }
-
-  private:
-    std::unique_ptr<sqlite3, SqliteCloser> db_;
-};
-
-std::map<std::int64_t, NoteKind> LegacyNoteKinds(Collection& collection) {
-    std::map<std::int64_t, NoteKind> kinds;
-    const Statement statement = collection.Prepare(
-        "select cast(json_extract(m.value, '$.id') as integer), json_extract(m.value, '$.name'), "
-        "json_extract(m.value, '$.type'), json_extract(m.value, '$.flds[1].name'), "
-        "json_extract(m.value, '$.tmpls[1].qfmt') from col, json_each(col.models) as m");
-    while (statement && sqlite3_step(statement.get()) == SQLITE_ROW) {
-        NoteKind& kind = kinds[sqlite3_column_int64(statement.get(), 0)];
-        kind.name = ColumnText(statement.get(), 1);
-        kind.kind = sqlite3_column_int64(statement.get(), 2);
-        kind.secondField = ColumnText(statement.get(), 3);
-        kind.reverseQuestion = ColumnText(statement.get(), 4);
-    }
-    return kinds;
-}
-
-std::map<std::int64_t, NoteKind> NoteKinds(Collection& collection) {
-    std::map<std::int64_t, NoteKind> kinds;
-    const Statement types = collection.Prepare("select id, name, config from notetypes");
-    while (types && sqlite3_step(types.get()) == SQLITE_ROW) {
-        NoteKind& kind = kinds[sqlite3_column_int64(types.get(), 0)];
-        kind.name = ColumnText(types.get(), 1);
-        std::uint64_t value = 0;
-        std::string_view unused;
-        const std::string config = ColumnBlob(types.get(), 2);
-        kind.kind = ProtobufField(config, 1, value, unused) ? static_cast<std::int64_t>(value) : 0;
-    }
-    const Statement fields = collection.Prepare("select ntid, name from fields where ord = 1");
-    while (fields && sqlite3_step(fields.get()) == SQLITE_ROW) {
-        if (const auto kind = kinds.find(sqlite3_column_int64(fields.get(), 0));
-            kind != kinds.end())
-            kind->second.secondField = ColumnText(fields.get(), 1);
-    }
-    const Statement templates =
-        collection.Prepare("select ntid, config from templates where ord = 1");
-    while (templates && sqlite3_step(templates.get()) == SQLITE_ROW) {
-        const auto kind = kinds.find(sqlite3_column_int64(templates.get(), 0));
-        std::uint64_t unused = 0;
-        std::string_view question;
-        const std::string config = ColumnBlob(templates.get(), 1);
-        if (kind != kinds.end() && ProtobufField(config, 1, unused, question))
-            kind->second.reverseQuestion = question;
-    }
-    return kinds;
-}
-
-std::map<std::int64_t, std::string> DeckNames(Collection& collection, bool legacy) {
-    std::map<std::int64_t, std::string> names;
-    const Statement statement = collection.Prepare(
-        legacy ? "select cast(json_extract(d.value, '$.id') as integer), "
-                 "json_extract(d.value, '$.name') from col, json_each(col.decks) as d"
-               : "select id, name from decks");
-    while (statement && sqlite3_step(statement.get()) == SQLITE_ROW) {
-        std::string name = ColumnText(statement.get(), 1);
-        // The current form keeps a nested deck's path with a unit separator between names.
-        for (std::size_t at = name.find('\x1f'); at != std::string::npos; at = name.find('\x1f'))
-            name.replace(at, 1, "::");
-        names[sqlite3_column_int64(statement.get(), 0)] = std::move(name);
-    }
-    return names;
-}
-
-std::vector<std::string> SplitFields(const std::string& joined) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = joined.find('\x1f', start);
-        fields.push_back(joined.substr(start, end == std::string::npos ? end : end - start));
-        if (end == std::string::npos)
-            return fields;
-        start = end + 1;
-    }
-}
-
-class PackageDecks {
-  public:
-    PackageDecks(PackageRead& read, std::map<std::int64_t, std::string> names)
-        : read_(read), names_(std::move(names)) {}
-
-    // The builder of the deck `id`, or null when the package has too many decks.
-    DeckCardBuilder* For(std::int64_t id, std::size_t note) {
-        if (const auto found = builders_.find(id); found != builders_.end())
-            return found->second.get();
-        if (builders_.size() == kMaxPackageDecks) {
-            if (!tooMany_) {
-                tooMany_ = true;
-                overflowNote_ = note;
-            }
-            return nullptr;
-        }
-        const auto name = names_.find(id);
-        auto deck = std::make_unique<PackageDeck>();
-        deck->name = name == names_.end() ? "Deck " + std::to_string(id) : name->second;
-        auto builder = std::make_unique<DeckCardBuilder>(deck->cards, deck->losses, read_.drops);
-        DeckCardBuilder* made = builder.get();
-        decks_.push_back(std::move(deck));
-        builders_.emplace(id, std::move(builder));
-        return made;
-    }
-
-    bool AllFull() const {
-        return tooMany_ && std::all_of(builders_.begin(), builders_.end(),
-                                       [](const auto& entry) { return entry.second->Full(); });
-    }
-
-    void Finish() {
-        for (auto& deck : decks_)
-            read_.decks.push_back(std::move(*deck));
-        std::sort(read_.decks.begin(), read_.decks.end(),
-                  [](const PackageDeck& a, const PackageDeck& b) { return a.name < b.name; });
-        if (tooMany_ && !read_.decks.empty()) {
-            read_.decks.back().losses.push_back(
-                {overflowNote_,
-                 "notes of further decks left out from here on: a package is read "
-                 "up to " +
-                     std::to_string(kMaxPackageDecks) + " decks"});
-        }
-    }
-
-  private:
-    PackageRead& read_;
-    std::map<std::int64_t, std::string> names_;
-    std::vector<std::unique_ptr<PackageDeck>> decks_;
-    std::map<std::int64_t, std::unique_ptr<DeckCardBuilder>> builders_;
-    bool tooMany_ = false;
-    std::size_t overflowNote_ = 0;
-};
-
-void AddSkippedKind(DeckDrops& drops, const std::string& kind) {
-    DeckDrops one;
-    one.skippedKinds.emplace_back(kind, 1);
-    drops.Add(one);
-}
-
-PackageRead ReadCollection(Collection& collection) {
-    PackageRead read;
-    const bool current = collection.HasTable("notetypes");
-    if (!collection.HasTable("notes") || !collection.HasTable("cards") ||
-        (!current && !collection.HasTable("col")))
-        return Refusal("its collection has no notes and cards tables of Anki's");
-    std::map<std::int64_t, NoteKind> kinds =
-        current ? NoteKinds(collection) : LegacyNoteKinds(collection);
-    PackageDecks decks(read, DeckNames(collection, !current));
-    const Statement cards = collection.Prepare(
-        "select n.id, n.mid, n.flds, n.tags, c.did, c.ord from notes n join cards c on c.nid = "
-        "n.id order by n.id, c.ord");
-    if (!cards)
-        return Refusal("its collection cannot be read: " + collection.Error());
-    std::int64_t noteId = 0;
-    std::size_t note = 0;
-    bool firstRow = true;
-    bool skipNote = false;
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(cards.get())) == SQLITE_ROW && !decks.AllFull()) {
-        const std::int64_t id = sqlite3_column_int64(cards.get(), 0);
-        const bool newNote = firstRow || id != noteId;
-        firstRow = false;
-        noteId = id;
-        const auto kind = kinds.find(sqlite3_column_int64(cards.get(), 1));
-        const std::int64_t ord = sqlite3_column_int64(cards.get(), 5);
-        if (newNote) {
-            ++note;
-            skipNote = kind == kinds.end() || (kind->second.kind != 0 && kind->second.kind != 1);
-            if (skipNote) {
-                AddSkippedKind(read.drops, kind == kinds.end()
-                                               ? "without a note type in the package"
-                                               : "of the note type \"" + kind->second.name + "\"");
-                continue;
-            }
-        } else if (skipNote || kind->second.kind == 1) {
-            continue;  // skipped, or a cloze note whose first card gave all its cards
-        }
-        DeckCardBuilder* builder = decks.For(sqlite3_column_int64(cards.get(), 4), note);
-        if (builder == nullptr)
-            continue;
-        std::vector<std::string> fields = SplitFields(ColumnText(cards.get(), 2));
-        if (newNote) {
-            if (ColumnText(cards.get(), 3).find_first_not_of(" \t\n") != std::string::npos)
-                ++read.drops.notesWithTags;
-            if (std::any_of(fields.begin() + std::min<std::size_t>(2, fields.size()), fields.end(),
-                            [](const std::string& field) { return !field.empty(); }))
-                ++read.drops.notesWithMoreFields;
-        }
-        fields.resize(std::max<std::size_t>(fields.size(), 2));
-        if (kind->second.kind == 1 || ord == 0) {
-            builder->AddNote(note, std::move(fields[0]), std::move(fields[1]), true);
-        } else if (ord == 1 && ShowsField(kind->second.reverseQuestion, kind->second.secondField)) {
-            ++read.drops.reverseCards;
-            builder->AddPlainCard(note, std::move(fields[1]), std::move(fields[0]), true);
-        } else {
-            builder->LeaveOut(note,
-                              "card " + std::to_string(ord + 1) + " of the note type \"" +
-                                  kind->second.name +
-                                  "\" left out: only its first card and a reverse card are read");
-        }
-    }
-    if (step != SQLITE_ROW && step != SQLITE_DONE)
-        return Refusal("its collection cannot be read: " + collection.Error());
-    decks.Finish();
-    read.read = true;
-    return read;
-}
 
 PackageRead ReadArchive(zip_t* archive) {
-    if (const std::uint64_t version = PackageVersion(archive); version > kNewestPackageVersion)
-        return Refusal("it is a package of a newer version (" + std::to_string(version) +
-                       ") than the ones read (up to " + std::to_string(kNewestPackageVersion) +
-                       "): export it from Anki with \"Support older Anki versions\"");
-    constexpr std::array<std::pair<const char*, bool>, 3> kCollections = {
-        {{"collection.anki21b", true}, {"collection.anki21", false}, {"collection.anki2", false}}};
-    zip_int64_t index = -1;
-    bool compressed = false;
-    for (const auto& [name, zstd] : kCollections) {
-        index = zip_name_locate(archive, name, 0);
-        if (index >= 0) {
-            compressed = zstd;
-            break;
-        }
-    }
-    if (index < 0)
-        return Refusal("it holds no collection (collection.anki21b, .anki21 or .anki2)");
-    zip_stat_t status;
-    zip_stat_init(&status);
-    if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &status) == 0 &&
-        (status.valid & ZIP_STAT_SIZE) != 0 && status.size > kMaxCollectionBytes)
-        return Refusal(CollectionTooLarge());
-    PrivateFolder folder;
-    if (!folder.Made())
-        return Refusal(std::string("no temporary folder can be made: ") + std::strerror(errno));
-    std::string copy;
-    {
-        const Descriptor output(folder.NewFile("collection", copy));
-        if (output.Get() < 0)
-            return Refusal(std::string("its collection cannot be unpacked: ") +
-                           std::strerror(errno));
-        if (std::string failure =
-                CopyEntry(archive, static_cast<zip_uint64_t>(index), compressed, output.Get());
-            !failure.empty())
-            return Refusal(std::move(failure));
-    }
-    Collection collection;
-    std::string failure;
-    if (!collection.Open(copy, failure))
-        return Refusal(std::move(failure));
-    PackageRead read = ReadCollection(collection);
+    UnpackedCollection collection;
+    if (std::string failure = collection.Unpack(archive); !failure.empty())
+        return PackageRefusal(std::move(failure));
+    PackageRead read = ReadAnkiCollection(collection.Path());
     // The files a package carries, or where it carries none, the references to them.
-    read.drops.media = std::max(read.drops.media, MediaCount(archive));
+    read.drops.media = std::max(read.drops.media, PackageMediaFiles(archive));
     return read;
 }
 
 }  // namespace
+
+PackageRead PackageRefusal(std::string reason) {
+    PackageRead read;
+    read.refusal = std::move(reason);
+    return read;
+}
 
 bool LooksLikePackage(std::string_view firstBytes) {
     return firstBytes.starts_with(kZipStart);
@@ -574,8 +45,8 @@ PackageRead ReadDeckPackage(const std::string& path) {
     if (!archive) {
         zip_error_t zipError;
         zip_error_init_with_code(&zipError, error);
-        PackageRead read = Refusal(std::string("it is no zip file that can be read: ") +
-                                   zip_error_strerror(&zipError));
+        PackageRead read = PackageRefusal(std::string("it is no zip file that can be read: ") +
+                                          zip_error_strerror(&zipError));
         zip_error_fini(&zipError);
         return read;
     }
@@ -588,13 +59,13 @@ PackageRead ReadDeckPackageBytes(std::string_view bytes) {
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zipError);
     if (source == nullptr) {
         zip_error_fini(&zipError);
-        return Refusal("it is no zip file that can be read");
+        return PackageRefusal("it is no zip file that can be read");
     }
     const ZipArchive archive(zip_open_from_source(source, ZIP_RDONLY, &zipError));
     if (!archive) {
         zip_source_free(source);
-        PackageRead read = Refusal(std::string("it is no zip file that can be read: ") +
-                                   zip_error_strerror(&zipError));
+        PackageRead read = PackageRefusal(std::string("it is no zip file that can be read: ") +
+                                          zip_error_strerror(&zipError));
         zip_error_fini(&zipError);
         return read;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builder/exchange/deck_cards.h"
+#include "builder/exchange/package_unpack.h"
 
 struct PackageDeck {
     std::string name;  // as the collection names it, "::" between nested decks
@@ -25,10 +26,8 @@ struct PackageRead {
     DeckDrops drops;
 };
 
-// The collection a package holds is copied out, uncompressed, to at most this many bytes:
-// a collection larger than this holds far more than any quiz file, and a hostile zip or
-// zstd frame must not fill the disk.
-inline constexpr std::size_t kMaxCollectionBytes = 128u * 1024 * 1024;
+// A package not read, and why.
+PackageRead PackageRefusal(std::string reason);
 
 // True when the bytes start as a zip file does.
 bool LooksLikePackage(std::string_view firstBytes);
