@@ -8,7 +8,7 @@ want_test=0
 [ "${1:-}" = "--test" ] && want_test=1
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libgl-dev libssl-dev
-          libzip-dev libxml2-dev libsqlite3-dev fonts-ipafont-gothic esbuild)
+          libzip-dev libxml2-dev libsqlite3-dev libzstd-dev fonts-ipafont-gothic esbuild)
 if [ "$want_test" = 1 ]; then
   # epubcheck and pandoc read the packaged book back, and unzip opens it for the browser;
   # zip is the package benchmark's baseline; clang builds the fuzz targets; clang-format
@@ -42,6 +42,10 @@ fi
 if [ "$want_test" = 1 ] && [ -f tests/browser/package.json ]; then
   (cd tests/browser && { { [ -d node_modules/playwright-core ] && [ -d node_modules/axe-core ] &&
                          [ -d node_modules/ts-fsrs ]; } || npm ci --no-audit --no-fund; })
+fi
+# A writer of Anki packages that nobody here wrote makes the import's test decks.
+if [ "$want_test" = 1 ] && [ -f tests/exchange/package.json ]; then
+  (cd tests/exchange && { [ -d node_modules/anki-apkg-export ] || npm ci --no-audit --no-fund; })
 fi
 # Ace by DAISY checks the book in Debian's Chromium: its Puppeteer must not fetch another.
 if [ "$want_test" = 1 ] && [ -f tests/ace/package.json ]; then

@@ -9,6 +9,7 @@ constexpr int kMaxNumber = 1000000;
 
 struct Deletion {
     int number = kNoNumber;
+    std::size_t start = 0;  // the "{{c"
     std::size_t contentStart = 0;
     std::size_t contentEnd = 0;  // the "}}" that closes it
     std::size_t hintStart = std::string_view::npos;
@@ -31,60 +32,64 @@ bool ReadOpening(std::string_view text, std::size_t at, int& number, std::size_t
     return true;
 }
 
-// The deletion that starts at `at`, with deletions nested inside it; false when none
-// starts there or it is never closed.
-bool ReadDeletion(std::string_view text, std::size_t at, Deletion& deletion) {
-    std::size_t opening = 0;
-    if (!ReadOpening(text, at, deletion.number, opening))
-        return false;
-    deletion.contentStart = at + opening;
-    deletion.hintStart = std::string_view::npos;
-    int depth = 0;
-    std::size_t i = deletion.contentStart;
+// Every closed deletion of `text`, in the order of their openings, found in one pass: a
+// "}}" closes the innermost opening still open, and a "::" directly inside a deletion
+// starts its hint (the last one does). An opening that is never closed is text, and a
+// nesting thousands deep costs no more than its length.
+std::vector<Deletion> FindDeletions(std::string_view text) {
+    std::vector<Deletion> deletions;
+    std::vector<Deletion> open;
+    std::size_t i = text.find("{{c");
+    if (i == std::string_view::npos)
+        return deletions;
     while (i < text.size()) {
-        int nestedNumber = 0;
-        std::size_t nestedOpening = 0;
-        if (ReadOpening(text, i, nestedNumber, nestedOpening)) {
-            ++depth;
-            i += nestedOpening;
-        } else if (text.substr(i).starts_with("}}")) {
-            if (depth == 0) {
-                deletion.contentEnd = i;
-                deletion.end = i + 2;
-                return true;
-            }
-            --depth;
+        int number = 0;
+        std::size_t opening = 0;
+        if (ReadOpening(text, i, number, opening)) {
+            open.push_back({number, i, i + opening});
+            i += opening;
+        } else if (!open.empty() && text.substr(i).starts_with("}}")) {
+            Deletion closed = open.back();
+            open.pop_back();
+            closed.contentEnd = i;
+            closed.end = i + 2;
+            deletions.push_back(closed);
             i += 2;
-        } else if (depth == 0 && text.substr(i).starts_with("::")) {
-            deletion.hintStart = i + 2;
+        } else if (!open.empty() && text.substr(i).starts_with("::")) {
+            open.back().hintStart = i + 2;
             i += 2;
         } else {
             ++i;
         }
     }
-    return false;
+    std::sort(deletions.begin(), deletions.end(),
+              [](const Deletion& a, const Deletion& b) { return a.start < b.start; });
+    return deletions;
 }
 
-// `text` with each deletion of `hidden` (kNoNumber: none) hidden and the others filled in.
-std::string Render(std::string_view text, int hidden) {
+std::size_t AnswerEnd(const Deletion& deletion) {
+    return deletion.hintStart == std::string_view::npos ? deletion.contentEnd
+                                                        : deletion.hintStart - 2;
+}
+
+// `text` with each deletion of `hidden` (kNoNumber: none) hidden and the others filled in:
+// one walk over the deletions, outermost first, in time in proportion to the text.
+std::string Render(std::string_view text, const std::vector<Deletion>& deletions, int hidden) {
     std::string out;
     std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t open = text.find("{{c", at);
-        Deletion deletion;
-        if (open == std::string_view::npos) {
-            out.append(text.substr(at));
-            break;
+    std::vector<const Deletion*> filling;  // the filled-in deletions `at` is inside
+    const auto closeFilled = [&](std::size_t before) {
+        while (!filling.empty() && before >= AnswerEnd(*filling.back())) {
+            out.append(text.substr(at, AnswerEnd(*filling.back()) - at));
+            at = std::max(at, filling.back()->end);
+            filling.pop_back();
         }
-        out.append(text.substr(at, open - at));
-        if (!ReadDeletion(text, open, deletion)) {
-            out.append("{{c");
-            at = open + 3;
-            continue;
-        }
-        const std::size_t answerEnd = deletion.hintStart == std::string_view::npos
-                                          ? deletion.contentEnd
-                                          : deletion.hintStart - 2;
+    };
+    for (const Deletion& deletion : deletions) {
+        closeFilled(deletion.start);
+        if (deletion.start < at)
+            continue;  // inside a hint or a hidden deletion
+        out.append(text.substr(at, deletion.start - at));
         if (deletion.number == hidden) {
             out += '[';
             if (deletion.hintStart == std::string_view::npos)
@@ -93,45 +98,32 @@ std::string Render(std::string_view text, int hidden) {
                 out.append(
                     text.substr(deletion.hintStart, deletion.contentEnd - deletion.hintStart));
             out += ']';
+            at = deletion.end;
         } else {
-            out += Render(text.substr(deletion.contentStart, answerEnd - deletion.contentStart),
-                          hidden);
+            at = deletion.contentStart;
+            filling.push_back(&deletion);
         }
-        at = deletion.end;
     }
+    closeFilled(text.size());
+    out.append(text.substr(at));
     return out;
-}
-
-void CollectNumbers(std::string_view text, std::vector<int>& numbers) {
-    std::size_t at = 0;
-    while ((at = text.find("{{c", at)) != std::string_view::npos) {
-        Deletion deletion;
-        if (!ReadDeletion(text, at, deletion)) {
-            at += 3;
-            continue;
-        }
-        numbers.push_back(deletion.number);
-        CollectNumbers(
-            text.substr(deletion.contentStart, deletion.contentEnd - deletion.contentStart),
-            numbers);
-        at = deletion.end;
-    }
 }
 
 }  // namespace
 
 std::vector<int> ClozeNumbers(std::string_view text) {
     std::vector<int> numbers;
-    CollectNumbers(text, numbers);
+    for (const Deletion& deletion : FindDeletions(text))
+        numbers.push_back(deletion.number);
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     return numbers;
 }
 
 std::string ClozeQuestion(std::string_view text, int number) {
-    return Render(text, number);
+    return Render(text, FindDeletions(text), number);
 }
 
 std::string ClozeAnswer(std::string_view text) {
-    return Render(text, kNoNumber);
+    return Render(text, FindDeletions(text), kNoNumber);
 }

@@ -1,6 +1,8 @@
 #include "builder/exchange/deck_field.h"
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "builder/render/markup_scan.h"
 
@@ -30,6 +32,15 @@ bool StartsBlock(std::string_view name) {
     return false;
 }
 
+bool IsMedia(std::string_view name) {
+    constexpr std::array<std::string_view, 5> kMedia = {"img", "audio", "video", "object", "embed"};
+    for (const std::string_view media : kMedia) {
+        if (name == media)
+            return true;
+    }
+    return false;
+}
+
 // Case-insensitive search for an ASCII needle.
 std::size_t FindIgnoringCase(std::string_view text, std::string_view needle, std::size_t from) {
     for (std::size_t at = from; at + needle.size() <= text.size(); ++at) {
@@ -42,69 +53,206 @@ std::size_t FindIgnoringCase(std::string_view text, std::string_view needle, std
     return std::string_view::npos;
 }
 
-// How many bytes of `field` at `at` a tag, comment or media reference takes, with what it
-// leaves in `out`; 0 when none starts there.
-std::size_t ConvertMarkupAt(std::string_view field, std::size_t at, std::string& out) {
-    if (field.substr(at).starts_with("<!--")) {
-        const std::size_t close = field.find("-->", at + 4);
-        return close == std::string_view::npos ? field.size() - at : close + 3 - at;
+bool IsTagNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool IsTagSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// The tags of one field, read by ReadTag's rules. A field of many '<' whose tags never
+// close would cost ReadTag a walk to the end of the field from each of them: here every
+// position's walk to the tag's '>' is remembered, so that all the tags of a field take
+// time in proportion to it.
+class FieldTagReader {
+  public:
+    explicit FieldTagReader(std::string_view text) : text_(text) {}
+
+    bool Read(std::size_t at, Tag& tag) {
+        if (text_[at] != '<')
+            return false;
+        std::size_t i = at + 1;
+        tag.isEnd = i < text_.size() && text_[i] == '/';
+        if (tag.isEnd)
+            ++i;
+        if (i >= text_.size() || !IsTagNameCharacter(text_[i]) ||
+            (text_[i] >= '0' && text_[i] <= '9'))
+            return false;
+        tag.name.clear();
+        for (; i < text_.size() && IsTagNameCharacter(text_[i]); ++i)
+            tag.name += static_cast<char>(text_[i] | 0x20);
+        if (tag.isEnd) {
+            while (i < text_.size() && IsTagSpace(text_[i]))
+                ++i;
+        } else {
+            if (i < text_.size() && !IsTagSpace(text_[i]) && text_[i] != '/' && text_[i] != '>')
+                return false;
+            i = CloseFrom(i);
+        }
+        if (i >= text_.size() || text_[i] != '>')
+            return false;
+        tag.length = i + 1 - at;
+        return true;
     }
-    if (field.substr(at).starts_with("[sound:")) {
-        const std::size_t close = field.find(']', at);
-        return close == std::string_view::npos ? 0 : close + 1 - at;
+
+  private:
+    static constexpr std::uint32_t kUnknown = 0;
+    static constexpr std::uint32_t kNoClose = 1;
+
+    // The '>' that a start tag's walk from `from` ends at, quoted values skipped, or npos.
+    std::size_t CloseFrom(std::size_t from) {
+        if (closeFrom_.empty())
+            closeFrom_.assign(text_.size() + 1, kUnknown);
+        std::vector<std::size_t> walked;
+        std::size_t i = from;
+        std::size_t close = std::string_view::npos;
+        while (true) {
+            if (i >= text_.size())
+                break;
+            if (closeFrom_[i] != kUnknown) {
+                close = closeFrom_[i] == kNoClose ? std::string_view::npos : closeFrom_[i] - 2;
+                break;
+            }
+            walked.push_back(i);
+            if (text_[i] == '>') {
+                close = i;
+                break;
+            }
+            if (text_[i] == '"' || text_[i] == '\'') {
+                const std::size_t quoteEnd = text_.find(text_[i], i + 1);
+                if (quoteEnd == std::string_view::npos)
+                    break;
+                i = quoteEnd;
+            }
+            ++i;
+        }
+        const std::uint32_t remembered =
+            close == std::string_view::npos ? kNoClose : static_cast<std::uint32_t>(close + 2);
+        for (const std::size_t position : walked)
+            closeFrom_[position] = remembered;
+        return close;
     }
-    Tag tag;
-    if (field[at] != '<' || !ReadTag(field, at, tag))
-        return 0;
-    if (tag.name == "br") {
-        if (!tag.isEnd)
-            out += kLineBreak;
-    } else if (IsKeptCardElement(tag.name)) {
-        out += tag.isEnd ? "</" : "<";
-        out += tag.name;
-        out += '>';
-    } else if (!tag.isEnd && (tag.name == "script" || tag.name == "style")) {
-        const std::string closing = "</" + tag.name;
-        const std::size_t close = FindIgnoringCase(field, closing, at + tag.length);
-        if (close == std::string_view::npos)
-            return field.size() - at;
-        Tag end;
-        return ReadTag(field, close, end) ? close + end.length - at : close + closing.size() - at;
-    } else if (!tag.isEnd && StartsBlock(tag.name) && !out.empty() && !EndsWithLineBreak(out)) {
-        out += kLineBreak;
+
+    std::string_view text_;
+    std::vector<std::uint32_t> closeFrom_;  // per position: kUnknown, kNoClose or '>' + 2
+};
+
+class FieldConverter {
+  public:
+    explicit FieldConverter(std::string_view field) : field_(field), tags_(field) {}
+
+    // How many bytes of the field at `at` a tag, comment or media reference takes, with
+    // what it leaves in `out`; 0 when none starts there.
+    std::size_t MarkupAt(std::size_t at, FieldText& out) {
+        const std::string_view rest = field_.substr(at);
+        if (rest.starts_with("<!--")) {
+            const std::size_t close = field_.find("-->", at + 4);
+            if (close != std::string_view::npos)
+                return close + 3 - at;
+            out.unclosed = "comment";
+            return field_.size() - at;
+        }
+        if (rest.starts_with("[sound:")) {
+            if (soundClose_ == std::string_view::npos || soundClose_ < at)
+                soundClose_ = field_.find(']', at);
+            if (soundClose_ == std::string_view::npos)
+                return 0;
+            ++out.media;
+            return soundClose_ + 1 - at;
+        }
+        Tag tag;
+        if (!tags_.Read(at, tag))
+            return 0;
+        if (!tag.isEnd && IsMedia(tag.name))
+            ++out.media;
+        if (tag.name == "br") {
+            if (!tag.isEnd)
+                out.text += kLineBreak;
+        } else if (IsKeptCardElement(tag.name)) {
+            out.text += tag.isEnd ? "</" : "<";
+            out.text += tag.name;
+            out.text += '>';
+        } else if (!tag.isEnd && (tag.name == "script" || tag.name == "style")) {
+            const std::string closing = "</" + tag.name;
+            const std::size_t close = FindIgnoringCase(field_, closing, at + tag.length);
+            if (close == std::string_view::npos) {
+                out.unclosed = "<" + tag.name + ">";
+                return field_.size() - at;
+            }
+            Tag end;
+            return tags_.Read(close, end) ? close + end.length - at : close + closing.size() - at;
+        } else if (!tag.isEnd && StartsBlock(tag.name) && !out.text.empty() &&
+                   !EndsWithLineBreak(out.text)) {
+            out.text += kLineBreak;
+        }
+        return tag.length;
     }
-    return tag.length;
+
+  private:
+    std::string_view field_;
+    FieldTagReader tags_;
+    std::size_t soundClose_ = std::string_view::npos;
+};
+
+// A '<' that would open a kept element with what follows it in the field, or a '&' that
+// would start a character reference, is written as a reference: the card then shows it as
+// text, as the deck did. Any other stays the character, which the card shows as typed.
+void AppendAsText(std::string& out, int codePoint, std::string_view following) {
+    if (codePoint == '<') {
+        std::size_t at = following.starts_with('/') ? 1 : 0;
+        std::string name;
+        for (; at < following.size() && IsTagNameCharacter(following[at]) && name.size() < 8; ++at)
+            name += static_cast<char>(following[at] | 0x20);
+        out += IsKeptCardElement(name) ? "&lt;" : "<";
+        return;
+    }
+    if (codePoint == '&') {
+        const std::string candidate = "&" + std::string(following.substr(0, 40));
+        int unused = 0;
+        std::size_t length = 0;
+        out += ReadReference(candidate, 0, unused, length) ? "&amp;" : "&";
+        return;
+    }
+    AppendCodePoint(out, codePoint);
 }
 
 }  // namespace
 
-std::string DeckFieldToCardText(std::string_view field, bool html) {
-    std::string out;
-    out.reserve(field.size());
+FieldText DeckFieldToCardText(std::string_view field, bool html) {
+    FieldText out;
+    out.text.reserve(field.size());
+    FieldConverter converter(field);
     std::size_t at = 0;
     while (at < field.size()) {
         if (const std::size_t lineBreak = LineBreakLength(field, at); lineBreak > 0) {
-            out += kLineBreak;
+            out.text += kLineBreak;
             at += lineBreak;
             continue;
         }
-        if (html) {
-            if (const std::size_t taken = ConvertMarkupAt(field, at, out); taken > 0) {
-                at += taken;
-                continue;
-            }
-            int codePoint = 0;
-            std::size_t length = 0;
-            if (field[at] == '&' && ReadReference(field, at, codePoint, length)) {
-                if (codePoint == '\n' || codePoint == '\r')
-                    out += kLineBreak;
-                else
-                    AppendCodePoint(out, codePoint);
-                at += length;
-                continue;
-            }
+        if (!html) {
+            if (field[at] == '<' || field[at] == '&')
+                AppendAsText(out.text, field[at], field.substr(at + 1));
+            else
+                out.text += field[at];
+            ++at;
+            continue;
         }
-        out += field[at];
+        if (const std::size_t taken = converter.MarkupAt(at, out); taken > 0) {
+            at += taken;
+            continue;
+        }
+        int codePoint = 0;
+        std::size_t length = 0;
+        if (field[at] == '&' && ReadReference(field, at, codePoint, length)) {
+            if (codePoint == '\n' || codePoint == '\r')
+                out.text += kLineBreak;
+            else
+                AppendAsText(out.text, codePoint, field.substr(at + length));
+            at += length;
+            continue;
+        }
+        out.text += field[at];
         ++at;
     }
     return out;

@@ -4,8 +4,6 @@
 #include <array>
 
 #include "builder/common/message_text.h"
-#include "builder/exchange/cloze.h"
-#include "builder/exchange/deck_field.h"
 #include "builder/exchange/deck_records.h"
 #include "core/quiz_limits.h"
 #include "core/text_convert.h"
@@ -14,8 +12,6 @@
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-// "QAU ", a title of the most bytes a header line holds, and the empty password line.
-constexpr std::size_t kLongestQuizHead = kMaxLineBytes + 2;
 
 struct AnkiHeaders {
     bool present = false;
@@ -24,6 +20,8 @@ struct AnkiHeaders {
     std::string deck;
     std::vector<std::size_t> metaColumns;  // 0-based
     std::size_t deckColumn = std::string::npos;
+    std::size_t tagsColumn = std::string::npos;
+    bool tagsForAll = false;  // "#tags:" names tags for every note
     std::string refusal;
 };
 
@@ -104,10 +102,15 @@ AnkiHeaders ReadAnkiHeaders(std::string_view text, std::size_t& at, std::size_t&
             } else if (key == "deck column" && ColumnFromHeader(value, column)) {
                 headers.deckColumn = column;
                 headers.metaColumns.push_back(column);
-            } else if ((key == "notetype column" || key == "tags column" || key == "guid column") &&
+            } else if (key == "tags column" && ColumnFromHeader(value, column)) {
+                headers.tagsColumn = column;
+                headers.metaColumns.push_back(column);
+            } else if (key == "tags") {
+                headers.tagsForAll = !value.empty();
+            } else if ((key == "notetype column" || key == "guid column") &&
                        ColumnFromHeader(value, column)) {
                 headers.metaColumns.push_back(column);
-            } else if (key != "tags" && key != "columns" && key != "notetype") {
+            } else if (key != "columns" && key != "notetype") {
                 known = false;
             }
             headers.present = headers.present || known;
@@ -143,79 +146,6 @@ std::string TextRefusal(std::string_view text) {
     return {};
 }
 
-// A field cut to `limit` bytes at a character boundary; false when it had to be cut.
-bool CutField(std::string& field, std::size_t limit) {
-    const std::size_t length = Utf8PrefixLength(field, limit);
-    if (length == field.size())
-        return true;
-    field.resize(length);
-    return false;
-}
-
-class DeckBuilder {
-  public:
-    explicit DeckBuilder(DeckRead& read) : read_(read) {}
-
-    void AddNote(std::size_t line, std::string question, std::string answer, bool html) {
-        const bool questionWhole = CutField(question, kMaxDeckFieldBytes);
-        const bool answerWhole = CutField(answer, kMaxDeckFieldBytes);
-        const std::vector<int> clozes = ClozeNumbers(question);
-        if (clozes.empty()) {
-            AddCard(line, DeckFieldToCardText(question, html), DeckFieldToCardText(answer, html),
-                    questionWhole, answerWhole);
-            return;
-        }
-        // The second field of a cloze note is extra text for the back of its cards.
-        std::string filled = DeckFieldToCardText(ClozeAnswer(question), html);
-        if (const std::string extra = DeckFieldToCardText(answer, html); !extra.empty())
-            filled += "<br>" + extra;
-        for (const int number : clozes) {
-            AddCard(line, DeckFieldToCardText(ClozeQuestion(question, number), html), filled,
-                    questionWhole, answerWhole);
-        }
-    }
-
-  private:
-    void Lose(std::size_t line, std::string message) {
-        read_.losses.push_back({line, std::move(message)});
-    }
-
-    void AddCard(std::size_t line, std::string question, std::string answer, bool questionWhole,
-                 bool answerWhole) {
-        if (question.empty() && answer.empty()) {
-            Lose(line, "card left out: its question and answer are empty");
-            return;
-        }
-        if (read_.cards.size() >= static_cast<std::size_t>(kMaxCards)) {
-            Lose(line, "card left out: a quiz file holds at most " + std::to_string(kMaxCards) +
-                           " cards");
-            return;
-        }
-        const std::size_t questionBytes = question.size();
-        const std::size_t answerBytes = answer.size();
-        questionWhole = CutField(question, kMaxTextLength) && questionWhole;
-        answerWhole = CutField(answer, kMaxTextLength) && answerWhole;
-        const std::size_t cardBytes = question.size() + answer.size() + 2;
-        if (quizBytes_ + cardBytes > kMaxQuizFileBytes) {
-            Lose(line, "card left out: the quiz file would pass " +
-                           std::to_string(kMaxQuizFileBytes) +
-                           " bytes, more than the viewer reads");
-            return;
-        }
-        if (!questionWhole)
-            Lose(line, "question of " + std::to_string(questionBytes) + " bytes cut to " +
-                           std::to_string(kMaxTextLength));
-        if (!answerWhole)
-            Lose(line, "answer of " + std::to_string(answerBytes) + " bytes cut to " +
-                           std::to_string(kMaxTextLength));
-        quizBytes_ += cardBytes;
-        read_.cards.push_back({std::move(question), std::move(answer), line});
-    }
-
-    DeckRead& read_;
-    std::size_t quizBytes_ = kLongestQuizHead;
-};
-
 }  // namespace
 
 DeckRead ReadDeck(std::string_view bytes) {
@@ -237,32 +167,53 @@ DeckRead ReadDeck(std::string_view bytes) {
     RecordFormat format;
     if (headers.present)
         format = {headers.separator, Quoting::kCsv, true};
-    const std::vector<DeckRecord> records = ReadDeckRecords(text, at, line, format);
-    const bool anyPair = std::any_of(records.begin(), records.end(), [](const DeckRecord& record) {
-        return record.fields.size() >= 2;
-    });
-    if (!headers.present && !anyPair) {
-        read.refusal =
-            "no line holds a question and an answer with a tab between them, and no Anki header "
-            "line names a separator";
-        return read;
-    }
-    read.recognised = true;
+    // Kept beyond the read limit, so that the builder still sees that the field was cut.
+    format.maxFieldBytes = kMaxDeckFieldBytes + 4;
     read.deckName = headers.deck;
-    DeckBuilder builder(read);
-    for (const DeckRecord& record : records) {
-        std::vector<std::string> fields;
+    DeckRecordReader reader(text, at, line, format);
+    DeckCardBuilder builder(read.cards, read.losses, read.drops);
+    bool anyPair = false;
+    DeckRecord record;
+    std::vector<std::string> fields;
+    // Past a full quiz file only whether the file is a deck at all is still read.
+    while ((!builder.Full() || (!headers.present && !anyPair)) && reader.Next(record)) {
+        anyPair = anyPair || record.fields.size() >= 2;
+        if (builder.Full())
+            continue;
+        if (record.unclosedQuoteLine != 0) {
+            builder.Lose(record.unclosedQuoteLine,
+                         "the quote that opens a field here is never closed: the field takes in " +
+                             CountOf(record.unclosedQuoteLinesTaken, "line", "lines") +
+                             " after this one, to the end of the file");
+        }
+        fields.clear();
+        bool tagged = headers.tagsForAll;
         for (std::size_t i = 0; i < record.fields.size(); ++i) {
             if (std::find(headers.metaColumns.begin(), headers.metaColumns.end(), i) !=
                 headers.metaColumns.end()) {
                 if (i == headers.deckColumn && read.deckName.empty())
                     read.deckName = record.fields[i];
+                if (i == headers.tagsColumn && !Trimmed(record.fields[i]).empty())
+                    tagged = true;
                 continue;
             }
-            fields.push_back(record.fields[i]);
+            fields.push_back(std::move(record.fields[i]));
         }
+        if (tagged)
+            ++read.drops.notesWithTags;
+        if (std::any_of(fields.begin() + std::min<std::size_t>(fields.size(), 2), fields.end(),
+                        [](const std::string& field) { return !Trimmed(field).empty(); }))
+            ++read.drops.notesWithMoreFields;
         fields.resize(std::max<std::size_t>(fields.size(), 2));
         builder.AddNote(record.line, std::move(fields[0]), std::move(fields[1]), headers.html);
     }
+    if (!headers.present && !anyPair) {
+        DeckRead refused;
+        refused.refusal =
+            "no line holds a question and an answer with a tab between them, and no Anki header "
+            "line names a separator";
+        return refused;
+    }
+    read.recognised = true;
     return read;
 }

@@ -8,16 +8,7 @@
 #include <string_view>
 #include <vector>
 
-struct DeckCard {
-    std::string question;  // UTF-8, one line, at most kMaxTextLength bytes
-    std::string answer;
-    std::size_t line = 0;  // 1-based line of the file where its note starts
-};
-
-struct DeckLoss {
-    std::size_t line = 0;
-    std::string message;
-};
+#include "builder/exchange/deck_cards.h"
 
 struct DeckRead {
     bool recognised = false;
@@ -25,12 +16,10 @@ struct DeckRead {
     std::string deckName;  // empty when the file names no deck
     std::vector<DeckCard> cards;
     std::vector<DeckLoss> losses;  // in line order
+    DeckDrops drops;
 };
 
-// Bytes that a field is read up to; the rest of a longer field is cut before its markup is
-// read, so that no field costs more than this much work.
-inline constexpr std::size_t kMaxDeckFieldBytes = 16384;
-
 // The cards of a deck file's bytes. The cards stop where a quiz file would pass its card
-// limit or its size limit (with the longest title line).
+// limit or its size limit (with the longest title line); the reading stops at the card
+// limit. Time in proportion to the bytes, whatever they hold.
 DeckRead ReadDeck(std::string_view bytes);

@@ -15,19 +15,30 @@ void SkipLineEnd(std::string_view text, std::size_t& at, std::size_t& line) {
 }
 
 struct QuotedField {
-    std::string text;
+    std::string text;     // at most the kept bytes
     std::size_t end = 0;  // past the closing quote
     std::size_t lineBreaks = 0;
     bool closed = false;
+    bool neededQuotes = false;  // it holds the separator, a quote or a line break
 };
 
-QuotedField ReadQuoted(std::string_view text, std::size_t at) {
+void Keep(std::string& field, char c, std::size_t maxBytes) {
+    if (field.size() < maxBytes)
+        field += c;
+}
+
+// The quoted field at `at`. A scan that finds no closing quote ends at the end of the text;
+// one that starts inside a run of quotes another scan went past ends within that run, so
+// that the scans of a file take time in proportion to it.
+QuotedField ReadQuoted(std::string_view text, std::size_t at, const RecordFormat& format) {
     QuotedField field;
     std::size_t i = at + 1;
     while (i < text.size()) {
-        if (text[i] == '"') {
+        const char c = text[i];
+        if (c == '"') {
             if (i + 1 < text.size() && text[i + 1] == '"') {
-                field.text += '"';
+                Keep(field.text, '"', format.maxFieldBytes);
+                field.neededQuotes = true;
                 i += 2;
                 continue;
             }
@@ -35,68 +46,83 @@ QuotedField ReadQuoted(std::string_view text, std::size_t at) {
             field.closed = true;
             return field;
         }
-        if (text[i] == '\n')
+        if (c == '\n')
             ++field.lineBreaks;
-        field.text += text[i];
+        if (c == '\n' || c == '\r' || c == format.separator)
+            field.neededQuotes = true;
+        Keep(field.text, c, format.maxFieldBytes);
         ++i;
     }
     field.end = i;
     return field;
 }
 
-bool NeededQuotes(const QuotedField& field, char separator) {
-    return field.text.find_first_of(std::string{'"', '\n', '\r', separator}) != std::string::npos ||
-           field.text.starts_with('#');
-}
-
 }  // namespace
 
-std::vector<DeckRecord> ReadDeckRecords(std::string_view text, std::size_t offset,
-                                        std::size_t firstLine, const RecordFormat& format) {
-    std::vector<DeckRecord> records;
-    std::size_t at = offset;
-    std::size_t line = firstLine;
+DeckRecordReader::DeckRecordReader(std::string_view text, std::size_t offset, std::size_t firstLine,
+                                   const RecordFormat& format)
+    : text_(text), at_(offset), line_(firstLine), format_(format) {}
+
+bool DeckRecordReader::Next(DeckRecord& record) {
+    const std::string_view text = text_;
+    std::size_t& at = at_;
     while (at < text.size()) {
         if (IsLineEnd(text[at])) {
-            SkipLineEnd(text, at, line);
+            SkipLineEnd(text, at, line_);
             continue;
         }
-        if (format.comments && text[at] == '#') {
+        if (format_.comments && text[at] == '#') {
             while (at < text.size() && !IsLineEnd(text[at]))
                 ++at;
             continue;
         }
-        DeckRecord record;
-        record.line = line;
-        bool recordEnded = false;
-        while (!recordEnded) {
-            std::string field;
-            if (at < text.size() && text[at] == '"') {
-                const QuotedField quoted = ReadQuoted(text, at);
-                const bool taken =
-                    format.quoting == Quoting::kCsv ||
-                    (quoted.closed && NeededQuotes(quoted, format.separator) &&
-                     (quoted.end == text.size() || text[quoted.end] == format.separator ||
-                      IsLineEnd(text[quoted.end])));
-                if (taken) {
-                    field = quoted.text;
-                    at = quoted.end;
-                    line += quoted.lineBreaks;
+        break;
+    }
+    if (at >= text.size())
+        return false;
+    record = DeckRecord{};
+    record.line = line_;
+    bool recordEnded = false;
+    while (!recordEnded) {
+        std::string field;
+        if (at < text.size() && text[at] == '"') {
+            QuotedField quoted = ReadQuoted(text, at, format_);
+            const bool taken =
+                format_.quoting == Quoting::kCsv ||
+                (quoted.closed && (quoted.neededQuotes || quoted.text.starts_with('#')) &&
+                 (quoted.end == text.size() || text[quoted.end] == format_.separator ||
+                  IsLineEnd(text[quoted.end])));
+            if (taken) {
+                if (!quoted.closed) {
+                    record.unclosedQuoteLine = line_;
+                    record.unclosedQuoteLinesTaken = quoted.lineBreaks;
                 }
-            }
-            // Unquoted bytes, or what follows a closing quote, up to the separator.
-            while (at < text.size() && text[at] != format.separator && !IsLineEnd(text[at]))
-                field += text[at++];
-            record.fields.push_back(std::move(field));
-            if (at < text.size() && text[at] == format.separator) {
-                ++at;
-            } else {
-                recordEnded = true;
-                if (at < text.size())
-                    SkipLineEnd(text, at, line);
+                field = std::move(quoted.text);
+                at = quoted.end;
+                line_ += quoted.lineBreaks;
             }
         }
-        records.push_back(std::move(record));
+        // Unquoted bytes, or what follows a closing quote, up to the separator.
+        while (at < text.size() && text[at] != format_.separator && !IsLineEnd(text[at]))
+            Keep(field, text[at++], format_.maxFieldBytes);
+        record.fields.push_back(std::move(field));
+        if (at < text.size() && text[at] == format_.separator) {
+            ++at;
+        } else {
+            recordEnded = true;
+            if (at < text.size())
+                SkipLineEnd(text, at, line_);
+        }
     }
+    return true;
+}
+
+std::vector<DeckRecord> ReadDeckRecords(std::string_view text, std::size_t offset,
+                                        std::size_t firstLine, const RecordFormat& format) {
+    std::vector<DeckRecord> records;
+    DeckRecordReader reader(text, offset, firstLine, format);
+    DeckRecord record;
+    while (reader.Next(record))
+        records.push_back(std::move(record));
     return records;
 }

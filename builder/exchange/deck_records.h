@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,10 @@
 struct DeckRecord {
     std::size_t line = 0;  // 1-based line of the file where the record starts
     std::vector<std::string> fields;
+    // A quote that opened a field and was never closed: the field took in the rest of the
+    // file. Its line, and the lines it took in after that one.
+    std::size_t unclosedQuoteLine = 0;  // 0: none
+    std::size_t unclosedQuoteLinesTaken = 0;
 };
 
 enum class Quoting {
@@ -25,9 +30,28 @@ struct RecordFormat {
     char separator = '\t';
     Quoting quoting = Quoting::kWhenNeeded;
     bool comments = false;  // a line that starts with '#' is no record
+    // Bytes of each field that are kept; the rest is read past, so that a field that takes
+    // in a whole file costs no memory.
+    std::size_t maxFieldBytes = std::numeric_limits<std::size_t>::max();
 };
 
-// The records of `text` from `offset` on; `firstLine` is the line number at `offset`.
-// Empty lines are no records.
+// The records of `text` one by one, each read in time in proportion to its bytes.
+class DeckRecordReader {
+  public:
+    // `firstLine` is the line number at `offset`.
+    DeckRecordReader(std::string_view text, std::size_t offset, std::size_t firstLine,
+                     const RecordFormat& format);
+
+    // The next record; false at the end of the text. Empty lines are no records.
+    bool Next(DeckRecord& record);
+
+  private:
+    std::string_view text_;
+    std::size_t at_;
+    std::size_t line_;
+    RecordFormat format_;
+};
+
+// Every record of `text` from `offset` on.
 std::vector<DeckRecord> ReadDeckRecords(std::string_view text, std::size_t offset,
                                         std::size_t firstLine, const RecordFormat& format);

@@ -41,7 +41,9 @@ TEST_F(DeckExchangeCliTest, ImportsAnAnkiExportAndCreatesABookOfIt) {
     const std::string deck = TestDataPath("exchange/French_Verbs.txt");
     const CliRun run = RunCli({"--import", deck, quizzes}, "");
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, "Imported 6 cards to " + quizzes + "/French_Verbs.sqa.\n");
+    EXPECT_EQ(run.out, "Imported 6 cards to " + quizzes +
+                           "/French_Verbs.sqa.\nTags dropped: 3 notes had tags, which a quiz file "
+                           "does not hold.\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadBytes(quizzes + "/French_Verbs.sqa"),
               "QAU French::Verbs\n\n"
@@ -73,6 +75,16 @@ TEST_F(DeckExchangeCliTest, ImportReportsEveryLossByFileAndLine) {
     EXPECT_TRUE(ReadBytes(quizzes + "/long deck.sqa").starts_with("QAU long deck\n\nq\n"));
 }
 
+TEST_F(DeckExchangeCliTest, ImportMakesAFolderThatDoesNotExistYet) {
+    const std::string deck = folder / "deck.txt";
+    WriteBytes(deck, "q\ta\n");
+    const std::string target = folder / "new/nested";
+    const CliRun run = RunCli({"--import", deck, target}, "");
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "Imported 1 card to " + target + "/deck.sqa.\n");
+    EXPECT_EQ(ReadBytes(target + "/deck.sqa"), "QAU deck\n\nq\na\n");
+}
+
 TEST_F(DeckExchangeCliTest, ImportRefusesAndWritesNothing) {
     WriteBytes(folder / "taken.txt", "q\ta\n");
     WriteBytes(quizzes + "/taken.sqa", "QAU mine\n\nq\na\n");
@@ -89,7 +101,8 @@ TEST_F(DeckExchangeCliTest, ImportRefusesAndWritesNothing) {
         {"not UTF-8",
          {"--import", folder / "cp1252.txt", quizzes},
          "\"" + folder / "cp1252.txt" +
-             "\" is none of the formats read (Anki's notes in plain text, Mnemosyne's or "
+             "\" is none of the formats read (Anki's notes in plain text or packages, Mnemosyne's "
+             "or "
              "Quizlet's tab-separated cards): byte \\xE9 on line 1 is not UTF-8, and these formats "
              "are UTF-8 text: save the file as UTF-8. Nothing was written.\n"},
         {"the merged quiz file's name",

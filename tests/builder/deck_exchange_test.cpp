@@ -1,6 +1,7 @@
 // The decks of other flash-card programs, read in and written out: the reader of their
 // text files, the writers for them, and the round trip through both.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -36,6 +37,14 @@ std::string Repeat(std::string_view piece, int times) {
     for (int i = 0; i < times; ++i)
         text += piece;
     return text;
+}
+
+// Cloze deletions numbered 1 to 9 over and over, nested `depth` deep around "x".
+std::string NestedCloze(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "{{c" + std::to_string(i % 9 + 1) + "::";
+    return text + "x" + Repeat("}}", depth);
 }
 
 const std::string kKana85 = Repeat("\xE3\x81\x82", 85);  // 255 bytes
@@ -92,7 +101,7 @@ TEST(DeckReaderTest, ReadsEachFormat) {
         {"byte order mark, a separator of its own, html off",
          "\xEF\xBB\xBF#separator:@\n#html:false\na<b>&amp;@\"x@y\"\n",
          "",
-         {{"a<b>&amp;", "x@y"}},
+         {{"a&lt;b>&amp;amp;", "x@y"}},
          {}},
         {"a separator by name",
          "#separator:Pipe\n#html:true\na&amp;|\"x|y\"\n",
@@ -122,12 +131,50 @@ TEST(DeckReaderTest, ReadsEachFormat) {
          "",
          {{kKana85, kKana85}},
          {{1, "answer of 258 bytes cut to 255"}}},
+        {"references that showed as text in Anki stay references where the card would read "
+         "markup, and a Mnemosyne field's too",
+         "&lt;b&gt;bold?&lt;/b&gt; &amp;amp; &amp;x &lt; y\t&lt;br&gt; &amp;#65;\n",
+         "",
+         {{"&lt;b>bold?&lt;/b> &amp;amp; &x < y", "&lt;br> &amp;#65;"}},
+         {}},
+        {"an unclosed quote is reported where it opens, with the lines it took in",
+         "#separator:tab\n#html:true\nq1\ta1\nq2\t\"a2\nq3\ta3\nq4\ta4\n",
+         "",
+         {{"q1", "a1"}, {"q2", "a2<br>q3\ta3<br>q4\ta4<br>"}},
+         {{4,
+           "the quote that opens a field here is never closed: the field takes in 3 lines "
+           "after this one, to the end of the file"}}},
+        {"an unclosed script or style takes the rest of its field, and says so",
+         "before<script>x\tafter<style>y\n<!-- open\tok\n",
+         "",
+         {{"before", "after"}, {"", "ok"}},
+         {{1,
+           "the <script> in the question is never closed: the rest of the question is left "
+           "out"},
+          {1, "the <style> in the answer is never closed: the rest of the answer is left out"},
+          {2,
+           "the comment in the question is never closed: the rest of the question is left "
+           "out"}}},
+        {"a card that comes out empty is reported, for each Cloze number too",
+         "<script>a</script>\t<img src=x>\n<style>{{c1::a}}{{c2::b}}</style>\t\n",
+         "",
+         {},
+         {{1, "card left out: its question and answer are empty"},
+          {2, "card left out: its question and answer are empty"},
+          {2, "card left out: its question and answer are empty"}}},
+        {"a Cloze nested 2000 deep: one card per number, each hiding all within it",
+         "#separator:tab\n" + NestedCloze(2000) + "\tback\n",
+         "",
+         Pairs(9, {"[\xE2\x80\xA6]", "x<br>back"}),
+         {}},
         {"a line break that is a character reference is a line break too",
          "a&#10;b\tc\n",
          "",
          {{"a<br>b", "c"}},
          {}},
     };
+    // A generous bound, far above what linear reading takes; speed is the benchmark's.
+    alarm(20);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const DeckRead read = ReadDeck(row.input);
@@ -136,6 +183,7 @@ TEST(DeckReaderTest, ReadsEachFormat) {
         EXPECT_EQ(CardsOf(read), row.cards);
         EXPECT_EQ(LossesOf(read), row.losses);
     }
+    alarm(0);
 }
 
 TEST(DeckReaderTest, RefusesWhatIsNoneOfTheFormats) {
@@ -170,14 +218,16 @@ TEST(DeckReaderTest, RefusesWhatIsNoneOfTheFormats) {
     }
 }
 
-TEST(DeckReaderTest, StopsAtTheCardLimitAndReportsEveryCardLeftOut) {
-    const std::string message = "card left out: a quiz file holds at most 6001 cards";
+TEST(DeckReaderTest, StopsReadingAtTheCardLimitAndSaysWhere) {
+    const std::string message =
+        "cards left out from here on: a quiz file holds at most 6001 "
+        "cards, and the rest of the deck is not read";
     const struct {
         int cards;
         Losses losses;
     } rows[] = {
         {kMaxCards, {}},
-        {kMaxCards + 2, {{6002, message}, {6003, message}}},
+        {kMaxCards + 2, {{6002, message}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.cards);
@@ -189,6 +239,23 @@ TEST(DeckReaderTest, StopsAtTheCardLimitAndReportsEveryCardLeftOut) {
         EXPECT_EQ(read.cards.back().question, "q6000");
         EXPECT_EQ(LossesOf(read), row.losses);
     }
+}
+
+// Cards left out cost their reading but count toward no limit of the quiz file: past so
+// many, the reading stops and says so. Texts that are cut do not stop it.
+TEST(DeckReaderTest, StopsReadingAfterSoManyCardsLeftOutButNotForCutTexts) {
+    const DeckRead empty = ReadDeck("q\ta\n" + Repeat("\t\n", kMaxCardsLeftOut + 5));
+    ASSERT_EQ(empty.cards.size(), 1u);
+    ASSERT_EQ(empty.losses.size(), kMaxCardsLeftOut + 1);
+    EXPECT_EQ(empty.losses.back().line, kMaxCardsLeftOut + 1);
+    EXPECT_EQ(empty.losses.back().message,
+              "the reading stops here: 6001 cards were left out up to this line, and the rest of "
+              "the deck is not read");
+
+    const std::string longText = Repeat("y", 300);
+    const DeckRead cut = ReadDeck(Repeat(longText + "\t" + longText + "\n", 2000));
+    EXPECT_EQ(cut.cards.size(), 2000u);
+    EXPECT_EQ(cut.losses.size(), 4000u);
 }
 
 TEST(DeckReaderTest, StopsWhereTheQuizFileWouldPassItsSizeLimit) {

@@ -1,6 +1,7 @@
-// Feeds the import's deck reader arbitrary bytes, and arbitrary delimited text made of the
-// pieces its formats are built from. Whatever the deck holds, the quiz file made of it
-// must be lines of valid UTF-8 of at most 255 bytes each, within the quiz file's limits.
+// Feeds the import's deck reader arbitrary bytes, arbitrary delimited text made of the
+// pieces its formats are built from, and (a first byte of 0xF0 or more) the bytes of an
+// Anki package. Whatever the deck holds, each quiz file made of it must be lines of valid
+// UTF-8 of at most 255 bytes each, within the quiz file's limits.
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "builder/exchange/deck_import.h"
+#include "builder/exchange/deck_package.h"
 #include "builder/exchange/deck_reader.h"
 #include "core/quiz_limits.h"
 #include "core/utf8_validation.h"
@@ -71,12 +73,31 @@ void CheckQuizText(std::string_view text) {
     }
 }
 
+void CheckCards(const std::vector<DeckCard>& cards, std::string_view title) {
+    if (cards.size() > static_cast<std::size_t>(kMaxCards))
+        std::abort();
+    for (const DeckCard& card : cards) {
+        if (card.question.find('\n') != std::string::npos ||
+            card.answer.find('\n') != std::string::npos)
+            std::abort();
+    }
+    CheckQuizText(QuizTextOfDeck(title, cards));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (data[0] >= 0xF0) {
+        const PackageRead package = ReadDeckPackageBytes(bytes);
+        if (!package.read && (!package.decks.empty() || package.refusal.empty()))
+            std::abort();
+        for (const PackageDeck& deck : package.decks)
+            CheckCards(deck.cards, deck.name);
+        return 0;
+    }
     const std::string input = data[0] % 2 == 0 ? std::string(bytes) : DelimitedText(bytes);
     const DeckRead read = ReadDeck(input);
     if (!read.recognised) {
@@ -84,13 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
-    if (read.cards.size() > static_cast<std::size_t>(kMaxCards))
-        std::abort();
-    for (const DeckCard& card : read.cards) {
-        if (card.question.find('\n') != std::string::npos ||
-            card.answer.find('\n') != std::string::npos)
-            std::abort();
-    }
-    CheckQuizText(QuizTextOfDeck(read.deckName, read.cards));
+    CheckCards(read.cards, read.deckName);
     return 0;
 }
