@@ -7,8 +7,11 @@
 #include "builder/write/output_writer.h"
 #include "core/card_store.h"
 
+#include <memory>
+
 CreateResult RunCreateCommand(const CreateRequest& request) {
-    CardStore& cards = g_cardStore;
+    const auto store = std::make_unique<CardStore>();
+    CardStore& cards = *store;
     const SourceList sources = CollectSources(request.startDirectory, request.folderText);
     const MergeLimits limits = MergeSources(sources, cards);
     const CreatePlan plan = PlanOutputs(request, sources, limits, cards);

@@ -88,12 +88,12 @@ void CheckObserver::OnSourceLeftOut(LeftOutReason reason) {
     }
 }
 
-void CheckObserver::OnSourceRead(std::size_t length, const QuizStart& start) {
+void CheckObserver::OnSourceRead(std::string_view text, const QuizStart& start) {
     ++quizFiles_;
-    source_.length = length;
+    source_.text = text;
     source_.utf8 = start.header.kindMark == kUtf8Mark;
     source_.questionFirst = start.header.questionFirst;
-    source_.counter = LineCounter(g_fileBuffer, start.headerStart);
+    source_.counter = LineCounter(text.data(), start.headerStart);
 
     if (start.header.scrambled()) {
         // The merged quiz file of an earlier create is expected here; any other is not.
@@ -103,20 +103,20 @@ void CheckObserver::OnSourceRead(std::size_t length, const QuizStart& start) {
         }
         return;
     }
-    if (length <= start.headerStart) {
+    if (text.size() <= start.headerStart) {
         source_.empty = true;
         AddHere(1, "empty file: it adds no cards");
         return;
     }
-    source_.lineEndsAreLoneCarriageReturns = std::memchr(g_fileBuffer, '\n', length) == nullptr &&
-                                             std::memchr(g_fileBuffer, '\r', length) != nullptr;
+    source_.lineEndsAreLoneCarriageReturns = text.find('\n') == std::string_view::npos &&
+                                             text.find('\r') != std::string_view::npos;
     if (source_.lineEndsAreLoneCarriageReturns) {
         AddHere(1,
                 "line ends are carriage returns alone (an old Mac file): the file reads as "
                 "one long line");
     }
     source_.undecodable =
-        NextUndecodable(std::string_view(g_fileBuffer, length), 0, source_.utf8).offset !=
+        NextUndecodable(text, 0, source_.utf8).offset !=
         std::string_view::npos;
     CheckHeader(start);
 }
@@ -169,15 +169,15 @@ void CheckObserver::CheckLineEnd(const LineRead& line, const TextPlace& place) {
     source_.inSplitLine = stoppedAtLimit;
     source_.pieceOfSplitLine = stoppedAtLimit || continuation;
     if (!stoppedAtLimit) {
-        const std::size_t lineFeed = g_fileBuffer[end] == '\r' ? end + 1 : end;
-        if (g_fileBuffer[lineFeed] == '\n')
+        const std::size_t lineFeed = source_.ByteAt(end) == '\r' ? end + 1 : end;
+        if (source_.ByteAt(lineFeed) == '\n')
             source_.counter.LineFeedAt(lineFeed);
         // A single NUL byte ends a line, and one right after a line end is stepped over.
         const std::size_t last = line.start + line.consumed - 1;
-        if (g_fileBuffer[end] == '\0' && end < source_.length) {
+        if (source_.ByteAt(end) == '\0' && end < source_.text.size()) {
             AddHere(place.line, "NUL byte at column " + Number(place.column + line.length) +
                                     " ends the line; the bytes after it are read as a new line");
-        } else if (last > end && last < source_.length && g_fileBuffer[last] == '\0') {
+        } else if (last > end && last < source_.text.size() && source_.ByteAt(last) == '\0') {
             const TextPlace nul = source_.counter.At(last);
             AddHere(nul.line, "stray NUL byte at column " + Number(nul.column) +
                                   ": the reader steps over it");
@@ -188,12 +188,12 @@ void CheckObserver::CheckLineEnd(const LineRead& line, const TextPlace& place) {
         return;  // told at the start of the line
     // The whole of what the reader would have liked to take as one line.
     std::size_t rest = line.length;
-    while (line.start + rest < source_.length && g_fileBuffer[line.start + rest] != '\n' &&
-           g_fileBuffer[line.start + rest] != '\0') {
+    while (line.start + rest < source_.text.size() && source_.ByteAt(line.start + rest) != '\n' &&
+           source_.ByteAt(line.start + rest) != '\0') {
         ++rest;
     }
-    if (rest > 0 && g_fileBuffer[line.start + rest] == '\n' &&
-        g_fileBuffer[line.start + rest - 1] == '\r') {
+    if (rest > 0 && source_.ByteAt(line.start + rest) == '\n' &&
+        source_.ByteAt(line.start + rest - 1) == '\r') {
         --rest;
     }
     const char* next = line.role == LineRole::kHeader     ? "the password line"
@@ -222,7 +222,7 @@ void CheckObserver::CheckCardText(const LineRead& line, const TextPlace& place) 
 }
 
 void CheckObserver::CheckInvalidBytes(const LineRead& line, const TextPlace& place) {
-    const std::string_view text(g_fileBuffer + line.start, line.keptLength);
+    const std::string_view text(source_.text.data() + line.start, line.keptLength);
     ByteRun run = NextUndecodable(text, 0, source_.utf8);
     if (run.offset == std::string_view::npos)
         return;
@@ -286,11 +286,11 @@ void CheckObserver::PairLine(const LineRead& line, std::size_t lineNumber) {
 }
 
 void CheckObserver::OnTextEnd(std::size_t position) {
-    if (position < source_.length) {
+    if (position < source_.text.size()) {
         const TextPlace place = source_.counter.At(position);
         AddHere(place.line, "NUL byte at column " + Number(place.column) +
                                 " ends the text: the rest of the file (" +
-                                CountOf(source_.length - position - 1, "byte", "bytes") +
+                                CountOf(source_.text.size() - position - 1, "byte", "bytes") +
                                 ") is not read");
     }
     if (source_.hasPendingLine) {

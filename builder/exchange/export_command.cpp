@@ -8,16 +8,18 @@
 #include "core/card_store.h"
 #include "core/quiz_file_name.h"
 
+#include <memory>
+
 namespace {
 
-std::vector<ExportCard> MergedCards(const CardOriginObserver& origins) {
+std::vector<ExportCard> MergedCards(const CardStore& store, const CardOriginObserver& origins) {
     std::vector<ExportCard> cards;
-    cards.reserve(static_cast<std::size_t>(g_cardStore.count));
-    for (int i = 0; i < g_cardStore.count; ++i) {
+    cards.reserve(static_cast<std::size_t>(store.count));
+    for (int i = 0; i < store.count; ++i) {
         const CardOriginObserver::Origin origin = origins.OriginOf(i);
         ExportCard card;
-        card.question = g_cardStore.questions[i];
-        card.answer = g_cardStore.answers[i];
+        card.question = store.questions[i];
+        card.answer = store.answers[i];
         if (origin.file >= 0)
             card.file = origins.fileNames()[static_cast<std::size_t>(origin.file)];
         card.line = origin.line;
@@ -40,7 +42,8 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
                                             "that does not end in \".sqa\"."};
     }
     CardOriginObserver origins;
-    CardStore& cards = g_cardStore;
+    const auto store = std::make_unique<CardStore>();
+    CardStore& cards = *store;
     const SourceList sources = CollectSources(request.startDirectory, request.folderText, &origins);
     const MergeLimits limits = MergeSources(sources, cards, &origins);
     const CreatePlan plan = PlanOutputs(request, sources, limits, cards);
@@ -51,7 +54,7 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
     }
 
     const OutputPlan& outputs = plan.outputs;
-    const ExportText exported = ExportCards(format, outputs.outputName, MergedCards(origins));
+    const ExportText exported = ExportCards(format, outputs.outputName, MergedCards(cards, origins));
     const std::string name = DefaultExportName(outputs.outputName, format);
     const std::string path = outputText.empty() ? JoinPath(outputs.folder, name) : outputText;
     if (const WriteStatus status = ReplaceFileWhole(path, exported.text); !status.ok)
