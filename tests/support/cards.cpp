@@ -1,5 +1,7 @@
 #include "tests/support/cards.h"
 
+#include <cstdio>
+
 void FillCardStore(CardStore& store, const std::vector<Card>& cards) {
     ClearCardStore(store);
     for (const Card& card : cards) {
@@ -20,4 +22,22 @@ std::vector<Card> CardsInStore(const CardStore& store) {
     for (int i = 0; i < store.count; ++i)
         cards.push_back({store.questions[i], store.answers[i]});
     return cards;
+}
+
+LoadedQuizFile LoadQuizFileAt(const std::string& path, bool gateAccepts) {
+    LoadedQuizFile loaded;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return loaded;
+    const auto quiz = std::make_unique<QuizReader>();
+    loaded.result = LoadQuizFile(
+        file,
+        [&](const char* passwordLine) {
+            loaded.passwordLines.emplace_back(passwordLine);
+            return gateAccepts;
+        },
+        *quiz);
+    loaded.title = quiz->title;
+    loaded.cards = CardsInStore(quiz->cards);
+    return loaded;
 }
