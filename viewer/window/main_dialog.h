@@ -29,6 +29,8 @@ class CZandelDlg : public dialog::Dialog, public DrillWindow {
     QIcon m_hIcon;
     QComboBox* m_sectionList = nullptr;
 
+    // The cards of the quiz the window loaded.
+    const CardStore& cards() const { return m_quiz->cards; }
     // The keyboard and mouse filters while the window runs; null before its
     // initialisation and once it has ended.
     const InputFilters* inputFilters() const { return m_inputFilters.get(); }
