@@ -75,7 +75,8 @@ void LoadOrAbort(const std::string& path, QuizReader& quiz) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         std::abort();
-    const LoadResult result = LoadQuizFile(file, [](const char*) { return true; }, quiz);
+    const LoadResult result = LoadQuizFile(
+        file, [](const char*) { return true; }, quiz);
     if (result != LoadResult::kLoaded || quiz.cards.count != kMaxCards)
         std::abort();
 }
@@ -93,8 +94,7 @@ void BM_Baseline_ReadAndScan(benchmark::State& state) {
         std::fclose(file);
         std::size_t lineFeeds = 0;
         for (const char* at = bytes;
-             (at = static_cast<const char*>(std::memchr(at, '\n', bytes + read - at))) !=
-             nullptr;
+             (at = static_cast<const char*>(std::memchr(at, '\n', bytes + read - at))) != nullptr;
              ++at) {
             ++lineFeeds;
         }

@@ -1,13 +1,13 @@
 #include "builder/create_command.h"
 
+#include <memory>
+
 #include "builder/pipeline/merge_limits_message.h"
 #include "builder/pipeline/source_merge.h"
 #include "builder/render/output_render.h"
 #include "builder/write/output_set.h"
 #include "builder/write/output_writer.h"
 #include "core/card_store.h"
-
-#include <memory>
 
 CreateResult RunCreateCommand(const CreateRequest& request) {
     const auto store = std::make_unique<CardStore>();

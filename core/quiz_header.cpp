@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 QuizHeader ReadQuizHeader(const char* line) {
     const std::string_view text(line, std::strlen(line));
     QuizHeader header;

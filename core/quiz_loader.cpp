@@ -57,8 +57,8 @@ class BufferLines {
                        std::size_t& cached) const {
         if (cached == kUnsearched || cached < position) {
             const void* found = std::memchr(text_ + position, byte, limit - position);
-            cached = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text_)
-                           : limit;
+            cached =
+                found ? static_cast<std::size_t>(static_cast<const char*>(found) - text_) : limit;
         }
         return cached;
     }

@@ -15,7 +15,7 @@
 enum class LineConversion {
     kFromAnsi,    // plain files: from the ANSI code page to UTF-8
     kRepairUtf8,  // files marked "U", written by hand: ill-formed UTF-8 becomes U+FFFD
-    kNone,  // files that the builder scrambled: valid UTF-8, taken as they are
+    kNone,        // files that the builder scrambled: valid UTF-8, taken as they are
 };
 
 // The most UTF-16 units a shown text has, NUL included.

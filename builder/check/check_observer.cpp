@@ -108,16 +108,14 @@ void CheckObserver::OnSourceRead(std::string_view text, const QuizStart& start) 
         AddHere(1, "empty file: it adds no cards");
         return;
     }
-    source_.lineEndsAreLoneCarriageReturns = text.find('\n') == std::string_view::npos &&
-                                             text.find('\r') != std::string_view::npos;
+    source_.lineEndsAreLoneCarriageReturns =
+        text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos;
     if (source_.lineEndsAreLoneCarriageReturns) {
         AddHere(1,
                 "line ends are carriage returns alone (an old Mac file): the file reads as "
                 "one long line");
     }
-    source_.undecodable =
-        NextUndecodable(text, 0, source_.utf8).offset !=
-        std::string_view::npos;
+    source_.undecodable = NextUndecodable(text, 0, source_.utf8).offset != std::string_view::npos;
     CheckHeader(start);
 }
 

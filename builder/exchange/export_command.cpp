@@ -1,5 +1,7 @@
 #include "builder/exchange/export_command.h"
 
+#include <memory>
+
 #include "builder/common/message_text.h"
 #include "builder/common/path_name.h"
 #include "builder/pipeline/card_origin_observer.h"
@@ -7,8 +9,6 @@
 #include "builder/write/file_output.h"
 #include "core/card_store.h"
 #include "core/quiz_file_name.h"
-
-#include <memory>
 
 namespace {
 
@@ -54,7 +54,8 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
     }
 
     const OutputPlan& outputs = plan.outputs;
-    const ExportText exported = ExportCards(format, outputs.outputName, MergedCards(cards, origins));
+    const ExportText exported =
+        ExportCards(format, outputs.outputName, MergedCards(cards, origins));
     const std::string name = DefaultExportName(outputs.outputName, format);
     const std::string path = outputText.empty() ? JoinPath(outputs.folder, name) : outputText;
     if (const WriteStatus status = ReplaceFileWhole(path, exported.text); !status.ok)

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto reader = std::make_unique<QuizReader>();
-    if (LoadQuizFile(quiz, [](const char*) { return true; }, *reader) != LoadResult::kLoaded) {
+    if (LoadQuizFile(
+            quiz, [](const char*) { return true; }, *reader) != LoadResult::kLoaded) {
         std::fprintf(stderr, "%s: not loaded\n", argv[1]);
         return 1;
     }

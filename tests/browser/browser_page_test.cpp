@@ -31,7 +31,8 @@ std::unique_ptr<QuizReader> LoadQuiz(const fs::path& quiz) {
     std::FILE* file = std::fopen(quiz.c_str(), "rb");
     EXPECT_NE(file, nullptr) << quiz;
     if (file != nullptr) {
-        EXPECT_EQ(LoadQuizFile(file, [](const char*) { return true; }, *reader),
+        EXPECT_EQ(LoadQuizFile(
+                      file, [](const char*) { return true; }, *reader),
                   LoadResult::kLoaded);
     }
     return reader;

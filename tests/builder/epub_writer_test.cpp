@@ -219,8 +219,8 @@ TEST(EpubWriterTest, CardPageLinesAtTheEdges) {
           "<br/><br/>"}},
     };
     for (const PageLineCase& row : cases) {
-        const std::string page =
-            RenderTree(NumberedCards(row.count, "q", "a"), "set").at("OEBPS/" + CardPageFileName("set", row.position + 1));
+        const std::string page = RenderTree(NumberedCards(row.count, "q", "a"), "set")
+                                     .at("OEBPS/" + CardPageFileName("set", row.position + 1));
         std::vector<std::string> lines;
         std::size_t start = 0;
         for (std::size_t end; (end = page.find('\n', start)) != std::string::npos; start = end + 1)

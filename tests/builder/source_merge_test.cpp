@@ -230,8 +230,7 @@ TEST_F(SourceMergeTest, TheCardTablesStopAtTheirLimit) {
         EXPECT_EQ(cards.count, kMaxCards);
         EXPECT_EQ(limits.cardLimitReached, row.limitReached);
         EXPECT_EQ(limits.any(), row.limitReached);
-        EXPECT_STREQ(cards.answers[kMaxCards - 1],
-                     ("a" + std::to_string(kMaxCards - 1)).c_str());
+        EXPECT_STREQ(cards.answers[kMaxCards - 1], ("a" + std::to_string(kMaxCards - 1)).c_str());
     }
 }
 

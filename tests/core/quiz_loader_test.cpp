@@ -164,7 +164,7 @@ TEST_F(QuizLoader, EachFileSetsItsOwnConversion) {
     } files[] = {
         {"QAU T", {"\xEF\xBF\xBD", "y"}},  // repaired
         {"QA  T", {"\xC3\xA9", "y"}},      // from the code page
-        {"QA* T", {"\xE9", "y"}},           // as it is
+        {"QA* T", {"\xE9", "y"}},          // as it is
         {"QAU T", {"\xEF\xBF\xBD", "y"}},
     };
     for (const auto& file : files) {
@@ -213,7 +213,8 @@ TEST_F(QuizLoader, RefusesAFileOverTheBufferAndLoadsNothing) {
 TEST_F(QuizLoader, ReportsADirectoryAsUnreadable) {
     std::FILE* directory = std::fopen("/tmp", "rb");
     ASSERT_NE(directory, nullptr);
-    EXPECT_EQ(LoadQuizFile(directory, [](const char*) { return true; }, *quiz),
+    EXPECT_EQ(LoadQuizFile(
+                  directory, [](const char*) { return true; }, *quiz),
               LoadResult::kReadFailed);
     EXPECT_EQ(quiz->cards.count, 0);
 }
@@ -265,7 +266,9 @@ TEST_F(QuizLoader, StopsAtTheCardLimit) {
         char line[kLineBufferBytes];
         ReadLine(quiz->file.bytes + start.position, line, consumed);  // the password line
         const std::size_t first = start.position + consumed;
-        EXPECT_EQ(LoadCardPairs(quiz->file, start.header, quiz->cards, first, 0, &report, &observer), stored);
+        EXPECT_EQ(
+            LoadCardPairs(quiz->file, start.header, quiz->cards, first, 0, &report, &observer),
+            stored);
         EXPECT_EQ(report.cardLimitReached, row.limitReached);
         EXPECT_EQ(observer.limits.size(), row.limitReached ? 1u : 0u);
         EXPECT_EQ(observer.ends.size(), row.limitReached ? 0u : 1u);

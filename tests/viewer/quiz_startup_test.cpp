@@ -97,8 +97,8 @@ TEST_F(StartupTest, UnreadableQuizStartsEmptyAndSaysWhy) {
         SCOPED_TRACE(c.name);
         quiz->title[0] = '\0';
         const std::string path = programFolder / c.file;
-        startup.arguments = c.byArgument ? std::vector<std::string>{path}
-                                         : std::vector<std::string>{};
+        startup.arguments =
+            c.byArgument ? std::vector<std::string>{path} : std::vector<std::string>{};
         const std::string errors = LoadAndCaptureErrors();
         EXPECT_NE(errors.find("\"" + path + "\""), std::string::npos) << errors;
         EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
@@ -132,8 +132,8 @@ TEST_F(StartupTest, AnythingButARegularFileIsUnreadableWithoutWaiting) {
     ::alarm(20);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        startup.arguments = c.byArgument ? std::vector<std::string>{c.path}
-                                         : std::vector<std::string>{};
+        startup.arguments =
+            c.byArgument ? std::vector<std::string>{c.path} : std::vector<std::string>{};
         const std::string errors = LoadAndCaptureErrors();
         EXPECT_EQ(errors, "Mirvo: quiz file \"" + c.path + "\" not loaded: " + c.reason + "\n");
         EXPECT_EQ(quiz->cards.count, 0);

@@ -110,10 +110,12 @@ bool MouseFilter(const DrillStep& step, QObject* receiver, QEvent* event) {
 }
 
 InputFilters::InputFilters()
-    : m_keyboardHook(dialog::InstallInputFilter(
-          [this](QObject* receiver, QEvent* event) { return KeyboardFilter(m_step, receiver, event); })),
-      m_mouseHook(dialog::InstallInputFilter(
-          [this](QObject* receiver, QEvent* event) { return MouseFilter(m_step, receiver, event); })) {}
+    : m_keyboardHook(dialog::InstallInputFilter([this](QObject* receiver, QEvent* event) {
+          return KeyboardFilter(m_step, receiver, event);
+      })),
+      m_mouseHook(dialog::InstallInputFilter([this](QObject* receiver, QEvent* event) {
+          return MouseFilter(m_step, receiver, event);
+      })) {}
 
 InputFilters::~InputFilters() {
     m_keyboardHook.reset();
