@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "bench/limit_folder.h"
@@ -58,10 +59,12 @@ const BenchFolder& Folder() {
 
 void BM_Baseline_MergeStepOfACreate(benchmark::State& state) {
     const BenchFolder& folder = Folder();
+    // One store for every round, as one command keeps one.
+    const auto cards = std::make_unique<CardStore>();
     for (auto _ : state) {
         const SourceList sources = CollectSources({}, folder.clean);
-        MergeSources(sources, g_cardStore);
-        if (g_cardStore.count != kMaxCards)
+        MergeSources(sources, *cards);
+        if (cards->count != kMaxCards)
             state.SkipWithError("the merge did not read the folder");
     }
 }

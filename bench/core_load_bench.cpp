@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/card_store.h"
@@ -70,28 +71,30 @@ const BenchFiles& Files() {
     return files;
 }
 
-void LoadOrAbort(const std::string& path) {
+void LoadOrAbort(const std::string& path, QuizReader& quiz) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         std::abort();
-    const LoadResult result = LoadQuizFile(file, [](const char*) { return true; });
-    if (result != LoadResult::kLoaded || g_cardStore.count != kMaxCards)
+    const LoadResult result = LoadQuizFile(
+        file, [](const char*) { return true; }, quiz);
+    if (result != LoadResult::kLoaded || quiz.cards.count != kMaxCards)
         std::abort();
 }
 
 void BM_Baseline_ReadAndScan(benchmark::State& state) {
     const std::string& path = Files().scrambled;
+    const auto buffer = std::make_unique<QuizFileBuffer>();
+    char* const bytes = buffer->bytes;
     for (auto _ : state) {
         std::FILE* file = std::fopen(path.c_str(), "rb");
         std::fseek(file, 0, SEEK_END);
         const long size = std::ftell(file);
         std::fseek(file, 0, SEEK_SET);
-        const std::size_t read = std::fread(g_fileBuffer, 1, static_cast<std::size_t>(size), file);
+        const std::size_t read = std::fread(bytes, 1, static_cast<std::size_t>(size), file);
         std::fclose(file);
         std::size_t lineFeeds = 0;
-        for (const char* at = g_fileBuffer;
-             (at = static_cast<const char*>(std::memchr(at, '\n', g_fileBuffer + read - at))) !=
-             nullptr;
+        for (const char* at = bytes;
+             (at = static_cast<const char*>(std::memchr(at, '\n', bytes + read - at))) != nullptr;
              ++at) {
             ++lineFeeds;
         }
@@ -101,14 +104,16 @@ void BM_Baseline_ReadAndScan(benchmark::State& state) {
 BENCHMARK(BM_Baseline_ReadAndScan)->Unit(benchmark::kMillisecond);
 
 void BM_LoadScrambledQuiz(benchmark::State& state) {
+    const auto quiz = std::make_unique<QuizReader>();
     for (auto _ : state)
-        LoadOrAbort(Files().scrambled);
+        LoadOrAbort(Files().scrambled, *quiz);
 }
 BENCHMARK(BM_LoadScrambledQuiz)->Unit(benchmark::kMillisecond);
 
 void BM_LoadAnsiQuiz(benchmark::State& state) {
+    const auto quiz = std::make_unique<QuizReader>();
     for (auto _ : state)
-        LoadOrAbort(Files().ansi);
+        LoadOrAbort(Files().ansi, *quiz);
 }
 BENCHMARK(BM_LoadAnsiQuiz)->Unit(benchmark::kMillisecond);
 

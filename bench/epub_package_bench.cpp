@@ -5,11 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/limit_folder.h"
 #include "builder/create_command.h"
+#include "builder/pipeline/source_merge.h"
 #include "builder/render/book_metadata.h"
 #include "builder/render/book_model.h"
 #include "builder/render/epub_book.h"
@@ -25,17 +27,19 @@ namespace {
 struct PackageFolders {
     std::string source;
     BookMetadata book;
+    std::unique_ptr<CardStore> cards = std::make_unique<CardStore>();
 
     PackageFolders() {
         platform::SetAnsiCodePage("1252");
         source = MakeLimitFolder();
-        // The create fills the card store and writes the tree that zip packs.
+        // The cards as the create merges them; the create writes the tree that zip packs.
+        MergeSources(CollectSources({}, source), *cards);
         const CreateResult result = RunCreateCommand({{}, source, {}});
-        if (result.outcome != CreateOutcome::kCreated || g_cardStore.count != kMaxCards)
+        if (result.outcome != CreateOutcome::kCreated || cards->count != kMaxCards)
             std::abort();
         book.title = "limit";
         book.language = "en";
-        book.identifier = BookIdentifierFromCards(g_cardStore, book.title);
+        book.identifier = BookIdentifierFromCards(*cards, book.title);
         book.modified = 1700000000;
     }
     ~PackageFolders() {
@@ -69,7 +73,7 @@ void BM_WriteEpubPackageAtTheCardLimit(benchmark::State& state) {
     for (auto _ : state) {
         std::string reason;
         const std::string package =
-            EpubPackage(MakeBookModel(g_cardStore, folders.book.title), folders.book, reason);
+            EpubPackage(MakeBookModel(*folders.cards, folders.book.title), folders.book, reason);
         const WriteStatus status =
             package.empty() ? WriteStatus::Failure(reason) : ReplaceFileWhole(path, package);
         if (!status.ok)
@@ -93,7 +97,7 @@ void BM_RenderOutputsAtTheCardLimit(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         OutputSet outputs;
-        if (!RenderOutputs(g_cardStore, plan, outputs).ok)
+        if (!RenderOutputs(*folders.cards, plan, outputs).ok)
             state.SkipWithError("the outputs could not be rendered");
         bytes = 0;
         for (const std::vector<OutputFile>* files : {&outputs.files, &outputs.tree}) {

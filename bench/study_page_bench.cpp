@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "bench/limit_folder.h"
 #include "builder/create_command.h"
 #include "builder/exchange/export_command.h"
+#include "builder/pipeline/source_merge.h"
 #include "builder/render/book_model.h"
 #include "builder/render/browser_page.h"
 #include "builder/render/study_page.h"
@@ -30,6 +32,7 @@ struct LimitPages {
     std::string browserPage;  // written by a create
     std::string studyPage;    // written by the export
     std::size_t textBytes = 0;
+    std::unique_ptr<CardStore> cards = std::make_unique<CardStore>();
 
     LimitPages() {
         platform::SetAnsiCodePage("1252");
@@ -41,10 +44,10 @@ struct LimitPages {
             std::abort();
         browserPage = source + "/limit.html";
         studyPage = source + "/limit.study.html";
-        // The store holds the cards as the export read them.
-        for (int i = 0; i < g_cardStore.count; ++i)
-            textBytes +=
-                SlotText(g_cardStore.questions[i]).size() + SlotText(g_cardStore.answers[i]).size();
+        // The cards as the export reads them.
+        MergeSources(CollectSources({}, source), *cards);
+        for (int i = 0; i < cards->count; ++i)
+            textBytes += SlotText(cards->questions[i]).size() + SlotText(cards->answers[i]).size();
     }
     ~LimitPages() {
         std::error_code ignored;
@@ -61,7 +64,7 @@ void BM_RenderStudyPage(benchmark::State& state) {
     Pages();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string page = StudyPage(MakeBookModel(g_cardStore, "limit"), "fr");
+        const std::string page = StudyPage(MakeBookModel(*Pages().cards, "limit"), "fr");
         bytes = page.size();
         benchmark::DoNotOptimize(page.data());
     }
@@ -73,7 +76,7 @@ BENCHMARK(BM_RenderStudyPage)->Unit(benchmark::kMillisecond);
 void BM_Baseline_RenderBrowserPage(benchmark::State& state) {
     Pages();
     for (auto _ : state) {
-        const std::string page = BrowserPage(MakeBookModel(g_cardStore, "limit"));
+        const std::string page = BrowserPage(MakeBookModel(*Pages().cards, "limit"));
         benchmark::DoNotOptimize(page.data());
     }
 }

@@ -76,13 +76,11 @@ void WaitUntilShown(QWidget& window) {
 
 // A fresh start of the main window, as the program makes it, up to its first showing.
 // Returns the number of cards loaded.
-int StartViewerWindow() {
-    ResetDrillState();
-    ClearCardStore();
-    CZandelDlg window;
+int StartViewerWindow(const QuizStartup& startup) {
+    CZandelDlg window(startup);
     window.Create();
     WaitUntilShown(window);
-    return g_cardStore.count;
+    return window.cards().count;
 }
 
 void ShowMinimalDialog() {
@@ -106,9 +104,9 @@ BENCHMARK(BM_MinimalDialog)->Unit(benchmark::kMillisecond);
 
 void BM_MirvoLargestQuiz(benchmark::State& state) {
     const LargestQuizFile& quiz = LargestQuiz();
-    SetStartupArguments({quiz.Path()});
+    const QuizStartup startup{{quiz.Path()}, {}, {}};
     for (auto _ : state) {
-        if (StartViewerWindow() != kMaxCards) {
+        if (StartViewerWindow(startup) != kMaxCards) {
             std::abort();
         }
     }
@@ -119,12 +117,10 @@ BENCHMARK(BM_MirvoLargestQuiz)->Unit(benchmark::kMillisecond);
 // The same window without a quiz: what the window itself costs.
 void BM_MirvoWithoutQuiz(benchmark::State& state) {
     const QTemporaryDir emptyFolder;
-    SetProgramFolderForTesting(emptyFolder.path().toStdString());
-    SetStartupArguments({});
+    const QuizStartup startup{{}, emptyFolder.path().toStdString(), {}};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(StartViewerWindow());
+        benchmark::DoNotOptimize(StartViewerWindow(startup));
     }
-    SetProgramFolderForTesting({});
 }
 BENCHMARK(BM_MirvoWithoutQuiz)->Unit(benchmark::kMillisecond);
 
@@ -176,8 +172,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc >= 3 && std::string(argv[1]) == kViewerChild) {
-        SetStartupArguments({argv[2]});
-        return StartViewerWindow() == kMaxCards ? 0 : 1;
+        return StartViewerWindow(QuizStartup{{argv[2]}, {}, {}}) == kMaxCards ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

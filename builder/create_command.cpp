@@ -1,5 +1,7 @@
 #include "builder/create_command.h"
 
+#include <memory>
+
 #include "builder/pipeline/front_stages.h"
 #include "builder/pipeline/merge_limits_message.h"
 #include "builder/render/output_render.h"
@@ -8,7 +10,8 @@
 #include "core/card_store.h"
 
 CreateResult RunCreateCommand(const CreateRequest& request) {
-    CardStore& cards = g_cardStore;
+    const auto store = std::make_unique<CardStore>();
+    CardStore& cards = *store;
     const CreatePlan plan = RunFrontStages(request, cards).plan;
     if (plan.refusal)
         return {OutcomeOf(*plan.refusal), plan.refusal->message};

@@ -4,8 +4,6 @@
 
 #include "core/text_convert.h"
 
-CardStore g_cardStore;
-
 bool StoreCardText(char* slot, const char* text) {
     const std::string_view whole(text, std::strlen(text));
     const std::size_t length = Utf8PrefixLength(whole, kMaxTextLength);
@@ -16,8 +14,4 @@ bool StoreCardText(char* slot, const char* text) {
 
 void ClearCardStore(CardStore& cards) {
     std::memset(&cards, 0, sizeof cards);
-}
-
-void ClearCardStore() {
-    ClearCardStore(g_cardStore);
 }

@@ -1,5 +1,5 @@
-// The cards of one program: a question table, an answer table and the count of
-// complete cards. Card i is the pair of slots i.
+// The cards of one quiz or one merge: a question table, an answer table and the count of
+// complete cards. Card i is the pair of slots i. 3 MB: its owner keeps it on the heap.
 #pragma once
 
 #include "core/quiz_limits.h"
@@ -10,13 +10,9 @@ struct CardStore {
     int count;
 };
 
-extern CardStore g_cardStore;
-
 // Copies a UTF-8 text into a slot of kTextBytes. A longer text is cut at a character
 // boundary; returns false when it had to be cut.
 bool StoreCardText(char* slot, const char* text);
 
 // Empties a store (a new create command starts from nothing).
 void ClearCardStore(CardStore& cards);
-// Empties the program's own store.
-void ClearCardStore();

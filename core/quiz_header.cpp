@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "core/text_convert.h"
-
 QuizHeader ReadQuizHeader(const char* line) {
     const std::string_view text(line, std::strlen(line));
     QuizHeader header;
@@ -14,7 +12,8 @@ QuizHeader ReadQuizHeader(const char* line) {
     if (text.size() > 4) {
         header.title = text.substr(4);
     }
-    g_convertAnsi = (header.kindMark == kScrambledMark || header.kindMark == kUtf8Mark) ? 0 : 1;
-    g_repairUtf8 = header.kindMark == kUtf8Mark ? 1 : 0;
+    header.conversion = header.kindMark == kScrambledMark ? LineConversion::kNone
+                        : header.kindMark == kUtf8Mark    ? LineConversion::kRepairUtf8
+                                                          : LineConversion::kFromAnsi;
     return header;
 }

@@ -4,16 +4,28 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 
 #include "core/card_store.h"
 #include "core/quiz_header.h"
 #include "core/quiz_limits.h"
 #include "core/quiz_read_observer.h"
 
-// The quiz file being read, followed by two NUL bytes that end its text.
-extern char g_fileBuffer[kFileBufferBytes];
-// The viewer's quiz title, UTF-8.
-extern char g_quizTitle[kTextBytes];
+// The quiz file being read, followed by two NUL bytes that end its text. 1.5 MB: its
+// owner keeps it on the heap, and a merge reuses one for every source file.
+struct QuizFileBuffer {
+    char bytes[kFileBufferBytes];
+    std::size_t length = 0;  // bytes of the file, the two NUL bytes excluded
+    std::string_view text() const { return {bytes, length}; }
+};
+
+// What the viewer reads its quiz into: the file, its cards and its title (UTF-8). The
+// window owns one, on the heap.
+struct QuizReader {
+    QuizFileBuffer file;
+    CardStore cards;
+    char title[kTextBytes];
+};
 
 // Answers whether the cards of a quiz with this (non-empty) password line may load.
 using PasswordGateFunction = std::function<bool(const char* passwordLine)>;
@@ -32,8 +44,8 @@ struct PairLoadReport {
     int linesSplit = 0;             // lines longer than kMaxLineBytes, read as two or more
 };
 
-// The start of a quiz text in g_fileBuffer: its decoded header, where the header line
-// begins (after a byte order mark) and where line 2 begins.
+// The start of a quiz text: its decoded header (with the conversion of its lines), where
+// the header line begins (after a byte order mark) and where line 2 begins.
 struct QuizStart {
     QuizHeader header;
     std::size_t headerStart = 0;
@@ -41,22 +53,25 @@ struct QuizStart {
     char headerLine[kLineBufferBytes] = {};  // the header's title points into this
 };
 
-// Reads the whole of an open file into g_fileBuffer, ends it with two NUL bytes and
-// closes the file. Returns kLoaded, kTooLarge or kReadFailed; `length` gets the size.
-LoadResult ReadQuizFileIntoBuffer(std::FILE* file, std::size_t& length);
+// Reads the whole of an open file into `buffer`, ends it with two NUL bytes and closes the
+// file. Returns kLoaded, kTooLarge or kReadFailed; `buffer.length` gets the size (0 unless
+// loaded).
+LoadResult ReadQuizFileIntoBuffer(std::FILE* file, QuizFileBuffer& buffer);
 
-// Skips a byte order mark, reads and decodes the header line (setting g_convertAnsi).
-void ReadQuizStart(QuizStart& start);
+// Skips a byte order mark, reads and decodes the header line of `buffer`.
+void ReadQuizStart(const QuizFileBuffer& buffer, QuizStart& start);
 
-// Loads the viewer's quiz: title, password gate, cards. Closes the file.
-LoadResult LoadQuizFile(std::FILE* file, const PasswordGateFunction& gate);
+// Loads the viewer's quiz into `quiz`: title, password gate, cards. Closes the file.
+LoadResult LoadQuizFile(std::FILE* file, const PasswordGateFunction& gate, QuizReader& quiz);
 
-// Whether the line that begins at `position` of g_fileBuffer is longer than kMaxLineBytes,
-// so that the line reader takes its rest as the next line.
-bool BeginsLineLongerThanLimit(std::size_t position);
+// Whether the line that begins at `position` of `buffer` is longer than kMaxLineBytes, so
+// that the line reader takes its rest as the next line.
+bool BeginsLineLongerThanLimit(const QuizFileBuffer& buffer, std::size_t position);
 
-// Turns the line pairs from `position` on into cards of `cards` at slots base, base + 1, ... and
-// returns the number of complete pairs. Stops when the tables are full. An observer hears
-// of every line read and of where the reading stopped.
-int LoadCardPairs(CardStore& cards, std::size_t position, bool questionFirst, int base,
-                  PairLoadReport* report = nullptr, QuizReadObserver* observer = nullptr);
+// Turns the line pairs of `buffer` from `position` on into cards of `cards` at slots base,
+// base + 1, ..., read in the order and the conversion that `header` gives, and returns the
+// number of complete pairs. Stops when the tables are full. An observer hears of every
+// line read and of where the reading stopped.
+int LoadCardPairs(const QuizFileBuffer& buffer, const QuizHeader& header, CardStore& cards,
+                  std::size_t position, int base, PairLoadReport* report = nullptr,
+                  QuizReadObserver* observer = nullptr);

@@ -11,7 +11,7 @@ enum class LineRole {
     kCardSecond,  // the line that completes the pair
 };
 
-// One line as the reader took it. Offsets are into the buffer being read (g_fileBuffer).
+// One line as the reader took it. Offsets are into the text being read.
 struct LineRead {
     LineRole role = LineRole::kHeader;
     int slot = -1;                    // card lines: the slot the text went to

@@ -8,21 +8,6 @@
 #include "core/utf8_repair.h"
 #include "platform/code_page.h"
 
-int g_convertAnsi = 1;
-int g_repairUtf8 = 0;
-char16_t g_displayText[kDisplayUnits];
-
-namespace {
-
-// Reused between calls: loading converts thousands of lines and should not allocate
-// for each of them.
-std::string& ConversionScratch() {
-    static std::string scratch;
-    return scratch;
-}
-
-}  // namespace
-
 std::size_t Utf8PrefixLength(std::string_view text, std::size_t limit) {
     if (text.size() <= limit) {
         return text.size();
@@ -35,15 +20,12 @@ std::size_t Utf8PrefixLength(std::string_view text, std::size_t limit) {
     return length;
 }
 
-bool StoredLinesAreConverted() {
-    return g_convertAnsi == 1 || g_repairUtf8 == 1;
+std::size_t ConvertStoredLine(LineConversion conversion, std::string_view line, char* out) {
+    return conversion == LineConversion::kFromAnsi ? platform::ConvertAnsiToUtf8(line, out)
+                                                   : RepairUtf8(line, out);
 }
 
-std::size_t ConvertStoredLine(std::string_view line, char* out) {
-    return g_convertAnsi == 1 ? platform::ConvertAnsiToUtf8(line, out) : RepairUtf8(line, out);
-}
-
-void CopyLineToUtf8(const char* line, char* destination) {
+void CopyLineToUtf8(const char* line, char* destination, LineConversion conversion) {
     // strlen and memchr are vectorised; strcspn is not and showed in the loading profile.
     std::size_t length = std::strlen(line);
     for (const char terminator : {'\r', '\n'}) {
@@ -54,25 +36,26 @@ void CopyLineToUtf8(const char* line, char* destination) {
     const std::size_t copied = std::min(length, kLineBufferBytes - 1);
     std::memmove(destination, line, copied);
     destination[copied] = '\0';
-    if (!StoredLinesAreConverted()) {
+    if (conversion == LineConversion::kNone) {
         return;
     }
-    std::string& utf8 = ConversionScratch();
-    utf8.resize(copied * kMaxConvertedBytesPerByte);
-    utf8.resize(ConvertStoredLine(std::string_view(destination, copied), utf8.data()));
-    const std::size_t converted = Utf8PrefixLength(utf8, kLineBufferBytes - 1);
-    std::memcpy(destination, utf8.data(), converted);
+    char utf8[(kLineBufferBytes - 1) * kMaxConvertedBytesPerByte];
+    const std::size_t utf8Length =
+        ConvertStoredLine(conversion, std::string_view(destination, copied), utf8);
+    const std::size_t converted =
+        Utf8PrefixLength(std::string_view(utf8, utf8Length), kLineBufferBytes - 1);
+    std::memcpy(destination, utf8, converted);
     destination[converted] = '\0';
 }
 
-void Utf8ToDisplay(const char* text) {
-    static std::u16string utf16;
+std::u16string Utf8ToDisplay(const char* text) {
+    std::u16string utf16;
     platform::ConvertUtf8ToUtf16(text, utf16);
     std::size_t units = std::min(utf16.size(), kDisplayUnits - 1);
     if (units < utf16.size() && units > 0 && utf16[units - 1] >= 0xD800 &&
         utf16[units - 1] <= 0xDBFF) {
         --units;  // keep a surrogate pair whole or leave it out
     }
-    std::fill(std::begin(g_displayText), std::end(g_displayText), u'\0');
-    std::copy_n(utf16.begin(), units, g_displayText);
+    utf16.resize(units);
+    return utf16;
 }

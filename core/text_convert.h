@@ -4,44 +4,41 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "core/utf8_repair.h"
 #include "platform/code_page.h"
 
-// 1 while stored lines are converted from the ANSI code page to UTF-8. Every decoded
-// quiz header sets it for its own file.
-extern int g_convertAnsi;
+// How the lines of one quiz file become stored text; the file's header decides it
+// (ReadQuizHeader), and each file is read by its own.
+enum class LineConversion {
+    kFromAnsi,    // plain files: from the ANSI code page to UTF-8
+    kRepairUtf8,  // files marked "U", written by hand: ill-formed UTF-8 becomes U+FFFD
+    kNone,        // files that the builder scrambled: valid UTF-8, taken as they are
+};
 
-// 1 while stored lines are UTF-8 that may be ill-formed (files marked "U", written by
-// hand), so that they are repaired as they are stored. Files that the builder scrambled
-// hold valid UTF-8 and are taken as they are. Every decoded quiz header sets it.
-extern int g_repairUtf8;
-
+// The most UTF-16 units a shown text has, NUL included.
 inline constexpr std::size_t kDisplayUnits = 256;
-// The UTF-16 text of the last Utf8ToDisplay call, NUL-terminated.
-extern char16_t g_displayText[kDisplayUnits];
-
-// Whether stored lines are converted at all: g_convertAnsi or g_repairUtf8 is 1.
-bool StoredLinesAreConverted();
 
 // The most bytes that ConvertStoredLine writes for one byte of its line.
 inline constexpr std::size_t kMaxConvertedBytesPerByte =
     std::max(platform::kMaxUtf8BytesPerAnsiByte, kMaxRepairedBytesPerByte);
 
-// Converts `line` as the flags say (from the ANSI code page, or repaired UTF-8) into `out`,
-// which holds at least kMaxConvertedBytesPerByte * line.size() bytes, and returns the
-// number of bytes written (no terminator). Only while StoredLinesAreConverted().
-std::size_t ConvertStoredLine(std::string_view line, char* out);
+// Converts `line` as `conversion` says (from the ANSI code page, or repaired UTF-8; not
+// kNone) into `out`, which holds at least kMaxConvertedBytesPerByte * line.size() bytes,
+// and returns the number of bytes written (no terminator).
+std::size_t ConvertStoredLine(LineConversion conversion, std::string_view line, char* out);
 
 // Copies `line` into `destination` (kLineBufferBytes) up to its first NUL, LF or CR and,
-// while g_convertAnsi is 1, replaces the copy by its UTF-8 conversion; while g_repairUtf8
-// is 1, by the copy with every ill-formed UTF-8 sequence replaced by U+FFFD.
-void CopyLineToUtf8(const char* line, char* destination);
+// for kFromAnsi, replaces the copy by its UTF-8 conversion; for kRepairUtf8, by the copy
+// with every ill-formed UTF-8 sequence replaced by U+FFFD.
+void CopyLineToUtf8(const char* line, char* destination, LineConversion conversion);
 
-// Converts UTF-8 into g_displayText. A text of more than 255 UTF-16 units is cut there,
-// never between the two halves of a surrogate pair.
-void Utf8ToDisplay(const char* text);
+// The UTF-16 text that the viewer shows for a UTF-8 text. A text of more than
+// kDisplayUnits - 1 UTF-16 units is cut there, never between the two halves of a
+// surrogate pair.
+std::u16string Utf8ToDisplay(const char* text);
 
 // The longest prefix of `text` of at most `limit` bytes that does not end inside a UTF-8
 // character.

@@ -259,6 +259,7 @@ struct Converters {
 };
 
 std::optional<Converters>& ConvertersSlot() {
+    // Per process by design: only the opened converters of the process's code page setting.
     static std::optional<Converters> converters;
     return converters;
 }

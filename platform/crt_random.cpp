@@ -5,6 +5,7 @@
 namespace platform {
 namespace {
 
+// The C runtime's one generator: seeded once per process, and every draw moves it on.
 std::uint32_t g_randomState = 1;
 
 }  // namespace

@@ -3,150 +3,137 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <iterator>
 #include <utility>
 
-#include "core/card_store.h"
 #include "core/text_convert.h"
 #include "platform/crt_random.h"
-
-DrillState g_drillState;
 
 namespace {
 
 std::u16string Display(const char* utf8) {
-    Utf8ToDisplay(utf8);
-    return std::u16string(g_displayText);
+    return Utf8ToDisplay(utf8);
 }
 
-const char* PromptSide(int row) {
-    return g_drillState.qaMode == 1 ? g_cardStore.questions[row] : g_cardStore.answers[row];
+const char* PromptSide(const Drill& drill, int row) {
+    return drill.state.qaMode == 1 ? drill.cards.questions[row] : drill.cards.answers[row];
 }
 
-const char* HiddenSide(int row) {
-    return g_drillState.qaMode == 1 ? g_cardStore.answers[row] : g_cardStore.questions[row];
+const char* HiddenSide(const Drill& drill, int row) {
+    return drill.state.qaMode == 1 ? drill.cards.answers[row] : drill.cards.questions[row];
 }
 
-int CardCount() {
-    return std::clamp(g_cardStore.count, 0, kMaxCards);
+int CardCount(const Drill& drill) {
+    return std::clamp(drill.cards.count, 0, kMaxCards);
 }
 
-void SetFileOrder() {
-    const int count = CardCount();
+void SetFileOrder(Drill& drill) {
+    const int count = CardCount(drill);
     for (int position = 0; position < count; ++position) {
-        g_drillState.order[position] = position;
+        drill.state.order[position] = position;
     }
 }
 
 }  // namespace
 
-void ResetDrillState() {
-    g_drillState.cursor = 0;
-    std::fill(std::begin(g_drillState.order), std::end(g_drillState.order), 0);
-    g_drillState.qaMode = 1;
-    g_drillState.shuffleMode = 1;
-    g_drillState.hintLength = 0;
+void StartDrill(Drill& drill) {
+    SetFileOrder(drill);
+    drill.state.cursor = 0;
 }
 
-void StartDrill() {
-    SetFileOrder();
-    g_drillState.cursor = 0;
-}
-
-void ShowCards(DrillWindow& window) {
-    DrillState& drill = g_drillState;
-    const int count = CardCount();
-    drill.hintLength = 0;
+void ShowCards(Drill& drill, DrillWindow& window) {
+    DrillState& state = drill.state;
+    const int count = CardCount(drill);
+    state.hintLength = 0;
 
     window.m_line1.clear();
     window.m_line2.clear();
-    if (drill.cursor > 0) {
-        const int row = drill.order[drill.cursor - 1];
-        window.m_line1 = Display(PromptSide(row));
-        window.m_line2 = Display(HiddenSide(row));
+    if (state.cursor > 0) {
+        const int row = state.order[state.cursor - 1];
+        window.m_line1 = Display(PromptSide(drill, row));
+        window.m_line2 = Display(HiddenSide(drill, row));
     }
     window.m_line3.clear();
-    if (drill.cursor < count) {
-        window.m_line3 = Display(PromptSide(drill.order[drill.cursor]));
+    if (state.cursor < count) {
+        window.m_line3 = Display(PromptSide(drill, state.order[state.cursor]));
     }
 
     char status[32];
-    std::snprintf(status, sizeof status, "SEC: %03d NO. %04d", drill.cursor / kSectionSize + 1,
-                  drill.cursor + 1);
+    std::snprintf(status, sizeof status, "SEC: %03d NO. %04d", state.cursor / kSectionSize + 1,
+                  state.cursor + 1);
     window.m_status = Display(status);
     window.UpdateData(false);
 }
 
-void StepForward(DrillWindow& window) {
-    if (g_drillState.cursor < CardCount()) {
-        ++g_drillState.cursor;
+void StepForward(Drill& drill, DrillWindow& window) {
+    if (drill.state.cursor < CardCount(drill)) {
+        ++drill.state.cursor;
     }
-    ShowCards(window);
+    ShowCards(drill, window);
 }
 
-void StepBack(DrillWindow& window) {
-    if (g_drillState.cursor - 1 >= 0) {
-        --g_drillState.cursor;
+void StepBack(Drill& drill, DrillWindow& window) {
+    if (drill.state.cursor - 1 >= 0) {
+        --drill.state.cursor;
     }
-    ShowCards(window);
+    ShowCards(drill, window);
 }
 
-void NextSection(DrillWindow& window) {
-    const int nextStart = (g_drillState.cursor / kSectionSize + 1) * kSectionSize;
-    if (nextStart < CardCount()) {
-        g_drillState.cursor = nextStart;
+void NextSection(Drill& drill, DrillWindow& window) {
+    const int nextStart = (drill.state.cursor / kSectionSize + 1) * kSectionSize;
+    if (nextStart < CardCount(drill)) {
+        drill.state.cursor = nextStart;
     }
-    ShowCards(window);
+    ShowCards(drill, window);
 }
 
-void PreviousSection(DrillWindow& window) {
-    int& cursor = g_drillState.cursor;
+void PreviousSection(Drill& drill, DrillWindow& window) {
+    int& cursor = drill.state.cursor;
     if (cursor % kSectionSize != 0) {
         cursor = cursor / kSectionSize * kSectionSize;
     } else if (cursor - kSectionSize >= 0) {
         cursor -= kSectionSize;
     }
-    ShowCards(window);
+    ShowCards(drill, window);
 }
 
-void JumpToSection(DrillWindow& window) {
+void JumpToSection(Drill& drill, DrillWindow& window) {
     window.UpdateData(true);
     // A list without a selection reports -1; only an entry of the list may move the cursor.
     const int section = window.m_sectionIndex;
-    if (section >= 0 && section < SectionEntryCount()) {
-        g_drillState.cursor = section * kSectionSize;
+    if (section >= 0 && section < SectionEntryCount(drill)) {
+        drill.state.cursor = section * kSectionSize;
     }
-    ShowCards(window);
+    ShowCards(drill, window);
 }
 
-void ShowHint(DrillWindow& window) {
-    DrillState& drill = g_drillState;
-    if (drill.cursor >= CardCount()) {
+void ShowHint(Drill& drill, DrillWindow& window) {
+    DrillState& state = drill.state;
+    if (state.cursor >= CardCount(drill)) {
         return;
     }
-    const std::u16string hidden = Display(HiddenSide(drill.order[drill.cursor]));
+    const std::u16string hidden = Display(HiddenSide(drill, state.order[state.cursor]));
     window.m_line1 = u"[HINT]";
-    if (drill.hintLength <= INT_MAX - kHintStep) {
-        drill.hintLength += kHintStep;
+    if (state.hintLength <= INT_MAX - kHintStep) {
+        state.hintLength += kHintStep;
     }
-    window.m_line2 = hidden.substr(0, std::min<std::size_t>(drill.hintLength, hidden.size()));
+    window.m_line2 = hidden.substr(0, std::min<std::size_t>(state.hintLength, hidden.size()));
     window.UpdateData(false);
 }
 
-void ToggleQaMode(DrillWindow& window) {
-    if (g_drillState.qaMode == 0) {
-        g_drillState.qaMode = 1;
+void ToggleQaMode(Drill& drill, DrillWindow& window) {
+    if (drill.state.qaMode == 0) {
+        drill.state.qaMode = 1;
         window.SetButtonText(viewer::resources::kQaButton, u"QA");
     } else {
-        g_drillState.qaMode = 0;
+        drill.state.qaMode = 0;
         window.SetButtonText(viewer::resources::kQaButton, u"AQ");
     }
-    ShowCards(window);
+    ShowCards(drill, window);
 }
 
-void CycleShuffleMode(DrillWindow& window) {
+void CycleShuffleMode(Drill& drill, DrillWindow& window) {
     std::pair<int, const char16_t*> next;
-    switch (g_drillState.shuffleMode) {
+    switch (drill.state.shuffleMode) {
         case 1:
             next = {10, u"R10"};
             break;
@@ -160,22 +147,22 @@ void CycleShuffleMode(DrillWindow& window) {
             next = {1, u"N"};
             break;
     }
-    g_drillState.shuffleMode = next.first;
+    drill.state.shuffleMode = next.first;
     window.SetButtonText(viewer::resources::kShuffleButton, next.second);
     if (next.first == 1) {
-        SetFileOrder();
+        SetFileOrder(drill);
     } else {
-        ShuffleBlocks(next.first == 0 ? CardCount() : next.first);
+        ShuffleBlocks(drill, next.first == 0 ? CardCount(drill) : next.first);
     }
-    ShowCards(window);
+    ShowCards(drill, window);
 }
 
-void ShuffleBlocks(int blockSize) {
-    const int count = CardCount();
+void ShuffleBlocks(Drill& drill, int blockSize) {
+    const int count = CardCount(drill);
     if (count == 0 || blockSize < 1) {
         return;
     }
-    int* order = g_drillState.order;
+    int* order = drill.state.order;
     for (int blockStart = 0; blockStart < count;) {
         const int blockLength = std::min(blockSize, count - blockStart);
         // Each position swaps with any of its block, itself included: the orders that
@@ -188,8 +175,8 @@ void ShuffleBlocks(int blockSize) {
     }
 }
 
-int SectionEntryCount() {
-    return CardCount() / kSectionSize + 1;
+int SectionEntryCount(const Drill& drill) {
+    return CardCount(drill) / kSectionSize + 1;
 }
 
 std::u16string SectionEntryText(int sectionNumber) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/card_store.h"
 #include "core/quiz_limits.h"
 #include "viewer/control_ids.h"
 
@@ -19,7 +20,13 @@ struct DrillState {
     int hintLength = 0;      // UTF-16 units of the hidden side the hint shows
 };
 
-extern DrillState g_drillState;
+// One drill: its state and the cards it runs over (the quiz that its window loaded). The
+// window owns it, on the heap; a new drill starts as the program starts.
+struct Drill {
+    explicit Drill(const CardStore& drilledCards) : cards(drilledCards) {}
+    const CardStore& cards;
+    DrillState state;
+};
 
 // What the drill needs of the main window: its four texts, the section index, the
 // transfer to and from the controls, and button labels.
@@ -36,21 +43,18 @@ class DrillWindow {
     virtual void SetButtonText(int controlId, std::u16string_view text) = 0;
 };
 
-// Resets the drill to its state at program start (tests; the program starts there).
-void ResetDrillState();
-
-void StartDrill();
-void ShowCards(DrillWindow& window);
-void StepForward(DrillWindow& window);
-void StepBack(DrillWindow& window);
-void NextSection(DrillWindow& window);
-void PreviousSection(DrillWindow& window);
-void JumpToSection(DrillWindow& window);
-void ShowHint(DrillWindow& window);
-void ToggleQaMode(DrillWindow& window);
-void CycleShuffleMode(DrillWindow& window);
-void ShuffleBlocks(int blockSize);
+void StartDrill(Drill& drill);
+void ShowCards(Drill& drill, DrillWindow& window);
+void StepForward(Drill& drill, DrillWindow& window);
+void StepBack(Drill& drill, DrillWindow& window);
+void NextSection(Drill& drill, DrillWindow& window);
+void PreviousSection(Drill& drill, DrillWindow& window);
+void JumpToSection(Drill& drill, DrillWindow& window);
+void ShowHint(Drill& drill, DrillWindow& window);
+void ToggleQaMode(Drill& drill, DrillWindow& window);
+void CycleShuffleMode(Drill& drill, DrillWindow& window);
+void ShuffleBlocks(Drill& drill, int blockSize);
 
 // The section list's entries: "SEC: 001" ... for count / 10 + 1 sections.
-int SectionEntryCount();
+int SectionEntryCount(const Drill& drill);
 std::u16string SectionEntryText(int sectionNumber);  // 1-based

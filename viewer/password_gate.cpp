@@ -6,21 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-#include <utility>
 
 #include "platform/code_page.h"
 
 namespace {
-
-PasswordPrompt& Prompt() {
-    static PasswordPrompt prompt;
-    return prompt;
-}
-
-std::function<void()>& WrongPasswordNotice() {
-    static std::function<void()> notice = [] { std::fputs("wrong password.\n", stderr); };
-    return notice;
-}
 
 // Wipes a typed password once it has been compared.
 template <typename Text>
@@ -32,14 +21,6 @@ void Forget(Text& text) {
 }
 
 }  // namespace
-
-void SetPasswordPrompt(PasswordPrompt prompt) {
-    Prompt() = std::move(prompt);
-}
-
-void SetWrongPasswordNotice(std::function<void()> notice) {
-    WrongPasswordNotice() = std::move(notice);
-}
 
 std::string Sha256Hex(std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -57,7 +38,8 @@ std::string Sha256Hex(std::string_view bytes) {
     return hex;
 }
 
-bool PasswordGate(const char* passwordLine, const RememberedPasswordsFiles& files) {
+bool PasswordGate(const char* passwordLine, const RememberedPasswordsFiles& files,
+                  const PasswordDialogs& dialogs) {
     const std::string_view expected(passwordLine, std::strlen(passwordLine));
     const std::string digest = Sha256Hex(expected);
 
@@ -69,7 +51,7 @@ bool PasswordGate(const char* passwordLine, const RememberedPasswordsFiles& file
         }
     }
 
-    std::u16string typed = Prompt() ? Prompt()() : std::u16string();
+    std::u16string typed = dialogs.prompt ? dialogs.prompt() : std::u16string();
     std::string typedAnsi;
     // A character the code page cannot hold would become '?' and match any other such
     // character: a password typed with one is wrong.
@@ -78,8 +60,10 @@ bool PasswordGate(const char* passwordLine, const RememberedPasswordsFiles& file
     Forget(typed);
     Forget(typedAnsi);
     if (!accepted) {
-        if (WrongPasswordNotice()) {
-            WrongPasswordNotice()();
+        if (dialogs.wrongPasswordNotice) {
+            dialogs.wrongPasswordNotice();
+        } else {
+            std::fputs("wrong password.\n", stderr);
         }
         return false;
     }

@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <utility>
 
-#include "core/card_store.h"
 #include "core/quiz_file_name.h"
 #include "core/quiz_loader.h"
 #include "platform/careful_file.h"
@@ -18,16 +16,6 @@
 #include "viewer/printable.h"
 
 namespace {
-
-std::optional<std::string>& ProgramFolderOverride() {
-    static std::optional<std::string> folder;
-    return folder;
-}
-
-std::vector<std::string>& StartupArguments() {
-    static std::vector<std::string> arguments;
-    return arguments;
-}
 
 std::string ProgramFileFromProc() {
     std::string path(256, '\0');
@@ -68,9 +56,6 @@ std::optional<std::string> LoadFailureReason(LoadResult result) {
 }  // namespace
 
 std::string ProgramFolder() {
-    if (ProgramFolderOverride()) {
-        return *ProgramFolderOverride();
-    }
     const std::string program = ProgramFileFromProc();
     const std::size_t slash = program.rfind('/');
     if (slash == std::string::npos) {
@@ -79,20 +64,7 @@ std::string ProgramFolder() {
     return slash == 0 ? std::string("/") : program.substr(0, slash);
 }
 
-void SetProgramFolderForTesting(std::string folder) {
-    if (folder.empty()) {
-        ProgramFolderOverride().reset();
-    } else {
-        ProgramFolderOverride() = std::move(folder);
-    }
-}
-
-void SetStartupArguments(std::vector<std::string> arguments) {
-    StartupArguments() = std::move(arguments);
-}
-
-bool FindQuizFile(std::string& quizPath) {
-    const std::string folder = ProgramFolder();
+bool FindQuizFile(const std::string& folder, std::string& quizPath) {
     if (folder.empty()) {
         return false;  // never the current directory in its place
     }
@@ -116,12 +88,14 @@ void FallBackFromUnknownCodePage() {
                  Printable(unknown).c_str(), platform::AnsiCodePage().c_str());
 }
 
-void LoadStartupQuiz() {
+void LoadStartupQuiz(const QuizStartup& startup, QuizReader& quiz) {
     FallBackFromUnknownCodePage();
+    const std::string programFolder =
+        startup.programFolder.empty() ? ProgramFolder() : startup.programFolder;
     std::string quizPath;
-    if (!StartupArguments().empty()) {
-        quizPath = StartupArguments().front();
-    } else if (!FindQuizFile(quizPath)) {
+    if (!startup.arguments.empty()) {
+        quizPath = startup.arguments.front();
+    } else if (!FindQuizFile(programFolder, quizPath)) {
         return;
     }
 
@@ -132,13 +106,13 @@ void LoadStartupQuiz() {
         return;
     }
     const RememberedPasswordsFiles remembered = RememberedPasswordsFilesFor(
-        ProgramFolder(),
+        programFolder,
         platform::UserStateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
-    const auto gate = [&remembered](const char* passwordLine) {
-        return PasswordGate(passwordLine, remembered);
+    const auto gate = [&remembered, &startup](const char* passwordLine) {
+        return PasswordGate(passwordLine, remembered, startup.passwordDialogs);
     };
     // The loader closes the file.
-    if (const auto failure = LoadFailureReason(LoadQuizFile(file.release(), gate))) {
+    if (const auto failure = LoadFailureReason(LoadQuizFile(file.release(), gate, quiz))) {
         ReportUnreadable(quizPath, *failure);
     }
 }

@@ -107,10 +107,10 @@ void CheckObserver::OnSourceLeftOut(LeftOutReason reason) {
     }
 }
 
-void CheckObserver::OnSourceRead(std::size_t length, const QuizStart& start) {
-    CardOriginObserver::OnSourceRead(length, start);
+void CheckObserver::OnSourceRead(std::string_view text, const QuizStart& start) {
+    CardOriginObserver::OnSourceRead(text, start);
     ++quizFiles_;
-    source_.length = length;
+    source_.text = text;
     source_.utf8 = start.header.kindMark == kUtf8Mark;
     source_.questionFirst = start.header.questionFirst;
 
@@ -122,21 +122,21 @@ void CheckObserver::OnSourceRead(std::size_t length, const QuizStart& start) {
         }
         return;
     }
-    if (length <= start.headerStart) {
+    if (text.size() <= start.headerStart) {
         source_.empty = true;
         AddHere(1, "empty file: it adds no cards");
         return;
     }
-    source_.lineEndsAreLoneCarriageReturns = std::memchr(g_fileBuffer, '\n', length) == nullptr &&
-                                             std::memchr(g_fileBuffer, '\r', length) != nullptr;
+    source_.lineEndsAreLoneCarriageReturns =
+        text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos;
     if (source_.lineEndsAreLoneCarriageReturns) {
         AddHere(1,
                 "line ends are carriage returns alone (an old Mac file): the file reads as "
                 "one long line");
     }
-    const std::string_view text(g_fileBuffer + start.headerStart, length - start.headerStart);
-    source_.undecodable = NextUndecodable(text, 0, source_.utf8).offset != std::string_view::npos;
-    source_.readsAsUtf8 = !source_.utf8 && ReadsAsUtf8(text);
+    const std::string_view body = text.substr(std::min(start.headerStart, text.size()));
+    source_.undecodable = NextUndecodable(body, 0, source_.utf8).offset != std::string_view::npos;
+    source_.readsAsUtf8 = !source_.utf8 && ReadsAsUtf8(body);
     if (source_.readsAsUtf8) {
         const std::string_view header(start.headerLine);
         source_.utf8Header = std::string(source_.questionFirst ? "QAU" : "AQU") + " " +
@@ -204,15 +204,15 @@ void CheckObserver::CheckLineEnd(const LineRead& line, const TextPlace& place) {
     source_.inSplitLine = stoppedAtLimit;
     source_.pieceOfSplitLine = stoppedAtLimit || continuation;
     if (!stoppedAtLimit) {
-        const std::size_t lineFeed = g_fileBuffer[end] == '\r' ? end + 1 : end;
-        if (g_fileBuffer[lineFeed] == '\n')
+        const std::size_t lineFeed = source_.ByteAt(end) == '\r' ? end + 1 : end;
+        if (source_.ByteAt(lineFeed) == '\n')
             lineCounter().LineFeedAt(lineFeed);
         // A single NUL byte ends a line, and one right after a line end is stepped over.
         const std::size_t last = line.start + line.consumed - 1;
-        if (g_fileBuffer[end] == '\0' && end < source_.length) {
+        if (source_.ByteAt(end) == '\0' && end < source_.text.size()) {
             AddHere(place.line, "NUL byte at column " + Number(place.column + line.length) +
                                     " ends the line; the bytes after it are read as a new line");
-        } else if (last > end && last < source_.length && g_fileBuffer[last] == '\0') {
+        } else if (last > end && last < source_.text.size() && source_.ByteAt(last) == '\0') {
             const TextPlace nul = lineCounter().At(last);
             AddHere(nul.line, "stray NUL byte at column " + Number(nul.column) +
                                   ": the reader steps over it");
@@ -223,12 +223,12 @@ void CheckObserver::CheckLineEnd(const LineRead& line, const TextPlace& place) {
         return;  // told at the start of the line
     // The whole of what the reader would have liked to take as one line.
     std::size_t rest = line.length;
-    while (line.start + rest < source_.length && g_fileBuffer[line.start + rest] != '\n' &&
-           g_fileBuffer[line.start + rest] != '\0') {
+    while (line.start + rest < source_.text.size() && source_.ByteAt(line.start + rest) != '\n' &&
+           source_.ByteAt(line.start + rest) != '\0') {
         ++rest;
     }
-    if (rest > 0 && g_fileBuffer[line.start + rest] == '\n' &&
-        g_fileBuffer[line.start + rest - 1] == '\r') {
+    if (rest > 0 && source_.ByteAt(line.start + rest) == '\n' &&
+        source_.ByteAt(line.start + rest - 1) == '\r') {
         --rest;
     }
     const char* next = line.role == LineRole::kHeader     ? "the password line"
@@ -241,7 +241,7 @@ void CheckObserver::CheckLineEnd(const LineRead& line, const TextPlace& place) {
 // Told once, at the first line that would show garbled.
 void CheckObserver::CheckEncodingMark(const LineRead& line, const TextPlace& place) {
     if (!source_.readsAsUtf8 || line.role == LineRole::kPassword ||
-        !HoldsNonAscii(std::string_view(g_fileBuffer + line.start, line.length))) {
+        !HoldsNonAscii(std::string_view(source_.text.data() + line.start, line.length))) {
         return;
     }
     source_.readsAsUtf8 = false;
@@ -253,11 +253,10 @@ void CheckObserver::CheckEncodingMark(const LineRead& line, const TextPlace& pla
 
 // A tab-separated card, as other programs write them, is one line here.
 void CheckObserver::CheckTab(const LineRead& line, const TextPlace& place) {
-    const void* tab = std::memchr(g_fileBuffer + line.start, '\t', line.keptLength);
-    if (tab == nullptr)
+    const std::string_view text(source_.text.data() + line.start, line.keptLength);
+    const std::size_t column = text.find('\t');
+    if (column == std::string_view::npos)
         return;
-    const auto column =
-        static_cast<std::size_t>(static_cast<const char*>(tab) - (g_fileBuffer + line.start));
     AddHere(place.line, "tab at column " + Number(place.column + column) +
                             ": question and answer go on separate lines");
 }
@@ -281,7 +280,7 @@ void CheckObserver::CheckCardText(const LineRead& line, const TextPlace& place) 
 }
 
 void CheckObserver::CheckInvalidBytes(const LineRead& line, const TextPlace& place) {
-    const std::string_view text(g_fileBuffer + line.start, line.keptLength);
+    const std::string_view text(source_.text.data() + line.start, line.keptLength);
     ByteRun run = NextUndecodable(text, 0, source_.utf8);
     if (run.offset == std::string_view::npos)
         return;
@@ -348,11 +347,11 @@ void CheckObserver::PairLine(const LineRead& line, std::size_t lineNumber) {
 }
 
 void CheckObserver::OnTextEnd(std::size_t position) {
-    if (position < source_.length) {
+    if (position < source_.text.size()) {
         const TextPlace place = lineCounter().At(position);
         AddHere(place.line, "NUL byte at column " + Number(place.column) +
                                 " ends the text: the rest of the file (" +
-                                CountOf(source_.length - position - 1, "byte", "bytes") +
+                                CountOf(source_.text.size() - position - 1, "byte", "bytes") +
                                 ") is not read");
     }
     if (source_.hasPendingLine) {

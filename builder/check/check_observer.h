@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "builder/pipeline/card_origin_observer.h"
@@ -28,7 +29,7 @@ class CheckObserver : public CardOriginObserver {
     void OnListed(const SourceList& sources) override;
     void OnEntryLeftOut(const platform::DirectoryEntry& entry, LeftOutReason reason) override;
     void OnSourceStart(const std::string& path) override;
-    void OnSourceRead(std::size_t length, const QuizStart& start) override;
+    void OnSourceRead(std::string_view text, const QuizStart& start) override;
     void OnSourceLeftOut(LeftOutReason reason) override;
     void OnLine(const LineRead& line) override;
     void OnTextEnd(std::size_t position) override;
@@ -46,7 +47,7 @@ class CheckObserver : public CardOriginObserver {
   private:
     // The file being merged.
     struct Source {
-        std::size_t length = 0;
+        std::string_view text;  // the file's bytes, as the merge read them
         bool utf8 = false;
         bool questionFirst = false;
         bool empty = false;
@@ -63,6 +64,8 @@ class CheckObserver : public CardOriginObserver {
         bool hasPendingLine = false;    // a first card line waits for its partner
         std::size_t pendingLine = 0;
         std::size_t pendingLength = 0;
+        // The byte at `offset`; past the end the NUL bytes that end every text.
+        char ByteAt(std::size_t offset) const { return offset < text.size() ? text[offset] : '\0'; }
     };
 
     const std::string& fileName() const { return fileNames().back(); }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -71,7 +72,8 @@ void AddRefusal(const PlanRefusal& refusal, const SourceList& sources, CheckObse
 
 FolderCheck CheckFolder(const std::string& startDirectory, const std::string& folderText) {
     FolderCheck check;
-    CardStore& cards = g_cardStore;
+    const auto store = std::make_unique<CardStore>();
+    CardStore& cards = *store;
     // The check is given no password: the plan counts the merged quiz file without one.
     const CreateRequest request{startDirectory, folderText, ""};
     CheckObserver observer(cards);

@@ -241,7 +241,8 @@ ImportResult ImportPackage(const std::string& startDirectory, const std::string&
         for (int n = 2; std::find(stems.begin(), stems.end(), stem) != stems.end(); ++n)
             stem = base + " (" + std::to_string(n) + ")";
         stems.push_back(stem);
-        quizzes.push_back({JoinPath(folder, stem + std::string(kQuizFileExtension)), deck.name, &deck.cards, &deck.losses});
+        quizzes.push_back({JoinPath(folder, stem + std::string(kQuizFileExtension)), deck.name,
+                           &deck.cards, &deck.losses});
     }
     return WriteQuizFiles(startDirectory, deckPath, folder, quizzes, package.drops);
 }

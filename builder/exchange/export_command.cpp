@@ -1,5 +1,7 @@
 #include "builder/exchange/export_command.h"
 
+#include <memory>
+
 #include "builder/common/message_text.h"
 #include "builder/common/path_name.h"
 #include "builder/exchange/export_output.h"
@@ -13,14 +15,14 @@
 
 namespace {
 
-std::vector<ExportCard> MergedCards(const CardOriginObserver& origins) {
+std::vector<ExportCard> MergedCards(const CardStore& store, const CardOriginObserver& origins) {
     std::vector<ExportCard> cards;
-    cards.reserve(static_cast<std::size_t>(g_cardStore.count));
-    for (int i = 0; i < g_cardStore.count; ++i) {
+    cards.reserve(static_cast<std::size_t>(store.count));
+    for (int i = 0; i < store.count; ++i) {
         const CardOriginObserver::Origin origin = origins.OriginOf(i);
         ExportCard card;
-        card.question = g_cardStore.questions[i];
-        card.answer = g_cardStore.answers[i];
+        card.question = store.questions[i];
+        card.answer = store.answers[i];
         if (origin.file >= 0)
             card.file = origins.fileNames()[static_cast<std::size_t>(origin.file)];
         card.line = origin.line;
@@ -61,7 +63,8 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
     if (!output.refusal.empty())
         return NothingWritten(CreateOutcome::kFailed, output.refusal);
     CardOriginObserver origins;
-    CardStore& cards = g_cardStore;
+    const auto store = std::make_unique<CardStore>();
+    CardStore& cards = *store;
     const CreatePlan plan = RunFrontStages(request, cards, &origins).plan;
     if (plan.refusal)
         return NothingWritten(OutcomeOf(*plan.refusal), plan.refusal->message);
@@ -70,7 +73,8 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
     const ExportText exported =
         format == ExportFormat::kStudy
             ? StudyExport(outputs, cards)
-            : ExportCards(format, outputs.outputName, MergedCards(origins), outputs.book.modified);
+            : ExportCards(format, outputs.outputName, MergedCards(cards, origins),
+                          outputs.book.modified);
     if (!exported.failure.empty())
         return NothingWritten(CreateOutcome::kFailed, exported.failure);
     const std::string& folderText = request.folderText;

@@ -7,9 +7,8 @@ void CardOriginObserver::OnSourceStart(const std::string& path) {
     counter_.reset();
 }
 
-void CardOriginObserver::OnSourceRead(std::size_t length, const QuizStart& start) {
-    (void)length;
-    counter_.emplace(g_fileBuffer, start.headerStart);
+void CardOriginObserver::OnSourceRead(std::string_view text, const QuizStart& start) {
+    counter_.emplace(text.data(), start.headerStart);
     questionFirst_ = start.header.questionFirst;
 }
 

@@ -18,7 +18,7 @@ class CardOriginObserver : public MergeObserver {
     };
 
     void OnSourceStart(const std::string& path) override;
-    void OnSourceRead(std::size_t length, const QuizStart& start) override;
+    void OnSourceRead(std::string_view text, const QuizStart& start) override;
     void OnLine(const LineRead& line) override;
 
     const std::vector<std::string>& fileNames() const { return fileNames_; }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "builder/pipeline/merge_limits.h"
 #include "core/quiz_loader.h"
@@ -23,9 +24,10 @@ class MergeObserver : public QuizReadObserver {
     }
     // MergeSource starts on a listed entry; every event up to the next start is about it.
     virtual void OnSourceStart(const std::string& path) { (void)path; }
-    // The entry was read whole into g_fileBuffer (`length` bytes) and its header decoded.
-    virtual void OnSourceRead(std::size_t length, const QuizStart& start) {
-        (void)length, (void)start;
+    // The entry was read whole (`text`, valid until the next source starts; two NUL bytes
+    // follow it) and its header decoded.
+    virtual void OnSourceRead(std::string_view text, const QuizStart& start) {
+        (void)text, (void)start;
     }
     virtual void OnSourceLeftOut(LeftOutReason reason) { (void)reason; }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "builder/common/path_name.h"
 #include "builder/render/merged_quiz.h"
@@ -25,8 +26,8 @@ void NoteLeftOut(MergeLimits& limits, LeftOutReason reason, const std::string& p
 
 }  // namespace
 
-void MergeSource(const std::string& path, CardStore& cards, MergeLimits& limits,
-                 MergeObserver* observer) {
+void MergeSource(const std::string& path, QuizFileBuffer& buffer, CardStore& cards,
+                 MergeLimits& limits, MergeObserver* observer) {
     if (observer != nullptr)
         observer->OnSourceStart(path);
     // A directory whose name matches opens for reading on this platform; only regular
@@ -35,9 +36,8 @@ void MergeSource(const std::string& path, CardStore& cards, MergeLimits& limits,
         return;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     LoadResult read = LoadResult::kReadFailed;
-    std::size_t length = 0;
     if (file != nullptr)
-        read = ReadQuizFileIntoBuffer(file, length);
+        read = ReadQuizFileIntoBuffer(file, buffer);
     if (read != LoadResult::kLoaded) {
         const LeftOutReason reason =
             read == LoadResult::kTooLarge ? LeftOutReason::kTooLarge : LeftOutReason::kUnreadable;
@@ -49,13 +49,13 @@ void MergeSource(const std::string& path, CardStore& cards, MergeLimits& limits,
     }
 
     QuizStart start;
-    ReadQuizStart(start);
+    ReadQuizStart(buffer, start);
     if (observer != nullptr)
-        observer->OnSourceRead(length, start);
+        observer->OnSourceRead(buffer.text(), start);
     if (start.header.scrambled())
         return;
-    limits.linesSplit += BeginsLineLongerThanLimit(start.headerStart) ? 1 : 0;
-    limits.linesSplit += BeginsLineLongerThanLimit(start.position) ? 1 : 0;
+    limits.linesSplit += BeginsLineLongerThanLimit(buffer, start.headerStart) ? 1 : 0;
+    limits.linesSplit += BeginsLineLongerThanLimit(buffer, start.position) ? 1 : 0;
     if (observer != nullptr && start.position > start.headerStart) {
         observer->OnLine({.role = LineRole::kHeader,
                           .start = start.headerStart,
@@ -65,7 +65,7 @@ void MergeSource(const std::string& path, CardStore& cards, MergeLimits& limits,
     // The builder neither asks for nor checks a source file's password.
     char passwordLine[kLineBufferBytes] = {};
     std::size_t consumed = 0;
-    if (ReadLine(g_fileBuffer + start.position, passwordLine, consumed) == 0) {
+    if (ReadLine(buffer.bytes + start.position, passwordLine, consumed) == 0) {
         if (observer != nullptr) {
             observer->OnLine({.role = LineRole::kPassword,
                               .start = start.position,
@@ -76,8 +76,8 @@ void MergeSource(const std::string& path, CardStore& cards, MergeLimits& limits,
     }
 
     PairLoadReport report;
-    cards.count += LoadCardPairs(cards, start.position, start.header.questionFirst, cards.count,
-                                 &report, observer);
+    cards.count +=
+        LoadCardPairs(buffer, start.header, cards, start.position, cards.count, &report, observer);
     limits.cardLimitReached = limits.cardLimitReached || report.cardLimitReached;
     limits.textsShortened += report.textsShortened;
     limits.linesSplit += report.linesSplit;
@@ -88,7 +88,9 @@ MergeLimits MergeSources(const SourceList& sources, CardStore& cards, MergeObser
     MergeLimits limits = sources.limits;
     if (!platform::UnknownCodePageMessage().empty())
         return limits;
+    // The bytes of the buffer are written before they are read: no need to clear them.
+    const auto buffer = std::make_unique_for_overwrite<QuizFileBuffer>();
     for (const std::string& path : sources.paths)
-        MergeSource(path, cards, limits, observer);
+        MergeSource(path, *buffer, cards, limits, observer);
     return limits;
 }

@@ -8,12 +8,13 @@
 #include "builder/pipeline/source_list.h"
 #include "core/card_store.h"
 
-// Appends the cards of one listed entry to `cards`. Scrambled quiz files, and entries
-// that are not regular files, are skipped.
-void MergeSource(const std::string& path, CardStore& cards, MergeLimits& limits,
-                 MergeObserver* observer = nullptr);
+// Appends the cards of one listed entry to `cards`, reading it into `buffer`. Scrambled quiz
+// files, and entries that are not regular files, are skipped.
+void MergeSource(const std::string& path, QuizFileBuffer& buffer, CardStore& cards,
+                 MergeLimits& limits, MergeObserver* observer = nullptr);
 
-// The Merge stage: empties `cards` and merges every listed file in listing order. Returns
+// The Merge stage: empties `cards` and merges every listed file in listing order, each read
+// in turn into one file buffer of its own. Returns
 // the limits reached, the listing's included. Nothing is read while the code page in force
 // is unknown: every legacy text would come out empty, and the plan refuses the folder.
 MergeLimits MergeSources(const SourceList& sources, CardStore& cards,

@@ -3,30 +3,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <utility>
 
 namespace builder {
-
-std::string g_lastFolder;
-
-namespace {
 
 std::optional<QString> RunBrowserDialog(QFileDialog& browser) {
     if (browser.exec() != QDialog::Accepted || browser.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
     return browser.selectedFiles().constFirst();
-}
-
-FolderBrowserRunner& BrowserRunner() {
-    static FolderBrowserRunner runner = RunBrowserDialog;
-    return runner;
-}
-
-}  // namespace
-
-void SetFolderBrowserRunner(FolderBrowserRunner runner) {
-    BrowserRunner() = runner ? std::move(runner) : FolderBrowserRunner(RunBrowserDialog);
 }
 
 int BrowseCallback(QFileDialog& browser, int message, const std::string& data) {
@@ -36,20 +20,21 @@ int BrowseCallback(QFileDialog& browser, int message, const std::string& data) {
     return 0;
 }
 
-std::string BrowseFolder(QWidget* owner) {
+std::string BrowseFolder(QWidget* owner, std::string& lastFolder,
+                         const FolderBrowserRunner& runner) {
     QFileDialog browser(owner, QString::fromLatin1(kFolderBrowserTitle));
     browser.setFileMode(QFileDialog::Directory);
     browser.setOption(QFileDialog::ShowDirsOnly, true);
-    BrowseCallback(browser, kBrowseInitialized, g_lastFolder);
+    BrowseCallback(browser, kBrowseInitialized, lastFolder);
 
-    if (const std::optional<QString> chosen = BrowserRunner()(browser)) {
+    if (const std::optional<QString> chosen = runner(browser)) {
         // Only a folder of the file system counts as chosen; anything else gives no path.
         const QFileInfo folder(*chosen);
         if (!chosen->isEmpty() && folder.isDir()) {
-            g_lastFolder = QDir::toNativeSeparators(folder.absoluteFilePath()).toStdString();
+            lastFolder = QDir::toNativeSeparators(folder.absoluteFilePath()).toStdString();
         }
     }
-    return g_lastFolder;
+    return lastFolder;
 }
 
 }  // namespace builder

@@ -1,5 +1,5 @@
 // The folder browser of the builder's window: Qt's folder dialog, opened on the folder
-// last chosen in this run.
+// last chosen in this window.
 #pragma once
 
 #include <QString>
@@ -12,9 +12,6 @@ class QWidget;
 
 namespace builder {
 
-// The folder last chosen in the browser during this run (UTF-8); empty at start.
-extern std::string g_lastFolder;
-
 inline constexpr const char* kFolderBrowserTitle = "folder select";
 
 // The one message the browser sends its callback: it is about to show.
@@ -24,13 +21,15 @@ inline constexpr int kBrowseInitialized = 1;
 // user cancelled. The program runs the dialog itself; tests answer in its place.
 using FolderBrowserRunner = std::function<std::optional<QString>(QFileDialog& browser)>;
 
-// Replaces how the browser is run; an empty runner restores the real dialog.
-void SetFolderBrowserRunner(FolderBrowserRunner runner);
+// Runs the real dialog.
+std::optional<QString> RunBrowserDialog(QFileDialog& browser);
 
-// Shows the browser with `owner` as its parent and returns a copy of g_lastFolder, which
-// changes only when a folder was chosen: a cancelled browser gives back the folder last
-// chosen (empty when none was chosen yet).
-std::string BrowseFolder(QWidget* owner);
+// Shows the browser with `owner` as its parent, run by `runner`, and returns a copy of
+// `lastFolder` (UTF-8, the folder last chosen in the window), which changes only when a
+// folder was chosen: a cancelled browser gives back the folder last chosen (empty when
+// none was chosen yet).
+std::string BrowseFolder(QWidget* owner, std::string& lastFolder,
+                         const FolderBrowserRunner& runner);
 
 // On kBrowseInitialized, opens the browser on `data` (the folder last chosen) unless it is
 // empty. Returns 0 for every message.

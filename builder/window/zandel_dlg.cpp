@@ -8,11 +8,9 @@
 #include <openssl/crypto.h>
 
 #include "builder/pipeline/typed_password.h"
-#include "builder/window/folder_browser.h"
 #include "builder/window/program_icon.h"
 #include "builder/window/zandel_template.h"
 #include "platform/dialog/data_exchange.h"
-#include "platform/dialog/message_box.h"
 
 namespace builder {
 
@@ -87,8 +85,12 @@ void CZandelDlg::OnBnClickedPassword() {
     m_passwordEdit->setEnabled(m_passwordOn);
 }
 
+void CZandelDlg::SetFolderBrowserRunner(FolderBrowserRunner runner) {
+    m_folderBrowserRunner = runner ? std::move(runner) : FolderBrowserRunner(RunBrowserDialog);
+}
+
 void CZandelDlg::OnBnClickedBrowse() {
-    m_folder = BrowseFolder(this);
+    m_folder = BrowseFolder(this, m_lastFolder, m_folderBrowserRunner);
     // Writing the members back must not put an earlier password over the one typed since.
     m_password = m_passwordEdit->text().toStdU16String();
     UpdateData(false);
@@ -115,7 +117,7 @@ void CZandelDlg::OnBnClickedCreate() {
         BusyWindow busy(*this);
         result = CreateOutputs();
     }
-    dialog::MessageBox(this, QString::fromStdString(result.message));
+    ShowMessageBox(QString::fromStdString(result.message));
 }
 
 }  // namespace builder

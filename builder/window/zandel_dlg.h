@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builder/create_command.h"
+#include "builder/window/folder_browser.h"
 #include "platform/dialog/dialog.h"
 
 class QLineEdit;
@@ -25,6 +26,12 @@ class CZandelDlg : public dialog::Dialog {
     std::u16string m_password;  // converted to the legacy code page only when written
     QLineEdit* m_passwordEdit = nullptr;
 
+    // Replaces how the folder browser is run (tests answer in the user's place); an empty
+    // runner restores the real dialog.
+    void SetFolderBrowserRunner(FolderBrowserRunner runner);
+    // The folder last chosen in the browser (UTF-8); empty until one is chosen.
+    const std::string& lastFolder() const { return m_lastFolder; }
+
   protected:
     void DoDataExchange(dialog::DataExchange& dx) override;
     bool OnInitDialog() override;
@@ -37,6 +44,8 @@ class CZandelDlg : public dialog::Dialog {
 
     std::vector<std::string> m_arguments;
     std::string m_startDirectory;
+    std::string m_lastFolder;
+    FolderBrowserRunner m_folderBrowserRunner = RunBrowserDialog;
 };
 
 }  // namespace builder

@@ -162,6 +162,14 @@ void Dialog::SendCommand(Notification event, int id) {
     }
 }
 
+int Dialog::ShowMessageBox(const QString& text, MessageBoxButtons buttons) {
+    return MessageBox(this, text, buttons, m_messageBoxAnswerer);
+}
+
+void Dialog::SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {
+    m_messageBoxAnswerer = std::move(answerer);
+}
+
 bool Dialog::OnInitDialog() {
     UpdateData(false);
     return true;

@@ -12,6 +12,7 @@
 
 #include "platform/dialog/dialog_template.h"
 #include "platform/dialog/dialog_units.h"
+#include "platform/dialog/message_box.h"
 
 class QCloseEvent;
 class QKeyEvent;
@@ -67,6 +68,12 @@ class Dialog : public QDialog {
     // OnOK and OnCancel. Enter, Escape and the close box arrive here as clicks.
     void SendCommand(Notification event, int id);
 
+    // The message boxes of this dialog: MessageBox with this dialog as their parent, each
+    // answered by `answerer` while one is set (tests hand one in before the dialog runs).
+    int ShowMessageBox(const QString& text, MessageBoxButtons buttons = MessageBoxButtons::kOk);
+    void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
+    const MessageBoxAnswerer& messageBoxAnswerer() const { return m_messageBoxAnswerer; }
+
   protected:
     virtual void DoDataExchange(DataExchange&) {}
     // The base runs the first data exchange. true: the first tab stop gets the focus.
@@ -104,6 +111,7 @@ class Dialog : public QDialog {
     std::vector<MessageMapEntry> m_messageMap;
     int m_defaultButtonId = kIdOk;
     bool m_initialised = false;
+    MessageBoxAnswerer m_messageBoxAnswerer;
 };
 
 }  // namespace dialog

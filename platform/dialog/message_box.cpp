@@ -2,18 +2,12 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <utility>
 
 #include "platform/dialog/dialog_template.h"
 
 namespace dialog {
 
 namespace {
-
-MessageBoxAnswerer& Answerer() {
-    static MessageBoxAnswerer answerer;
-    return answerer;
-}
 
 QMessageBox::StandardButtons StandardButtonsFor(MessageBoxButtons buttons) {
     switch (buttons) {
@@ -42,17 +36,14 @@ int CommandIdFor(int standardButton) {
 
 }  // namespace
 
-int MessageBox(QWidget* parent, const QString& text, MessageBoxButtons buttons) {
+int MessageBox(QWidget* parent, const QString& text, MessageBoxButtons buttons,
+               const MessageBoxAnswerer& answerer) {
     const QString caption = QCoreApplication::applicationName();
-    if (Answerer()) {
-        return Answerer()(caption, text);
+    if (answerer) {
+        return answerer(caption, text);
     }
     QMessageBox box(QMessageBox::NoIcon, caption, text, StandardButtonsFor(buttons), parent);
     return CommandIdFor(box.exec());
-}
-
-void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {
-    Answerer() = std::move(answerer);
 }
 
 }  // namespace dialog

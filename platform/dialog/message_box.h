@@ -1,5 +1,6 @@
 // A modal message box captioned with the program's name, and a seam through which tests
-// answer it without a modal loop.
+// answer it without a modal loop (a dialog keeps the answerer it was handed: see
+// Dialog::SetMessageBoxAnswerer).
 #pragma once
 
 #include <QString>
@@ -14,13 +15,14 @@ enum class MessageBoxButtons { kOk, kOkCancel, kYesNo };
 inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 
-// Shows `text` and returns the id of the button that closed the box (kIdOk, kIdCancel,
-// kIdYes, kIdNo). The caption is the application's name.
-int MessageBox(QWidget* parent, const QString& text,
-               MessageBoxButtons buttons = MessageBoxButtons::kOk);
-
-// While set, MessageBox shows nothing and returns what the answerer returns.
+// Answers a message box in place of the user: returns the id of the button pressed.
 using MessageBoxAnswerer = std::function<int(const QString& caption, const QString& text)>;
-void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
+
+// Shows `text` and returns the id of the button that closed the box (kIdOk, kIdCancel,
+// kIdYes, kIdNo). The caption is the application's name. With an `answerer`, shows nothing
+// and returns what the answerer returns.
+int MessageBox(QWidget* parent, const QString& text,
+               MessageBoxButtons buttons = MessageBoxButtons::kOk,
+               const MessageBoxAnswerer& answerer = {});
 
 }  // namespace dialog

@@ -7,6 +7,7 @@ namespace dialog {
 
 namespace {
 
+// Process-wide of necessity: Qt's message handler is a plain function that carries no state.
 // Qt hands back its own default handler when none was installed before.
 QtMessageHandler g_previousHandler = nullptr;
 

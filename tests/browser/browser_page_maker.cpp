@@ -1,6 +1,7 @@
 // Loads a plain quiz file with the viewer's loader and writes the builder's browser page
 // from its cards, for the tests that open the page in a browser.
 #include <cstdio>
+#include <memory>
 
 #include <string>
 
@@ -21,18 +22,19 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 1;
     }
-    ClearCardStore();
-    if (LoadQuizFile(quiz, [](const char*) { return true; }) != LoadResult::kLoaded) {
+    const auto reader = std::make_unique<QuizReader>();
+    if (LoadQuizFile(
+            quiz, [](const char*) { return true; }, *reader) != LoadResult::kLoaded) {
         std::fprintf(stderr, "%s: not loaded\n", argv[1]);
         return 1;
     }
     const std::string name = argv[3];
     const WriteStatus status = ReplaceFileWhole(JoinPath(argv[2], name + ".html"),
-                                                BrowserPage(MakeBookModel(g_cardStore, name)));
+                                                BrowserPage(MakeBookModel(reader->cards, name)));
     if (!status.ok) {
         std::fprintf(stderr, "%s\n", status.message.c_str());
         return 1;
     }
-    std::printf("%d cards\n", g_cardStore.count);
+    std::printf("%d cards\n", reader->cards.count);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "builder/render/book_model.h"
@@ -24,11 +25,17 @@ namespace fs = std::filesystem;
 
 const fs::path kDataFolder = SQA_BROWSER_DATA_DIR;
 
-void LoadQuiz(const fs::path& quiz) {
-    ClearCardStore();
+// The quiz as the viewer loads it, into a reader of its own.
+std::unique_ptr<QuizReader> LoadQuiz(const fs::path& quiz) {
+    auto reader = std::make_unique<QuizReader>();
     std::FILE* file = std::fopen(quiz.c_str(), "rb");
-    ASSERT_NE(file, nullptr) << quiz;
-    ASSERT_EQ(LoadQuizFile(file, [](const char*) { return true; }), LoadResult::kLoaded);
+    EXPECT_NE(file, nullptr) << quiz;
+    if (file != nullptr) {
+        EXPECT_EQ(LoadQuizFile(
+                      file, [](const char*) { return true; }, *reader),
+                  LoadResult::kLoaded);
+    }
+    return reader;
 }
 
 // Where two byte strings first differ, with a little of each side, for a readable failure.
@@ -95,14 +102,13 @@ const PageCase kPageCases[] = {
      "stra[9]=\"la cl\xC3\xA9\";\n"},
 };
 
-// The page of the cards in the store.
-std::string PageOfStore(const std::string& outputName) {
-    return BrowserPage(MakeBookModel(g_cardStore, outputName));
+// The page of the quiz's cards.
+std::string PageOfQuiz(const fs::path& quiz, const std::string& outputName) {
+    return BrowserPage(MakeBookModel(LoadQuiz(quiz)->cards, outputName));
 }
 
 TEST(BrowserPageTest, RendersThePageByteForByte) {
-    LoadQuiz(kDataFolder / "drill_25.sqa");
-    const std::string page = PageOfStore("drill");
+    const std::string page = PageOfQuiz(kDataFolder / "drill_25.sqa", "drill");
     const std::string expected = KeptBrowserPage();
     EXPECT_EQ(FirstDifference(page, expected), "");
     EXPECT_EQ(page.find('\r'), std::string::npos);
@@ -111,8 +117,7 @@ TEST(BrowserPageTest, RendersThePageByteForByte) {
 TEST(BrowserPageTest, TitleCountAndCardLinesFollowTheQuiz) {
     for (const PageCase& c : kPageCases) {
         SCOPED_TRACE(c.quiz);
-        LoadQuiz(kDataFolder / c.quiz);
-        const std::string page = PageOfStore(c.outputName);
+        const std::string page = PageOfQuiz(kDataFolder / c.quiz, c.outputName);
         EXPECT_EQ(FirstDifference(page, BrowserPageWith(c.title, c.count, c.cardLines)), "");
     }
 }
@@ -122,11 +127,10 @@ TEST(BrowserPageTest, TitleCountAndCardLinesFollowTheQuiz) {
 // unfinished is left beside it.
 TEST(BrowserPageTest, ADiskThatFillsIsReportedAndKeepsTheEarlierPage) {
     ScratchFolder folder;
-    LoadQuiz(kDataFolder / "drill_25.sqa");
     const std::string earlier = "<html>the page of an earlier create</html>\n";
     WriteBytes(folder / "drill.html", earlier);
     OutputSet outputs;
-    outputs.files.push_back({"drill.html", PageOfStore("drill")});
+    outputs.files.push_back({"drill.html", PageOfQuiz(kDataFolder / "drill_25.sqa", "drill")});
 
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);

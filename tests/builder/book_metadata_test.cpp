@@ -83,19 +83,16 @@ TEST(BookMetadataTest, NameBasedUuidsMatchAnIndependentImplementation) {
 }
 
 TEST(BookMetadataTest, TheIdentifierFollowsTheTitleAndEveryCard) {
-    FillCardStore({{"q1", "a1"}});
-    EXPECT_EQ(BookIdentifierFromCards(g_cardStore, "set"),
+    const auto store = StoreOf({{"q1", "a1"}});
+    EXPECT_EQ(BookIdentifierFromCards(*store, "set"),
               "urn:uuid:5d76dff6-7cdd-584f-b889-93f27a3c0dc9");
-    const std::string base = BookIdentifierFromCards(g_cardStore, "set");
+    const std::string base = BookIdentifierFromCards(*store, "set");
     const std::vector<std::vector<Card>> others = {
         {{"q1", "a2"}}, {{"q2", "a1"}}, {{"q1a", "1"}}, {{"q1", "a1"}, {"", ""}}, {}};
-    for (const auto& cards : others) {
-        FillCardStore(cards);
-        EXPECT_NE(BookIdentifierFromCards(g_cardStore, "set"), base) << cards.size();
-    }
-    FillCardStore({{"q1", "a1"}});
-    EXPECT_NE(BookIdentifierFromCards(g_cardStore, "set2"), base);
-    EXPECT_EQ(BookIdentifierFromCards(g_cardStore, "set"), base);
+    for (const auto& cards : others)
+        EXPECT_NE(BookIdentifierFromCards(*StoreOf(cards), "set"), base) << cards.size();
+    EXPECT_NE(BookIdentifierFromCards(*store, "set2"), base);
+    EXPECT_EQ(BookIdentifierFromCards(*StoreOf({{"q1", "a1"}}), "set"), base);
 }
 
 TEST(BookMetadataTest, TimeFromTheNewestSourceOrSourceDateEpoch) {

@@ -346,11 +346,9 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
         }
         if (row.createTwice) {
             // The merged quiz file of the first create took no place of a quiz file.
-            ClearCardStore();
-            std::FILE* merged = std::fopen((place.folder + "/e_set.sqa").c_str(), "rb");
-            ASSERT_NE(merged, nullptr);
-            ASSERT_EQ(LoadQuizFile(merged, [](const char*) { return true; }), LoadResult::kLoaded);
-            EXPECT_EQ(g_cardStore.count, 1000);
+            const LoadedQuizFile merged = LoadQuizFileAt(place.folder + "/e_set.sqa");
+            ASSERT_EQ(merged.result, LoadResult::kLoaded);
+            EXPECT_EQ(merged.cards.size(), 1000u);
             const CliRun again = RunCli({"--check", place.folderText}, "", surroundings);
             EXPECT_EQ(again.exitStatus, kExitOk) << again.out;
             EXPECT_NE(again.out.find("1001 files, 1000 cards, 0 findings"), std::string::npos)

@@ -201,13 +201,11 @@ TEST_F(CreateCommandTest, WritesEveryOutputAndSaysCreated) {
                                                "set1.html"};
     EXPECT_EQ(FilesBelow(source), expected);
 
-    ClearCardStore();
-    ASSERT_EQ(LoadQuizFile(std::fopen((source + "/e_set1.sqa").c_str(), "rb"),
-                           [](const char*) { return false; }),
-              LoadResult::kLoaded);
+    const LoadedQuizFile merged = LoadQuizFileAt(source + "/e_set1.sqa", false);
+    ASSERT_EQ(merged.result, LoadResult::kLoaded);
     const std::vector<Card> cards = {
         {"\xC3\xA9t\xC3\xA9", "summer"}, {"q2", "a2"}, {"q3 </script>", "answer \"3\" \\"}};
-    EXPECT_EQ(CardsInStore(), cards);
+    EXPECT_EQ(merged.cards, cards);
     // A card's markup reaches the pages as the book's card sanitiser makes it: a tag that
     // is not a kept inline element shows as typed.
     EXPECT_NE(ReadBytes(source + "/epub/OEBPS/set1_0004.html")
@@ -231,12 +229,10 @@ TEST_F(CreateCommandTest, ACardCutTo255BytesKeepsEveryLaterCardInPlace) {
     std::string longText = "a";
     for (int i = 0; i < 127; ++i)
         longText += "\xC3\xA9";
-    ClearCardStore();
-    ASSERT_EQ(LoadQuizFile(std::fopen((cut + "/e_cut.sqa").c_str(), "rb"),
-                           [](const char*) { return false; }),
-              LoadResult::kLoaded);
+    const LoadedQuizFile merged = LoadQuizFileAt(cut + "/e_cut.sqa", false);
+    ASSERT_EQ(merged.result, LoadResult::kLoaded);
     const std::vector<Card> cards = {{longText, "ans1"}, {"q2", "a2"}, {"q3", "a3"}};
-    EXPECT_EQ(CardsInStore(), cards);
+    EXPECT_EQ(merged.cards, cards);
 }
 
 TEST_F(CreateCommandTest, SaysHowManyLongLinesWereSplit) {
@@ -250,7 +246,7 @@ TEST_F(CreateCommandTest, SaysHowManyLongLinesWereSplit) {
     EXPECT_EQ(one.message, "Created. Limits reached: 1 line longer than 255 bytes was split.");
     const std::vector<Card> cards = {{std::string(255, 'x'), std::string(45, 'x')},
                                      {std::string(255, 'y'), "q"}};
-    EXPECT_EQ(CardsInStore(), cards);
+    EXPECT_EQ(LoadQuizFileAt(longLines + "/e_long.sqa").cards, cards);
 
     // A header, a password line and a card line over the limit, one of them split twice,
     // and one more line in a second file, after a byte order mark.
@@ -515,21 +511,12 @@ TEST_F(CreateCommandTest, ALimitReachedInTheMergeIsSaidAfterCreated) {
 
 TEST_F(CreateCommandTest, ThePasswordLineIsWrittenAsGiven) {
     ASSERT_EQ(Create(source, "secret").outcome, CreateOutcome::kCreated);
-    std::string seen;
-    LoadQuizFile(std::fopen((source + "/e_set1.sqa").c_str(), "rb"), [&](const char* line) {
-        seen = line;
-        return true;
-    });
-    EXPECT_EQ(seen, "secret");
-    EXPECT_EQ(g_cardStore.count, 3);
+    const LoadedQuizFile locked = LoadQuizFileAt(source + "/e_set1.sqa");
+    EXPECT_EQ(locked.passwordLines, std::vector<std::string>{"secret"});
+    EXPECT_EQ(locked.cards.size(), 3u);
 
     ASSERT_EQ(Create(source).outcome, CreateOutcome::kCreated);
-    seen.clear();
-    LoadQuizFile(std::fopen((source + "/e_set1.sqa").c_str(), "rb"), [&](const char* line) {
-        seen = line;
-        return true;
-    });
-    EXPECT_EQ(seen, "");
+    EXPECT_TRUE(LoadQuizFileAt(source + "/e_set1.sqa").passwordLines.empty());
 }
 
 }  // namespace

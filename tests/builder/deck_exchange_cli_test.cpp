@@ -26,14 +26,11 @@ class DeckExchangeCliTest : public ::testing::Test {
 
 // The cards of a quiz file as the viewer loads them.
 std::vector<std::pair<std::string, std::string>> LoadedCards(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    EXPECT_NE(file, nullptr) << path;
-    if (file == nullptr)
-        return {};
-    LoadQuizFile(file, [](const char*) { return true; });
+    const LoadedQuizFile loaded = LoadQuizFileAt(path);
+    EXPECT_NE(loaded.result, LoadResult::kReadFailed) << path;
     std::vector<std::pair<std::string, std::string>> cards;
-    for (int i = 0; i < g_cardStore.count; ++i)
-        cards.emplace_back(g_cardStore.questions[i], g_cardStore.answers[i]);
+    for (const Card& card : loaded.cards)
+        cards.emplace_back(card.question, card.answer);
     return cards;
 }
 

@@ -79,9 +79,10 @@ std::vector<std::string> Frame(const std::string& text, const std::string& escap
 
 // The tree of the store's cards, rendered in memory: each file's bytes by its name below
 // "epub/".
-std::map<std::string, std::string> RenderTree(const std::string& outputName) {
+std::map<std::string, std::string> RenderTree(const std::vector<Card>& cards,
+                                              const std::string& outputName) {
     std::map<std::string, std::string> tree;
-    for (const OutputFile& file : EpubTree(MakeBookModel(g_cardStore, outputName)))
+    for (const OutputFile& file : EpubTree(MakeBookModel(*StoreOf(cards), outputName)))
         tree.emplace(file.name, file.bytes);
     return tree;
 }
@@ -134,9 +135,8 @@ TEST(EpubWriterTest, EachTreeIsTheKeptTreeWithItsNameCountAndCards) {
     const std::string keptOebps = kept + "/OEBPS/";
     for (const TreeCase& row : kTreeCases) {
         SCOPED_TRACE(row.outputName);
-        FillCardStore(row.cards);
         const int count = static_cast<int>(row.cards.size());
-        const std::map<std::string, std::string> tree = RenderTree(row.outputName);
+        const std::map<std::string, std::string> tree = RenderTree(row.cards, row.outputName);
         EXPECT_EQ(NamesOf(tree), ExpectedFileNames(row.outputName, count));
         const auto treeFile = [&tree](const std::string& name) {
             const auto found = tree.find(name);
@@ -219,9 +219,8 @@ TEST(EpubWriterTest, CardPageLinesAtTheEdges) {
           "<br/><br/>"}},
     };
     for (const PageLineCase& row : cases) {
-        FillCardStore(NumberedCards(row.count, "q", "a"));
-        const std::string page =
-            RenderTree("set").at("OEBPS/" + CardPageFileName("set", row.position + 1));
+        const std::string page = RenderTree(NumberedCards(row.count, "q", "a"), "set")
+                                     .at("OEBPS/" + CardPageFileName("set", row.position + 1));
         std::vector<std::string> lines;
         std::size_t start = 0;
         for (std::size_t end; (end = page.find('\n', start)) != std::string::npos; start = end + 1)

@@ -101,11 +101,9 @@ TEST_F(FolderCheckTest, ACreateOfTheFixtureWritesAsManyCardsAsTheCheckCounts) {
 
     const CreateResult created = RunCreateCommand({{}, source, {}});
     ASSERT_EQ(created.outcome, CreateOutcome::kCreated) << created.message;
-    ClearCardStore();
-    ASSERT_EQ(LoadQuizFile(std::fopen((source + "/e_findings.sqa").c_str(), "rb"),
-                           [](const char*) { return true; }),
-              LoadResult::kLoaded);
-    EXPECT_EQ(g_cardStore.count, check.cards);
+    const LoadedQuizFile merged = LoadQuizFileAt(source + "/e_findings.sqa");
+    ASSERT_EQ(merged.result, LoadResult::kLoaded);
+    EXPECT_EQ(static_cast<int>(merged.cards.size()), check.cards);
     EXPECT_GT(check.cards, 0);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ const std::vector<Card> kCards = {
 
 class MergedQuizWriterTest : public ::testing::Test {
   protected:
-    void SetUp() override { FillCardStore(kCards); }
+    std::unique_ptr<CardStore> store = StoreOf(kCards);
+    CardStore& cards = *store;
 
     // The merged file's text with the scrambling undone.
     static std::string Unscrambled(std::string bytes) {
@@ -39,7 +41,7 @@ TEST(MergedQuizFileNameTest, IsTheOutputNameBetweenPrefixAndExtension) {
 }
 
 TEST_F(MergedQuizWriterTest, TheHeaderStaysPlainAndTheRestIsScrambled) {
-    const std::string bytes = MergedQuizBytes(g_cardStore, "set1", "");
+    const std::string bytes = MergedQuizBytes(cards, "set1", "");
     const std::string expected =
         "QA* set1\n\nchat\ncat\n\nempty question\n\xE6\x97\xA5\xE6\x9C\xAC\nJapan\n"
         "say \"hi\" \\\n</script>\n";
@@ -47,65 +49,62 @@ TEST_F(MergedQuizWriterTest, TheHeaderStaysPlainAndTheRestIsScrambled) {
     EXPECT_EQ(bytes.substr(0, 9), "QA* set1\n");
     EXPECT_NE(bytes, expected);
     EXPECT_EQ(Unscrambled(bytes), expected);
-    EXPECT_EQ(MergedTextLength(g_cardStore, "set1", "", g_cardStore.count), expected.size());
+    EXPECT_EQ(MergedTextLength(cards, "set1", "", cards.count), expected.size());
 }
 
 TEST_F(MergedQuizWriterTest, TheViewerLoadsTheSameCardsInTheSameOrder) {
     ScratchFolder folder;
     const std::string path = folder / "e_set1.sqa";
-    WriteBytes(path, MergedQuizBytes(g_cardStore, "set1", ""));
-    ClearCardStore();
-    const LoadResult result = LoadQuizFile(std::fopen(path.c_str(), "rb"), [](const char*) {
-        ADD_FAILURE() << "no password was set";
-        return false;
-    });
-    ASSERT_EQ(result, LoadResult::kLoaded);
-    EXPECT_STREQ(g_quizTitle, "set1");
-    EXPECT_EQ(CardsInStore(), kCards);
+    WriteBytes(path, MergedQuizBytes(cards, "set1", ""));
+    const LoadedQuizFile loaded = LoadQuizFileAt(path);
+    ASSERT_EQ(loaded.result, LoadResult::kLoaded);
+    EXPECT_TRUE(loaded.passwordLines.empty()) << "no password was set";
+    EXPECT_EQ(loaded.title, "set1");
+    EXPECT_EQ(loaded.cards, kCards);
 }
 
 // The second line is the password line as given, and the length counts it.
 TEST_F(MergedQuizWriterTest, ThePasswordLineIsWrittenAsGiven) {
     for (const char* passwordLine : {"", "secret", "p\xE4ss"}) {  // legacy code page bytes
-        const std::string text = Unscrambled(MergedQuizBytes(g_cardStore, "pw", passwordLine));
+        const std::string text = Unscrambled(MergedQuizBytes(cards, "pw", passwordLine));
         const std::size_t lineStart = text.find('\n') + 1;
         EXPECT_EQ(text.substr(lineStart, text.find('\n', lineStart) - lineStart), passwordLine);
-        EXPECT_EQ(MergedTextLength(g_cardStore, "pw", passwordLine, g_cardStore.count), text.size())
+        EXPECT_EQ(MergedTextLength(cards, "pw", passwordLine, cards.count), text.size())
             << passwordLine;
     }
 }
 
 TEST_F(MergedQuizWriterTest, AnEmptyNameGivesAnEmptyTitle) {
-    EXPECT_EQ(MergedQuizBytes(g_cardStore, "", "").substr(0, 5), "QA* \n");
+    EXPECT_EQ(MergedQuizBytes(cards, "", "").substr(0, 5), "QA* \n");
 }
 
 TEST_F(MergedQuizWriterTest, AnEmptyStoreGivesHeaderAndPasswordLineOnly) {
-    ClearCardStore();
-    EXPECT_EQ(MergedQuizBytes(g_cardStore, "none", ""), "QA* none\n\n");
+    ClearCardStore(cards);
+    EXPECT_EQ(MergedQuizBytes(cards, "none", ""), "QA* none\n\n");
 }
 
 // The viewer reads a file of kMaxQuizFileBytes bytes whole, and not one byte more.
 TEST_F(MergedQuizWriterTest, TheCardsThatFitEndAtTheLastByteTheViewerReads) {
     const std::string longText(kMaxTextLength, 'x');
-    FillCardStore(std::vector<Card>(kMaxCards, {longText, longText}));
+    FillCardStore(cards, std::vector<Card>(kMaxCards, {longText, longText}));
     // "QA* full\n" and "\n", then 512 bytes a card.
     const int fitting = static_cast<int>((kMaxQuizFileBytes - 10) / 512);
-    EXPECT_EQ(CardsThatFitMergedQuiz(g_cardStore, "full", ""), fitting);
-    EXPECT_LE(MergedTextLength(g_cardStore, "full", "", fitting), kMaxQuizFileBytes);
-    EXPECT_GT(MergedTextLength(g_cardStore, "full", "", fitting + 1), kMaxQuizFileBytes);
+    EXPECT_EQ(CardsThatFitMergedQuiz(cards, "full", ""), fitting);
+    EXPECT_LE(MergedTextLength(cards, "full", "", fitting), kMaxQuizFileBytes);
+    EXPECT_GT(MergedTextLength(cards, "full", "", fitting + 1), kMaxQuizFileBytes);
 
     // A store whose merged file is exactly that long: every card fits. A password line
     // one byte longer leaves the last card out.
-    const std::size_t header = MergedTextLength(g_cardStore, "edge", "", 0);
+    const std::size_t header = MergedTextLength(cards, "edge", "", 0);
     const std::size_t rest = kMaxQuizFileBytes - header - static_cast<std::size_t>(fitting) * 512;
     ASSERT_GE(rest, 2u);
-    std::vector<Card> cards(static_cast<std::size_t>(fitting), {longText, longText});
-    cards.push_back({std::string(rest - 2, 'q'), ""});
-    FillCardStore(cards);
-    EXPECT_EQ(MergedTextLength(g_cardStore, "edge", "", g_cardStore.count), kMaxQuizFileBytes);
-    EXPECT_EQ(MergedQuizBytes(g_cardStore, "edge", "").size(), kMaxQuizFileBytes);
-    EXPECT_EQ(CardsThatFitMergedQuiz(g_cardStore, "edge", ""), fitting + 1);
-    EXPECT_EQ(CardsThatFitMergedQuiz(g_cardStore, "edge", "p"), fitting);
+    std::vector<Card> edge(static_cast<std::size_t>(fitting), {longText, longText});
+    edge.push_back({std::string(rest - 2, 'q'), ""});
+    FillCardStore(cards, edge);
+    EXPECT_EQ(MergedTextLength(cards, "edge", "", cards.count), kMaxQuizFileBytes);
+    EXPECT_EQ(MergedQuizBytes(cards, "edge", "").size(), kMaxQuizFileBytes);
+    EXPECT_EQ(CardsThatFitMergedQuiz(cards, "edge", ""), fitting + 1);
+    EXPECT_EQ(CardsThatFitMergedQuiz(cards, "edge", "p"), fitting);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -27,14 +29,15 @@ std::vector<Card> NumberedCards(int count) {
     return cards;
 }
 
-OutputPlan PlanFor(const std::string& outputName, const std::string& passwordLine) {
+OutputPlan PlanFor(const CardStore& cards, const std::string& outputName,
+                   const std::string& passwordLine) {
     OutputPlan plan;
     plan.folder = "/nowhere/" + outputName;
     plan.outputName = outputName;
     plan.passwordLine = passwordLine;
     plan.book.title = outputName;
     plan.book.language = "fr";
-    plan.book.identifier = BookIdentifierFromCards(g_cardStore, outputName);
+    plan.book.identifier = BookIdentifierFromCards(cards, outputName);
     plan.book.modified = 1700000000;
     return plan;
 }
@@ -70,11 +73,11 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 }
 
 TEST(RenderOutputsTest, EveryOutputComesFromTheCardsAndThePlan) {
-    FillCardStore(NumberedCards(12));
+    const auto store = StoreOf(NumberedCards(12));
     const std::string name = "Q&A #1";
-    const OutputPlan plan = PlanFor(name, "p\xE4ss");
+    const OutputPlan plan = PlanFor(*store, name, "p\xE4ss");
     OutputSet outputs;
-    ASSERT_TRUE(RenderOutputs(g_cardStore, plan, outputs).ok);
+    ASSERT_TRUE(RenderOutputs(*store, plan, outputs).ok);
 
     ASSERT_EQ(outputs.files.size(), 3u);
     EXPECT_EQ(outputs.files[0].name, "e_Q&A #1.sqa");
@@ -82,11 +85,11 @@ TEST(RenderOutputsTest, EveryOutputComesFromTheCardsAndThePlan) {
     EXPECT_EQ(outputs.files[2].name, "Q&A #1.epub");
 
     // The password line comes from the plan, and nothing else decides it.
-    EXPECT_EQ(outputs.files[0].bytes, MergedQuizBytes(g_cardStore, name, "p\xE4ss"));
+    EXPECT_EQ(outputs.files[0].bytes, MergedQuizBytes(*store, name, "p\xE4ss"));
     EXPECT_EQ(outputs.files[0].bytes.size(),
-              MergedTextLength(g_cardStore, name, "p\xE4ss", g_cardStore.count));
+              MergedTextLength(*store, name, "p\xE4ss", store->count));
 
-    const BookModel model = MakeBookModel(g_cardStore, name);
+    const BookModel model = MakeBookModel(*store, name);
     EXPECT_EQ(outputs.files[1].bytes, BrowserPage(model));
     const std::vector<ArchiveEntry> entries = Entries(outputs.files[2].bytes);
     const std::vector<ZipEntry> expected = EpubPackageEntries(model, plan.book);
@@ -104,11 +107,11 @@ TEST(RenderOutputsTest, EveryOutputComesFromTheCardsAndThePlan) {
 }
 
 TEST(RenderOutputsTest, TwoRendersOfTheSameCardsAreTheSameBytes) {
-    FillCardStore(NumberedCards(3));
+    const auto store = StoreOf(NumberedCards(3));
     OutputSet first;
     OutputSet second;
-    ASSERT_TRUE(RenderOutputs(g_cardStore, PlanFor("set", ""), first).ok);
-    ASSERT_TRUE(RenderOutputs(g_cardStore, PlanFor("set", ""), second).ok);
+    ASSERT_TRUE(RenderOutputs(*store, PlanFor(*store, "set", ""), first).ok);
+    ASSERT_TRUE(RenderOutputs(*store, PlanFor(*store, "set", ""), second).ok);
     EXPECT_EQ(ByName(first.files), ByName(second.files));
     EXPECT_EQ(ByName(first.tree), ByName(second.tree));
 }
@@ -119,9 +122,9 @@ TEST(RenderOutputsTest, TwoRendersOfTheSameCardsAreTheSameBytes) {
 TEST(BookModelTest, TheTreeAndTheBookShowTheSameDrill) {
     std::vector<Card> cards = NumberedCards(21);
     cards[4] = {"a & b", "x < y"};
-    FillCardStore(cards);
+    const auto store = StoreOf(cards);
     const std::string name = "set";
-    const BookModel model = MakeBookModel(g_cardStore, name);
+    const BookModel model = MakeBookModel(*store, name);
     const std::map<std::string, std::string> tree = ByName(EpubTree(model));
     BookMetadata book;
     book.title = name;
@@ -199,8 +202,8 @@ TEST(BookModelTest, DrillPositionsAtTheEdges) {
     };
     for (const PositionCase& row : cases) {
         SCOPED_TRACE(row.name);
-        FillCardStore(NumberedCards(row.count));
-        const BookModel model = MakeBookModel(g_cardStore, "set");
+        const auto store = StoreOf(NumberedCards(row.count));
+        const BookModel model = MakeBookModel(*store, "set");
         ASSERT_EQ(model.positions.size(), static_cast<std::size_t>(row.count) + 1);
         ASSERT_EQ(model.cards.size(), static_cast<std::size_t>(row.count));
         const DrillPosition& position = model.positions[static_cast<std::size_t>(row.position)];
@@ -222,17 +225,17 @@ TEST(BookModelTest, DrillPositionsAtTheEdges) {
 // uncounted: the last page shows it as the next question, as every page reads its slot,
 // and the browser page, which counts cards, leaves it out.
 TEST(BookModelTest, TheLastPageReadsTheSlotAfterTheLastCard) {
-    FillCardStore(NumberedCards(2));
-    StoreCardText(g_cardStore.questions[2], "leftover");
-    const BookModel model = MakeBookModel(g_cardStore, "set");
+    const auto store = StoreOf(NumberedCards(2));
+    StoreCardText(store->questions[2], "leftover");
+    const BookModel model = MakeBookModel(*store, "set");
     EXPECT_EQ(model.positions.back().nextQuestion, "leftover");
     EXPECT_EQ(model.cards.size(), 2u);
     EXPECT_EQ(BrowserPage(model).find("leftover"), std::string::npos);
 }
 
 TEST(BookModelTest, TreeNamesAndTheirLinks) {
-    FillCardStore(NumberedCards(1));
-    const BookModel model = MakeBookModel(g_cardStore, "50% #1?");
+    const auto store = StoreOf(NumberedCards(1));
+    const BookModel model = MakeBookModel(*store, "50% #1?");
     EXPECT_EQ(model.positions[1].treePage, "50% #1?_0002.html");
     EXPECT_EQ(model.positions[1].treeLink, "50%25 %231%3F_0002.html");
     EXPECT_EQ(model.positions[1].bookPage, "page0002.xhtml");

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,17 +21,17 @@ namespace {
 
 class SourceMergeTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        platform::SetAnsiCodePage("1252");
-        ClearCardStore();
-    }
+    void SetUp() override { platform::SetAnsiCodePage("1252"); }
 
     // Lists the scratch folder and merges every entry, as the create command does.
     MergeLimits CollectAndMerge() {
         sources = CollectSources({}, folder.path());
         EXPECT_EQ(sources.state, SourceList::Folder::kListed) << sources.failure;
-        return MergeSources(sources, g_cardStore);
+        return MergeSources(sources, cards);
     }
+
+    std::unique_ptr<CardStore> store = std::make_unique<CardStore>();
+    CardStore& cards = *store;
 
     ScratchFolder folder;
     SourceList sources;
@@ -59,7 +60,7 @@ TEST_F(SourceMergeTest, CardsFollowTheListingOrderAndEachFileIsReadByItsOwnHeade
          "school"},                      // ANSI after UTF-8: converted
         {"question", "r\xC3\xA9ponse"},  // UTF-8 after ANSI: kept, answer first
     };
-    EXPECT_EQ(CardsInStore(), expected);
+    EXPECT_EQ(CardsInStore(cards), expected);
 }
 
 TEST_F(SourceMergeTest, ScrambledFilesAreListedButAddNothing) {
@@ -67,7 +68,7 @@ TEST_F(SourceMergeTest, ScrambledFilesAreListedButAddNothing) {
     WriteBytes(folder / "plain.sqa", QuizText("QA  plain", "", {"q", "a"}));
     CollectAndMerge();
     EXPECT_EQ(sources.paths.size(), 2u);
-    EXPECT_EQ(CardsInStore(), (std::vector<Card>{{"q", "a"}}));
+    EXPECT_EQ(CardsInStore(cards), (std::vector<Card>{{"q", "a"}}));
 }
 
 TEST_F(SourceMergeTest, AFolderOfScrambledFilesGivesNoCard) {
@@ -75,7 +76,7 @@ TEST_F(SourceMergeTest, AFolderOfScrambledFilesGivesNoCard) {
     WriteBytes(folder / "e_two.sqa", "QA* two\nxx\nyy\n");
     CollectAndMerge();
     EXPECT_EQ(sources.paths.size(), 2u);
-    EXPECT_EQ(g_cardStore.count, 0);
+    EXPECT_EQ(cards.count, 0);
 }
 
 struct HeaderCase {
@@ -98,14 +99,15 @@ TEST_F(SourceMergeTest, TheHeaderDecidesOrderConversionAndSkipping) {
         {"byte order mark before QAU", "\xEF\xBB\xBFQAU x", 1, {"\xEF\xBF\xBDone", "two"}},
     };
     for (const HeaderCase& row : cases) {
-        ClearCardStore();
+        ClearCardStore(cards);
         ScratchFolder own;
         WriteBytes(own / "one.sqa", QuizText(row.header, "secret", {"\xE9one", "two"}));
         MergeLimits limits;
-        MergeSource(own / "one.sqa", g_cardStore, limits);
-        ASSERT_EQ(g_cardStore.count, row.expectedCount) << row.name;
+        const auto buffer = std::make_unique<QuizFileBuffer>();
+        MergeSource(own / "one.sqa", *buffer, cards, limits);
+        ASSERT_EQ(cards.count, row.expectedCount) << row.name;
         if (row.expectedCount == 1) {
-            EXPECT_EQ(CardsInStore()[0], row.expectedCard) << row.name;
+            EXPECT_EQ(CardsInStore(cards)[0], row.expectedCard) << row.name;
         }
     }
 }
@@ -116,7 +118,7 @@ TEST_F(SourceMergeTest, FilesWithoutACompletePairAddNoCard) {
     WriteBytes(folder / "c_one_line.sqa", QuizText("QA  title", "", {"lonely"}));
     CollectAndMerge();
     EXPECT_EQ(sources.paths.size(), 3u);
-    EXPECT_EQ(g_cardStore.count, 0);
+    EXPECT_EQ(cards.count, 0);
 }
 
 TEST_F(SourceMergeTest, CountsAddUpAndALeftoverLineIsOverwrittenByTheNextFile) {
@@ -126,14 +128,14 @@ TEST_F(SourceMergeTest, CountsAddUpAndALeftoverLineIsOverwrittenByTheNextFile) {
     CollectAndMerge();
     const std::vector<Card> expected = {
         {"q0", "a0"}, {"q1", "a1"}, {"q2", "a2"}, {"q3", "a3"}, {"q4", "a4"}};
-    EXPECT_EQ(CardsInStore(), expected);
+    EXPECT_EQ(CardsInStore(cards), expected);
 }
 
 TEST_F(SourceMergeTest, TheLastFilesLeftoverQuestionStaysPastTheLastCard) {
     WriteBytes(folder / "a.sqa", QuizText("QA  a", "", {"q0", "a0", "q1", "a1", "left over"}));
     CollectAndMerge();
-    EXPECT_EQ(g_cardStore.count, 2);
-    EXPECT_STREQ(g_cardStore.questions[2], "left over");
+    EXPECT_EQ(cards.count, 2);
+    EXPECT_STREQ(cards.questions[2], "left over");
 }
 
 TEST_F(SourceMergeTest, ADirectoryOrADanglingLinkNamedLikeAQuizFileIsNoQuizFile) {
@@ -142,7 +144,7 @@ TEST_F(SourceMergeTest, ADirectoryOrADanglingLinkNamedLikeAQuizFileIsNoQuizFile)
     WriteBytes(folder / "z.sqa", QuizText("QA  z", "", {"q", "a"}));
     const MergeLimits limits = CollectAndMerge();
     EXPECT_EQ(sources.paths, std::vector<std::string>{folder / "z.sqa"});
-    EXPECT_EQ(g_cardStore.count, 1);
+    EXPECT_EQ(cards.count, 1);
     EXPECT_FALSE(limits.any());
 }
 
@@ -195,7 +197,7 @@ TEST_F(SourceMergeTest, AFileOverTheBufferIsSkippedAndCounted) {
     WriteBytes(folder / "b_largest.sqa", largest);
     const MergeLimits limits = CollectAndMerge();
     EXPECT_EQ(limits.filesTooLarge, 1);
-    EXPECT_EQ(g_cardStore.count, 1);
+    EXPECT_EQ(cards.count, 1);
 }
 
 TEST_F(SourceMergeTest, TheCardTablesStopAtTheirLimit) {
@@ -220,16 +222,15 @@ TEST_F(SourceMergeTest, TheCardTablesStopAtTheirLimit) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        ClearCardStore();
+        ClearCardStore(cards);
         WriteBytes(folder / "a.sqa", QuizText("QA  many", "", numbered(0, row.firstFile)));
         WriteBytes(folder / "b.sqa",
                    QuizText("QA  more", "", numbered(row.firstFile, row.secondFile)));
         const MergeLimits limits = CollectAndMerge();
-        EXPECT_EQ(g_cardStore.count, kMaxCards);
+        EXPECT_EQ(cards.count, kMaxCards);
         EXPECT_EQ(limits.cardLimitReached, row.limitReached);
         EXPECT_EQ(limits.any(), row.limitReached);
-        EXPECT_STREQ(g_cardStore.answers[kMaxCards - 1],
-                     ("a" + std::to_string(kMaxCards - 1)).c_str());
+        EXPECT_STREQ(cards.answers[kMaxCards - 1], ("a" + std::to_string(kMaxCards - 1)).c_str());
     }
 }
 
@@ -242,7 +243,7 @@ TEST_F(SourceMergeTest, EntriesBeyondTheSourceTableAreCountedNotWritten) {
     const MergeLimits limits = CollectAndMerge();
     EXPECT_EQ(sources.paths.size(), static_cast<std::size_t>(kMaxSources));
     EXPECT_EQ(limits.entriesBeyondTable, 1);
-    EXPECT_EQ(g_cardStore.count, kMaxSources);
+    EXPECT_EQ(cards.count, kMaxSources);
     EXPECT_EQ(sources.paths.back(), folder / "s0999.sqa");
 }
 
@@ -260,7 +261,7 @@ TEST_F(SourceMergeTest, OnlyQuizFilesTheMergeReadsCountAgainstTheSourceTable) {
     ASSERT_EQ(symlink("nowhere", (folder / "b_dangling.sqa").c_str()), 0);
     const MergeLimits limits = CollectAndMerge();
     EXPECT_EQ(limits.entriesBeyondTable, 0);
-    EXPECT_EQ(g_cardStore.count, kMaxSources);
+    EXPECT_EQ(cards.count, kMaxSources);
     EXPECT_EQ(sources.paths.size(), static_cast<std::size_t>(kMaxSources + 1));
     EXPECT_EQ(sources.paths.back(), folder / "s0999.sqa");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,9 @@ std::string CspSha256(const std::string& text) {
 }
 
 std::string PageOf(const std::vector<Card>& cards, std::string_view name = "deck") {
-    FillCardStore(cards);
-    return StudyPage(MakeBookModel(g_cardStore, name), "fr");
+    const auto store = std::make_unique<CardStore>();
+    FillCardStore(*store, cards);
+    return StudyPage(MakeBookModel(*store, name), "fr");
 }
 
 TEST(StudyPageTest, JsonStringsHoldNothingThatEndsTheDataBlock) {

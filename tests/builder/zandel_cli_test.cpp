@@ -227,16 +227,10 @@ TEST_F(ZandelCliTest, APasswordFromStandardInputIsAcceptedByTheViewer) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out, "Created.\n");
 
-    ClearCardStore();
-    std::string offered;
-    const LoadResult result =
-        LoadQuizFile(std::fopen((source + "/e_set.sqa").c_str(), "rb"), [&](const char* line) {
-            offered = line;
-            return offered == "p\xE4ss w\xF6rd";
-        });
-    EXPECT_EQ(result, LoadResult::kLoaded);
-    EXPECT_EQ(offered, "p\xE4ss w\xF6rd");
-    EXPECT_EQ(CardsInStore(), (std::vector<Card>{{"caf\xC3\xA9", "coffee"}, {"q2", "a2"}}));
+    const LoadedQuizFile merged = LoadQuizFileAt(source + "/e_set.sqa");
+    EXPECT_EQ(merged.result, LoadResult::kLoaded);
+    EXPECT_EQ(merged.passwordLines, std::vector<std::string>{"p\xE4ss w\xF6rd"});
+    EXPECT_EQ(merged.cards, (std::vector<Card>{{"caf\xC3\xA9", "coffee"}, {"q2", "a2"}}));
 }
 
 // Each row runs one create on a folder that holds one plain quiz file; a refused create
@@ -359,13 +353,8 @@ TEST_F(ZandelCliTest, APasswordOfAnotherScriptIsStoredInItsCodePage) {
         RunCli({source, "--password-stdin"}, "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C\n",
                {"", "1251", RLIM_INFINITY, {}});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    std::string offered;
-    ClearCardStore();
-    LoadQuizFile(std::fopen((source + "/e_set.sqa").c_str(), "rb"), [&](const char* line) {
-        offered = line;
-        return true;
-    });
-    EXPECT_EQ(offered, "\xEF\xE0\xF0\xEE\xEB\xFC");  // CP1251
+    EXPECT_EQ(LoadQuizFileAt(source + "/e_set.sqa").passwordLines,
+              std::vector<std::string>{"\xEF\xE0\xF0\xEE\xEB\xFC"});  // CP1251
 }
 
 // What a create killed before its rename left behind goes with the next create; a file of

@@ -93,17 +93,32 @@ void BuilderWindowTest::initTestCase() {
 }
 
 void BuilderWindowTest::init() {
-    g_lastFolder.clear();
     m_messages.clear();
     m_browserDirectories.clear();
     m_browserAnswers.clear();
     m_temp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_temp->isValid());
-    dialog::SetMessageBoxAnswerer([this](const QString& caption, const QString& text) {
+}
+
+void BuilderWindowTest::cleanup() {
+    m_window.reset();
+    m_temp.reset();
+}
+
+std::string BuilderWindowTest::CopyFixture(const fs::path& source, const std::string& name) {
+    const fs::path target = fs::path(m_temp->path().toStdString()) / name;
+    fs::copy(source, target, fs::copy_options::recursive);
+    return target.string();
+}
+
+void BuilderWindowTest::OpenWindow(std::vector<std::string> arguments) {
+    m_window = std::make_unique<CZandelDlg>(std::move(arguments), CurrentDirectory());
+    // The window's message boxes and folder browser are answered here, not by a user.
+    m_window->SetMessageBoxAnswerer([this](const QString& caption, const QString& text) {
         m_messages.push_back({caption, text});
         return dialog::kIdOk;
     });
-    SetFolderBrowserRunner([this](QFileDialog& browser) -> std::optional<QString> {
+    m_window->SetFolderBrowserRunner([this](QFileDialog& browser) -> std::optional<QString> {
         // What the user would see: a folders-only chooser titled "folder select".
         if (browser.windowTitle() != QStringLiteral("folder select") ||
             browser.fileMode() != QFileDialog::Directory ||
@@ -119,23 +134,6 @@ void BuilderWindowTest::init() {
         m_browserAnswers.erase(m_browserAnswers.begin());
         return cancelled ? std::nullopt : std::optional<QString>(answer);
     });
-}
-
-void BuilderWindowTest::cleanup() {
-    m_window.reset();
-    dialog::SetMessageBoxAnswerer({});
-    SetFolderBrowserRunner({});
-    m_temp.reset();
-}
-
-std::string BuilderWindowTest::CopyFixture(const fs::path& source, const std::string& name) {
-    const fs::path target = fs::path(m_temp->path().toStdString()) / name;
-    fs::copy(source, target, fs::copy_options::recursive);
-    return target.string();
-}
-
-void BuilderWindowTest::OpenWindow(std::vector<std::string> arguments) {
-    m_window = std::make_unique<CZandelDlg>(std::move(arguments), CurrentDirectory());
     m_window->Create();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
@@ -302,19 +300,20 @@ void BuilderWindowTest::passwordOption() {
     // The viewer opens the merged quiz file; its gate hears the password as typed.
     const RememberedPasswordsFiles remembered{
         {}, m_temp->filePath(QStringLiteral("state/Mirvops")).toStdString()};
-    SetPasswordPrompt([typed] { return typed.toStdU16String(); });
     bool refused = false;
-    SetWrongPasswordNotice([&refused] { refused = true; });
+    const PasswordDialogs dialogs{[typed] { return typed.toStdU16String(); },
+                                  [&refused] { refused = true; }};
     std::vector<QByteArray> gateLines;
-    ClearCardStore();
+    const auto quiz = std::make_unique<QuizReader>();
     std::FILE* merged = std::fopen((folder + "/e_set1.sqa").c_str(), "rb");
     QVERIFY(merged != nullptr);
-    const LoadResult loaded = LoadQuizFile(merged, [&gateLines, &remembered](const char* line) {
-        gateLines.emplace_back(line);
-        return PasswordGate(line, remembered);
-    });
-    SetPasswordPrompt({});
-    SetWrongPasswordNotice({});
+    const LoadResult loaded = LoadQuizFile(
+        merged,
+        [&gateLines, &remembered, &dialogs](const char* line) {
+            gateLines.emplace_back(line);
+            return PasswordGate(line, remembered, dialogs);
+        },
+        *quiz);
 
     QCOMPARE(loaded, LoadResult::kLoaded);
     QVERIFY(!refused);
@@ -323,7 +322,7 @@ void BuilderWindowTest::passwordOption() {
     } else {
         QCOMPARE(gateLines, std::vector<QByteArray>{passwordLine});
     }
-    QVERIFY(CardsInStore() == kTwoSourcesCards);
+    QVERIFY(CardsInStore(quiz->cards) == kTwoSourcesCards);
 }
 
 void BuilderWindowTest::folderWithoutQuizFilesIsNotFound() {
@@ -416,7 +415,7 @@ void BuilderWindowTest::folderBrowserCancelAndChooseRules() {
     // cancelling it empties the field.
     Click(kBrowseButtonId);
     QCOMPARE(Edit(kFolderEditId)->text(), QString());
-    QCOMPARE(g_lastFolder, std::string());
+    QCOMPARE(m_window->lastFolder(), std::string());
 
     m_browserAnswers = {chosen};
     Click(kBrowseButtonId);

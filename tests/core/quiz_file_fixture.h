@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,10 @@ class TemporaryQuizFile {
     std::string path_;
 };
 
-// The state of a program that has just started.
-inline void ResetCoreState(const char* codePage = "1252") {
+// A reader as a program that has just started has it, under `codePage`.
+inline std::unique_ptr<QuizReader> FreshReader(const char* codePage = "1252") {
     platform::SetAnsiCodePage(codePage);
-    ClearCardStore();
-    g_quizTitle[0] = '\0';
-    g_convertAnsi = 1;
+    return std::make_unique<QuizReader>();
 }
 
 struct LoadOutcome {
@@ -48,15 +47,20 @@ struct LoadOutcome {
     std::vector<std::string> passwordsAsked;
 };
 
-inline LoadOutcome LoadQuizText(const std::string& bytes, bool gateAccepts = true) {
+// Loads `bytes` into `quiz`, as the viewer loads its quiz file.
+inline LoadOutcome LoadQuizText(QuizReader& quiz, const std::string& bytes,
+                                bool gateAccepts = true) {
     TemporaryQuizFile file(bytes);
     LoadOutcome outcome{};
     std::FILE* stream = std::fopen(file.path().c_str(), "rb");
-    outcome.result = LoadQuizFile(stream, [&](const char* password) {
-        outcome.passwordsAsked.emplace_back(password);
-        return gateAccepts;
-    });
-    outcome.title = g_quizTitle;
-    outcome.cards = CardsInStore();
+    outcome.result = LoadQuizFile(
+        stream,
+        [&](const char* password) {
+            outcome.passwordsAsked.emplace_back(password);
+            return gateAccepts;
+        },
+        quiz);
+    outcome.title = quiz.title;
+    outcome.cards = CardsInStore(quiz.cards);
     return outcome;
 }

@@ -6,36 +6,39 @@
 
 namespace {
 
+constexpr LineConversion kNone = LineConversion::kNone;
+constexpr LineConversion kFromAnsi = LineConversion::kFromAnsi;
+constexpr LineConversion kRepairUtf8 = LineConversion::kRepairUtf8;
+
 struct HeaderCase {
     const char* line;
     bool questionFirst;
     char kindMark;
     const char* title;
-    int convertAnsi;
+    LineConversion conversion;
 };
 
 TEST(ReadQuizHeader, DecodesMarksAndTitleByteForByte) {
     const HeaderCase cases[] = {
-        {"QA* Merged set", true, '*', "Merged set", 0},
-        {"AQ  Plain set", false, ' ', "Plain set", 1},
-        {"QAU Unicode", true, 'U', "Unicode", 0},
-        {"qa* lower-case marks", false, '*', "lower-case marks", 0},
-        {"QAu lower-case u is ANSI", true, 'u', "lower-case u is ANSI", 1},
-        {"QA*x", true, '*', "", 0},  // four bytes: empty title
-        {"QA*", true, '*', "", 0},
-        {"QA", true, '\0', "", 1},  // two bytes: no kind mark
-        {"Q", false, '\0', "", 1},
-        {"", false, '\0', "", 1},
-        {"XYZ?title after any separator", false, 'Z', "title after any separator", 1},
+        {"QA* Merged set", true, '*', "Merged set", kNone},
+        {"AQ  Plain set", false, ' ', "Plain set", kFromAnsi},
+        {"QAU Unicode", true, 'U', "Unicode", kRepairUtf8},
+        {"qa* lower-case marks", false, '*', "lower-case marks", kNone},
+        {"QAu lower-case u is ANSI", true, 'u', "lower-case u is ANSI", kFromAnsi},
+        {"QA*x", true, '*', "", kNone},  // four bytes: empty title
+        {"QA*", true, '*', "", kNone},
+        {"QA", true, '\0', "", kFromAnsi},  // two bytes: no kind mark
+        {"Q", false, '\0', "", kFromAnsi},
+        {"", false, '\0', "", kFromAnsi},
+        {"XYZ?title after any separator", false, 'Z', "title after any separator", kFromAnsi},
     };
     for (const HeaderCase& c : cases) {
-        g_convertAnsi = 7;
         const QuizHeader header = ReadQuizHeader(c.line);
         EXPECT_EQ(header.questionFirst, c.questionFirst) << c.line;
         EXPECT_EQ(header.kindMark, c.kindMark) << c.line;
         EXPECT_EQ(header.title, c.title) << c.line;
         EXPECT_EQ(header.scrambled(), c.kindMark == '*') << c.line;
-        EXPECT_EQ(g_convertAnsi, c.convertAnsi) << c.line;
+        EXPECT_EQ(header.conversion, c.conversion) << c.line;
     }
 }
 

@@ -18,7 +18,13 @@ namespace {
 
 class QuizLoader : public ::testing::Test {
   protected:
-    void SetUp() override { ResetCoreState(); }
+    // A program that has just started, under `codePage`.
+    void ResetCoreState(const char* codePage = "1252") { quiz = FreshReader(codePage); }
+    LoadOutcome LoadQuizText(const std::string& bytes, bool gateAccepts = true) {
+        return ::LoadQuizText(*quiz, bytes, gateAccepts);
+    }
+
+    std::unique_ptr<QuizReader> quiz = FreshReader();
 };
 
 struct LoadCase {
@@ -127,9 +133,9 @@ TEST_F(QuizLoader, StoresTheTextsOfUFilesAsValidUtf8) {
 
 TEST_F(QuizLoader, LeftoverLineStaysInItsSlot) {
     LoadQuizText("QA  T\n\nq1\na1\nq2\n");
-    EXPECT_EQ(g_cardStore.count, 1);
-    EXPECT_STREQ(g_cardStore.questions[1], "q2");
-    EXPECT_STREQ(g_cardStore.answers[1], "");
+    EXPECT_EQ(quiz->cards.count, 1);
+    EXPECT_STREQ(quiz->cards.questions[1], "q2");
+    EXPECT_STREQ(quiz->cards.answers[1], "");
 }
 
 TEST_F(QuizLoader, ScrambledFileLoadsTheCardsItWasWrittenFrom) {
@@ -144,15 +150,30 @@ TEST_F(QuizLoader, ScrambledFileLoadsTheCardsItWasWrittenFrom) {
     const LoadOutcome outcome = LoadQuizText(text);
     EXPECT_EQ(outcome.title, "Merged");
     EXPECT_EQ(outcome.cards, cards);
-    EXPECT_EQ(g_convertAnsi, 0);
+    QuizStart start;
+    ReadQuizStart(quiz->file, start);
+    EXPECT_EQ(start.header.conversion, LineConversion::kNone);
 }
 
+// One reader, files of each kind in turn: each is read by its own header, never by the
+// one read before it.
 TEST_F(QuizLoader, EachFileSetsItsOwnConversion) {
-    LoadQuizText("QAU T\n\nx\ny\n");
-    EXPECT_EQ(g_convertAnsi, 0);
-    const LoadOutcome ansi = LoadQuizText("QA  T\n\n\xE9\ny\n");
-    EXPECT_EQ(g_convertAnsi, 1);
-    EXPECT_EQ(ansi.cards, (std::vector<Card>{{"\xC3\xA9", "y"}}));
+    const struct {
+        const char* header;
+        Card card;
+    } files[] = {
+        {"QAU T", {"\xEF\xBF\xBD", "y"}},  // repaired
+        {"QA  T", {"\xC3\xA9", "y"}},      // from the code page
+        {"QA* T", {"\xE9", "y"}},          // as it is
+        {"QAU T", {"\xEF\xBF\xBD", "y"}},
+    };
+    for (const auto& file : files) {
+        std::string text = std::string(file.header) + "\n\n\xE9\ny\n";
+        if (ReadQuizHeader(file.header).scrambled())
+            ScrambleText(text.data(), text.size());
+        const LoadOutcome outcome = LoadQuizText(text);
+        EXPECT_EQ(outcome.cards, std::vector<Card>{file.card}) << file.header;
+    }
 }
 
 TEST_F(QuizLoader, ConvertsTheCodePageInForce) {
@@ -172,8 +193,8 @@ TEST_F(QuizLoader, PasswordLineGoesToTheGateUnconverted) {
     const LoadOutcome refused = LoadQuizText("QA  Locked\nsecret\nq\na\n", false);
     EXPECT_EQ(refused.result, LoadResult::kPasswordRefused);
     EXPECT_EQ(refused.title, "Locked");
-    EXPECT_EQ(g_cardStore.count, 0);
-    EXPECT_STREQ(g_cardStore.questions[0], "");
+    EXPECT_EQ(quiz->cards.count, 0);
+    EXPECT_STREQ(quiz->cards.questions[0], "");
 }
 
 TEST_F(QuizLoader, RefusesAFileOverTheBufferAndLoadsNothing) {
@@ -186,14 +207,16 @@ TEST_F(QuizLoader, RefusesAFileOverTheBufferAndLoadsNothing) {
     const LoadOutcome outcome = LoadQuizText(text);
     EXPECT_EQ(outcome.result, LoadResult::kTooLarge);
     EXPECT_EQ(outcome.title, "");
-    EXPECT_EQ(g_cardStore.count, 0);
+    EXPECT_EQ(quiz->cards.count, 0);
 }
 
 TEST_F(QuizLoader, ReportsADirectoryAsUnreadable) {
     std::FILE* directory = std::fopen("/tmp", "rb");
     ASSERT_NE(directory, nullptr);
-    EXPECT_EQ(LoadQuizFile(directory, [](const char*) { return true; }), LoadResult::kReadFailed);
-    EXPECT_EQ(g_cardStore.count, 0);
+    EXPECT_EQ(LoadQuizFile(
+                  directory, [](const char*) { return true; }, *quiz),
+              LoadResult::kReadFailed);
+    EXPECT_EQ(quiz->cards.count, 0);
 }
 
 // Records what the pair loader tells an observer.
@@ -232,18 +255,20 @@ TEST_F(QuizLoader, StopsAtTheCardLimit) {
         text += row.after;
         LoadQuizText(text);
         const int stored = std::min(row.pairs, kMaxCards);
-        EXPECT_EQ(g_cardStore.count, stored);
-        EXPECT_EQ(std::string(g_cardStore.questions[stored - 1]), "q" + std::to_string(stored - 1));
+        EXPECT_EQ(quiz->cards.count, stored);
+        EXPECT_EQ(std::string(quiz->cards.questions[stored - 1]), "q" + std::to_string(stored - 1));
 
         PairLoadReport report;
         RecordingObserver observer;
         QuizStart start;
-        ReadQuizStart(start);
+        ReadQuizStart(quiz->file, start);
         std::size_t consumed = 0;
         char line[kLineBufferBytes];
-        ReadLine(g_fileBuffer + start.position, line, consumed);  // the password line
+        ReadLine(quiz->file.bytes + start.position, line, consumed);  // the password line
         const std::size_t first = start.position + consumed;
-        EXPECT_EQ(LoadCardPairs(g_cardStore, first, true, 0, &report, &observer), stored);
+        EXPECT_EQ(
+            LoadCardPairs(quiz->file, start.header, quiz->cards, first, 0, &report, &observer),
+            stored);
         EXPECT_EQ(report.cardLimitReached, row.limitReached);
         EXPECT_EQ(observer.limits.size(), row.limitReached ? 1u : 0u);
         EXPECT_EQ(observer.ends.size(), row.limitReached ? 0u : 1u);
@@ -268,11 +293,11 @@ TEST_F(QuizLoader, CutsLongConvertedTextsAtACharacterBoundary) {
     ResetCoreState();
     LoadQuizText("QA  T\n\n" + acute + "\nshort\n");
     QuizStart start;
-    ReadQuizStart(start);
+    ReadQuizStart(quiz->file, start);
     std::size_t consumed = 0;
     char line[kLineBufferBytes];
-    ReadLine(g_fileBuffer + start.position, line, consumed);
-    LoadCardPairs(g_cardStore, start.position + consumed, true, 0, &report);
+    ReadLine(quiz->file.bytes + start.position, line, consumed);
+    LoadCardPairs(quiz->file, start.header, quiz->cards, start.position + consumed, 0, &report);
     EXPECT_EQ(report.textsShortened, 1);
     EXPECT_FALSE(report.cardLimitReached);
 }
@@ -281,6 +306,7 @@ TEST_F(QuizLoader, CutsLongConvertedTextsAtACharacterBoundary) {
 // the converter give one line at a time.
 TEST_F(QuizLoader, StoresWhatTheLineReaderAndConverterGive) {
     for (const char* header : {"QA  T", "QAU T"}) {
+        const LineConversion conversion = ReadQuizHeader(header).conversion;
         std::string text = std::string(header) + "\n\n";
         std::mt19937 random(5);
         for (int i = 0; i < 400; ++i) {
@@ -306,15 +332,15 @@ TEST_F(QuizLoader, StoresWhatTheLineReaderAndConverterGive) {
         }
         while (ReadLine(buffer.data() + position, line, consumed) == 0) {
             position += consumed;
-            CopyLineToUtf8(line, converted);
+            CopyLineToUtf8(line, converted, conversion);
             StoreCardText(slot, converted);
             expected.emplace_back(slot);
         }
-        for (int i = 0; i < g_cardStore.count; ++i) {
-            ASSERT_EQ(g_cardStore.questions[i], expected[2 * i]) << header << " card " << i;
-            ASSERT_EQ(g_cardStore.answers[i], expected[2 * i + 1]) << header << " card " << i;
+        for (int i = 0; i < quiz->cards.count; ++i) {
+            ASSERT_EQ(quiz->cards.questions[i], expected[2 * i]) << header << " card " << i;
+            ASSERT_EQ(quiz->cards.answers[i], expected[2 * i + 1]) << header << " card " << i;
         }
-        EXPECT_EQ(g_cardStore.count, static_cast<int>(expected.size() / 2));
+        EXPECT_EQ(quiz->cards.count, static_cast<int>(expected.size() / 2));
     }
 }
 
@@ -327,8 +353,9 @@ TEST_F(QuizLoader, TellsAnObserverOfEveryLineItStores) {
     ResetCoreState();
     LoadQuizText("QA  T\n\n" + text);
     const std::size_t first = 7;
+    const QuizHeader header = ReadQuizHeader("QA  T");
     RecordingObserver observer;
-    ASSERT_EQ(LoadCardPairs(g_cardStore, first, true, 0, nullptr, &observer), 3);
+    ASSERT_EQ(LoadCardPairs(quiz->file, header, quiz->cards, first, 0, nullptr, &observer), 3);
 
     struct Expected {
         LineRole role;
@@ -358,8 +385,8 @@ TEST_F(QuizLoader, TellsAnObserverOfEveryLineItStores) {
         EXPECT_EQ(line.keptLength, row.kept);
         EXPECT_EQ(line.convertedLength, row.converted);
         EXPECT_EQ(line.storedLength, row.stored);
-        const char* slot = (row.role == LineRole::kCardFirst ? g_cardStore.questions
-                                                             : g_cardStore.answers)[row.slot];
+        const char* slot = (row.role == LineRole::kCardFirst ? quiz->cards.questions
+                                                             : quiz->cards.answers)[row.slot];
         EXPECT_EQ(std::strlen(slot), row.stored);
         position += line.consumed;
     }
@@ -367,7 +394,8 @@ TEST_F(QuizLoader, TellsAnObserverOfEveryLineItStores) {
     EXPECT_TRUE(observer.limits.empty());
 
     RecordingObserver full;
-    EXPECT_EQ(LoadCardPairs(g_cardStore, first, true, kMaxCards - 1, nullptr, &full), 1);
+    EXPECT_EQ(LoadCardPairs(quiz->file, header, quiz->cards, first, kMaxCards - 1, nullptr, &full),
+              1);
     EXPECT_EQ(full.limits, std::vector<std::size_t>{first + 3 + 201});
     EXPECT_TRUE(full.ends.empty());
 }

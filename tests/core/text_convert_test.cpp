@@ -4,23 +4,32 @@
 
 #include <string>
 
-#include "tests/core/quiz_file_fixture.h"
+#include "core/quiz_limits.h"
+#include "platform/code_page.h"
 
 namespace {
 
 TEST(CopyLineToUtf8, CopiesUpToTheFirstLineEndAndConvertsOnlyAnsiFiles) {
-    ResetCoreState();
+    platform::SetAnsiCodePage("1252");
     char out[kLineBufferBytes];
-    g_convertAnsi = 1;
-    CopyLineToUtf8("\xE9t\xE9\r\nrest", out);
+    CopyLineToUtf8("\xE9t\xE9\r\nrest", out, LineConversion::kFromAnsi);
     EXPECT_STREQ(out, "\xC3\xA9t\xC3\xA9");
-    g_convertAnsi = 0;
-    CopyLineToUtf8("\xE9t\xE9\nrest", out);
+    CopyLineToUtf8("\xE9t\xE9\nrest", out, LineConversion::kNone);
     EXPECT_STREQ(out, "\xE9t\xE9");
+    CopyLineToUtf8("\xE9t\xE9\nrest", out, LineConversion::kRepairUtf8);
+    EXPECT_STREQ(out, "\xEF\xBF\xBDt\xEF\xBF\xBD");
 }
 
-std::u16string Displayed() {
-    return std::u16string(g_displayText);
+// The longest line the buffer takes, each byte tripled: cut to the buffer at a character.
+TEST(CopyLineToUtf8, CutsALongConvertedLineAtACharacterBoundary) {
+    platform::SetAnsiCodePage("1252");
+    const std::string line(kLineBufferBytes - 1, '\x80');  // the euro sign: 3 UTF-8 bytes
+    char out[kLineBufferBytes];
+    CopyLineToUtf8(line.c_str(), out, LineConversion::kFromAnsi);
+    std::string expected;
+    while (expected.size() + 3 <= kLineBufferBytes - 1)
+        expected += "\xE2\x82\xAC";
+    EXPECT_EQ(std::string(out), expected);
 }
 
 TEST(Utf8ToDisplay, CutsAt255UnitsWithoutSplittingASurrogatePair) {
@@ -43,9 +52,7 @@ TEST(Utf8ToDisplay, CutsAt255UnitsWithoutSplittingASurrogatePair) {
         {"empty", "", u""},
     };
     for (const auto& row : cases) {
-        Utf8ToDisplay(row.text.c_str());
-        EXPECT_EQ(Displayed(), row.shown) << row.name;
-        EXPECT_EQ(g_displayText[kDisplayUnits - 1], u'\0') << row.name;
+        EXPECT_EQ(Utf8ToDisplay(row.text.c_str()), row.shown) << row.name;
     }
 }
 

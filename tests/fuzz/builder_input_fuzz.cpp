@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -22,6 +23,7 @@
 #include "builder/common/path_name.h"
 #include "builder/create_command.h"
 #include "builder/pipeline/source_folder.h"
+#include "builder/pipeline/source_merge.h"
 #include "builder/render/merged_quiz.h"
 #include "core/card_store.h"
 #include "core/utf8_validation.h"
@@ -147,12 +149,14 @@ bool IsXmlCharacterData(std::string_view text) {
     return text.find("]]>") == std::string_view::npos;
 }
 
-// The slot past the last card counts too: a line left without a partner stays there, and
-// the last card page shows it as the next question.
-bool CardTextsAreCharacterData() {
-    for (int i = 0; i <= g_cardStore.count && i < kMaxCards; ++i) {
-        if (!IsXmlCharacterData(g_cardStore.questions[i]) ||
-            !IsXmlCharacterData(g_cardStore.answers[i]))
+// The cards a create of the folder merges, read as the create reads them. The slot past the
+// last card counts too: a line left without a partner stays there, and the last card page
+// shows it as the next question.
+bool CardTextsAreCharacterData(const std::string& folderText) {
+    const auto cards = std::make_unique<CardStore>();
+    MergeSources(CollectSources({}, folderText), *cards);
+    for (int i = 0; i <= cards->count && i < kMaxCards; ++i) {
+        if (!IsXmlCharacterData(cards->questions[i]) || !IsXmlCharacterData(cards->answers[i]))
             return false;
     }
     return true;
@@ -220,8 +224,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             WriteFile(folder / file, SourceText(input));
     }
 
+    // Merged before the create: the create's outputs join the folder.
+    const bool characterData = CardTextsAreCharacterData(folderText);
     const CreateResult result = RunCreateCommand({{}, folderText, password});
-    if (result.outcome == CreateOutcome::kCreated && CardTextsAreCharacterData())
+    if (result.outcome == CreateOutcome::kCreated && characterData)
         CheckXmlOutputs(folder / "epub");
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/card_store.h"
@@ -52,32 +53,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ScrambleText(bytes.data(), bytes.size());
     }
     platform::SetAnsiCodePage(kCodePages[(mode >> 1) & 3]);
-    ClearCardStore();
-    g_quizTitle[0] = '\0';
-    g_convertAnsi = 1;
+    const auto quiz = std::make_unique<QuizReader>();
+    const CardStore& cards = quiz->cards;
 
     std::FILE* file = OpenInMemory(bytes);
     if (file == nullptr)
         return 0;
     const bool gateAccepts = (mode & 8) == 0;
-    LoadQuizFile(file, [gateAccepts](const char* password) {
-        return gateAccepts && std::strlen(password) < kTextBytes;
-    });
+    LoadQuizFile(
+        file,
+        [gateAccepts](const char* password) {
+            return gateAccepts && std::strlen(password) < kTextBytes;
+        },
+        *quiz);
 
-    if (g_cardStore.count < 0 || g_cardStore.count > kMaxCards)
+    if (cards.count < 0 || cards.count > kMaxCards)
         __builtin_trap();
     // Converted ANSI texts and repaired "U" texts are valid UTF-8; only a scrambled file
-    // is taken as it is.
-    const bool mustBeValid = g_convertAnsi == 1 || g_repairUtf8 == 1;
-    Utf8ToDisplay(g_quizTitle);
-    for (int i = 0; i < g_cardStore.count; ++i) {
-        if (std::strlen(g_cardStore.questions[i]) > kMaxTextLength)
+    // is taken as it is. Unscrambling leaves the header line where it was.
+    QuizStart start;
+    ReadQuizStart(quiz->file, start);
+    const bool mustBeValid = start.header.conversion != LineConversion::kNone;
+    Utf8ToDisplay(quiz->title);
+    for (int i = 0; i < cards.count; ++i) {
+        if (std::strlen(cards.questions[i]) > kMaxTextLength)
             __builtin_trap();
-        if (mustBeValid &&
-            (!IsValidUtf8(g_cardStore.questions[i]) || !IsValidUtf8(g_cardStore.answers[i])))
+        if (mustBeValid && (!IsValidUtf8(cards.questions[i]) || !IsValidUtf8(cards.answers[i])))
             __builtin_trap();
-        Utf8ToDisplay(g_cardStore.questions[i]);
-        Utf8ToDisplay(g_cardStore.answers[i]);
+        Utf8ToDisplay(cards.questions[i]);
+        Utf8ToDisplay(cards.answers[i]);
     }
     return 0;
 }

@@ -233,13 +233,14 @@ class DialogLayerTest : public QObject {
     void messageBoxIsAnsweredThroughTheSeam() {
         QString seenCaption;
         QString seenText;
-        SetMessageBoxAnswerer([&](const QString& caption, const QString& text) {
+        m_dialog->SetMessageBoxAnswerer([&](const QString& caption, const QString& text) {
             seenCaption = caption;
             seenText = text;
-            return kIdOk;
+            return kIdYes;
         });
-        QCOMPARE(MessageBox(m_dialog.get(), QStringLiteral("Created.")), kIdOk);
-        SetMessageBoxAnswerer(nullptr);
+        QCOMPARE(m_dialog->ShowMessageBox(QStringLiteral("Created."), MessageBoxButtons::kYesNo),
+                 kIdYes);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
         QCOMPARE(seenCaption, QCoreApplication::applicationName());
         QCOMPARE(seenText, QStringLiteral("Created."));
     }

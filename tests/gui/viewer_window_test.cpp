@@ -111,8 +111,13 @@ class ViewerWindowTest : public QObject {
     QComboBox* SectionList() const { return m_window->GetDlgItemAs<QComboBox>(kSectionList); }
 
     void Open(std::vector<std::string> arguments) {
-        SetStartupArguments(std::move(arguments));
-        m_window = std::make_unique<CZandelDlg>();
+        m_window = std::make_unique<CZandelDlg>(
+            QuizStartup{std::move(arguments), m_programFolder->path().toStdString(), {}});
+        // "wrong password." and the window's other message boxes are answered here.
+        m_window->SetMessageBoxAnswerer([this](const QString& caption, const QString& text) {
+            m_messages << caption + QStringLiteral(": ") + text;
+            return dialog::kIdOk;
+        });
         m_window->Create();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -144,25 +149,14 @@ class ViewerWindowTest : public QObject {
     void init() {
         m_programFolder = std::make_unique<QTemporaryDir>();
         QVERIFY(m_programFolder->isValid());
-        SetProgramFolderForTesting(m_programFolder->path().toStdString());
         m_stateFolder = std::make_unique<QTemporaryDir>();
         QVERIFY(m_stateFolder->isValid());
         qputenv("XDG_STATE_HOME", QFile::encodeName(m_stateFolder->path()));
-        ResetDrillState();
-        ClearCardStore();
-        g_quizTitle[0] = '\0';
         m_messages.clear();
-        dialog::SetMessageBoxAnswerer([this](const QString& caption, const QString& text) {
-            m_messages << caption + QStringLiteral(": ") + text;
-            return dialog::kIdOk;
-        });
     }
     void cleanup() {
         m_window.reset();
-        dialog::SetMessageBoxAnswerer(nullptr);
-        SetProgramFolderForTesting({});
         qunsetenv("XDG_STATE_HOME");
-        QCOMPARE(g_drillWindow, nullptr);
     }
 
     void programCarriesItsNameVersionAndMaker() {
@@ -510,12 +504,11 @@ class ViewerWindowTest : public QObject {
 
     void escapeEndsTheWindowAndRemovesTheFilters() {
         OpenQuiz("twenty_five.sqa");
-        QVERIFY(g_drillWindow != nullptr);
+        QVERIFY(m_window->inputFilters() != nullptr);
         QTest::keyClick(Window(), Qt::Key_Escape);
         QVERIFY(!m_window->isVisible());
         QCOMPARE(m_window->result(), dialog::kIdCancel);
-        QCOMPARE(g_drillWindow, nullptr);
-        QVERIFY(!g_keyboardHook && !g_mouseHook);
+        QVERIFY(m_window->inputFilters() == nullptr);
     }
 
     void enterEndsTheWindowThroughTheHiddenDefaultButton() {

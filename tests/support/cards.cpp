@@ -1,19 +1,43 @@
 #include "tests/support/cards.h"
 
-#include "core/card_store.h"
+#include <cstdio>
 
-void FillCardStore(const std::vector<Card>& cards) {
-    ClearCardStore();
+void FillCardStore(CardStore& store, const std::vector<Card>& cards) {
+    ClearCardStore(store);
     for (const Card& card : cards) {
-        StoreCardText(g_cardStore.questions[g_cardStore.count], card.question.c_str());
-        StoreCardText(g_cardStore.answers[g_cardStore.count], card.answer.c_str());
-        ++g_cardStore.count;
+        StoreCardText(store.questions[store.count], card.question.c_str());
+        StoreCardText(store.answers[store.count], card.answer.c_str());
+        ++store.count;
     }
 }
 
-std::vector<Card> CardsInStore() {
+std::unique_ptr<CardStore> StoreOf(const std::vector<Card>& cards) {
+    auto store = std::make_unique<CardStore>();
+    FillCardStore(*store, cards);
+    return store;
+}
+
+std::vector<Card> CardsInStore(const CardStore& store) {
     std::vector<Card> cards;
-    for (int i = 0; i < g_cardStore.count; ++i)
-        cards.push_back({g_cardStore.questions[i], g_cardStore.answers[i]});
+    for (int i = 0; i < store.count; ++i)
+        cards.push_back({store.questions[i], store.answers[i]});
     return cards;
+}
+
+LoadedQuizFile LoadQuizFileAt(const std::string& path, bool gateAccepts) {
+    LoadedQuizFile loaded;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return loaded;
+    const auto quiz = std::make_unique<QuizReader>();
+    loaded.result = LoadQuizFile(
+        file,
+        [&](const char* passwordLine) {
+            loaded.passwordLines.emplace_back(passwordLine);
+            return gateAccepts;
+        },
+        *quiz);
+    loaded.title = quiz->title;
+    loaded.cards = CardsInStore(quiz->cards);
+    return loaded;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <set>
 #include <string>
@@ -39,9 +40,9 @@ class FakeDrillWindow : public DrillWindow {
     void SetButtonText(int controlId, std::u16string_view text) override {
         labels[controlId] = std::u16string(text);
     }
-    void ChooseSection(int index) {
+    void ChooseSection(Drill& drill, int index) {
         listSelection = index;
-        JumpToSection(*this);
+        JumpToSection(drill, *this);
     }
 };
 
@@ -55,8 +56,8 @@ std::u16string Answer(int row) {
     return u"A" + Ascii(std::to_string(row + 1));
 }
 
-std::vector<int> Order() {
-    return std::vector<int>(g_drillState.order, g_drillState.order + g_cardStore.count);
+std::vector<int> Order(const Drill& drill) {
+    return std::vector<int>(drill.state.order, drill.state.order + drill.cards.count);
 }
 
 std::vector<int> FileOrder(int count) {
@@ -69,23 +70,24 @@ std::vector<int> FileOrder(int count) {
 class DrillTest : public ::testing::Test {
   protected:
     void Start(int count, int cursor = 0) {
-        g_cardStore.count = count;
+        cards.count = count;
         for (int row = 0; row < count; ++row) {
-            std::snprintf(g_cardStore.questions[row], kTextBytes, "Q%d", row + 1);
-            std::snprintf(g_cardStore.answers[row], kTextBytes, "A%d", row + 1);
+            std::snprintf(cards.questions[row], kTextBytes, "Q%d", row + 1);
+            std::snprintf(cards.answers[row], kTextBytes, "A%d", row + 1);
         }
-        ResetDrillState();
+        drill.state = DrillState{};
         platform::CrtSeedRandom(1);
-        StartDrill();
-        g_drillState.cursor = cursor;
-        ShowCards(window);
+        StartDrill(drill);
+        drill.state.cursor = cursor;
+        ShowCards(drill, window);
     }
-    void TearDown() override { g_cardStore.count = 0; }
-
+    std::unique_ptr<CardStore> store = std::make_unique<CardStore>();
+    CardStore& cards = *store;
+    Drill drill{cards};
     FakeDrillWindow window;
 };
 
-using DrillOperation = void (*)(DrillWindow&);
+using DrillOperation = void (*)(Drill&, DrillWindow&);
 
 DrillOperation OperationFor(char key) {
     switch (key) {
@@ -129,8 +131,8 @@ TEST_F(DrillTest, NavigationStopsAtTheEndsAndAlwaysRefreshes) {
         Start(c.count, c.start);
         for (std::size_t i = 0; i < c.keys.size(); ++i) {
             const int transfers = window.transfersToControls;
-            OperationFor(c.keys[i])(window);
-            EXPECT_EQ(g_drillState.cursor, c.cursors[i]) << "after key " << i;
+            OperationFor(c.keys[i])(drill, window);
+            EXPECT_EQ(drill.state.cursor, c.cursors[i]) << "after key " << i;
             EXPECT_EQ(window.transfersToControls, transfers + 1);
         }
     }
@@ -157,9 +159,9 @@ TEST_F(DrillTest, ShowsThePassedCardTheNextPromptAndTheStatus) {
     for (const ViewCase& c : cases) {
         SCOPED_TRACE(c.name);
         Start(c.count);
-        g_drillState.cursor = c.cursor;
-        g_drillState.qaMode = c.qaMode;
-        ShowCards(window);
+        drill.state.cursor = c.cursor;
+        drill.state.qaMode = c.qaMode;
+        ShowCards(drill, window);
         EXPECT_EQ(window.shownLine1, c.line1);
         EXPECT_EQ(window.shownLine2, c.line2);
         EXPECT_EQ(window.shownLine3, c.line3);
@@ -169,34 +171,34 @@ TEST_F(DrillTest, ShowsThePassedCardTheNextPromptAndTheStatus) {
 
 TEST_F(DrillTest, QaSwapsTheSidesAndNamesTheModeInForce) {
     Start(25, 3);
-    ToggleQaMode(window);
+    ToggleQaMode(drill, window);
     EXPECT_EQ(window.labels[viewer::resources::kQaButton], u"AQ");
     EXPECT_EQ(window.shownLine1, u"A3");
     EXPECT_EQ(window.shownLine2, u"Q3");
     EXPECT_EQ(window.shownLine3, u"A4");
-    ToggleQaMode(window);
+    ToggleQaMode(drill, window);
     EXPECT_EQ(window.labels[viewer::resources::kQaButton], u"QA");
     EXPECT_EQ(window.shownLine1, u"Q3");
     EXPECT_EQ(window.shownLine2, u"A3");
     EXPECT_EQ(window.shownLine3, u"Q4");
-    EXPECT_EQ(g_drillState.cursor, 3);
+    EXPECT_EQ(drill.state.cursor, 3);
 }
 
 TEST_F(DrillTest, WithoutCardsTheButtonsStillRelabelAndHintDoesNothing) {
     Start(0);
-    EXPECT_EQ(SectionEntryCount(), 1);
+    EXPECT_EQ(SectionEntryCount(drill), 1);
     EXPECT_EQ(SectionEntryText(1), u"SEC: 001");
 
     const int transfers = window.transfersToControls;
-    ShowHint(window);
+    ShowHint(drill, window);
     EXPECT_EQ(window.transfersToControls, transfers);
 
-    ToggleQaMode(window);
-    CycleShuffleMode(window);
+    ToggleQaMode(drill, window);
+    CycleShuffleMode(drill, window);
     EXPECT_EQ(window.labels[viewer::resources::kQaButton], u"AQ");
     EXPECT_EQ(window.labels[viewer::resources::kShuffleButton], u"R10");
-    window.ChooseSection(0);
-    EXPECT_EQ(g_drillState.cursor, 0);
+    window.ChooseSection(drill, 0);
+    EXPECT_EQ(drill.state.cursor, 0);
     EXPECT_EQ(window.shownStatus, u"SEC: 001 NO. 0001");
     EXPECT_EQ(platform::CrtRand(), 41) << "an empty shuffle draws nothing";
 }
@@ -205,7 +207,7 @@ TEST_F(DrillTest, SectionListHasOneEntryMoreThanFullSections) {
     const std::pair<int, int> countsAndEntries[] = {{0, 1}, {9, 1}, {10, 2}, {20, 3}, {25, 3}};
     for (const auto& [count, entries] : countsAndEntries) {
         Start(count);
-        EXPECT_EQ(SectionEntryCount(), entries) << count << " cards";
+        EXPECT_EQ(SectionEntryCount(drill), entries) << count << " cards";
     }
     EXPECT_EQ(SectionEntryText(3), u"SEC: 003");
     EXPECT_EQ(SectionEntryText(601), u"SEC: 601");
@@ -213,31 +215,31 @@ TEST_F(DrillTest, SectionListHasOneEntryMoreThanFullSections) {
 
 TEST_F(DrillTest, LastSectionOfAFullListLeadsToTheEndPosition) {
     Start(20);
-    window.ChooseSection(2);
-    EXPECT_EQ(g_drillState.cursor, 20);
+    window.ChooseSection(drill, 2);
+    EXPECT_EQ(drill.state.cursor, 20);
     EXPECT_EQ(window.shownLine3, u"");
     EXPECT_EQ(window.shownStatus, u"SEC: 003 NO. 0021");
 }
 
 TEST_F(DrillTest, SectionListKeepsTheLastChosenSection) {
     Start(25);
-    window.ChooseSection(2);
-    EXPECT_EQ(g_drillState.cursor, 20);
-    StepForward(window);
-    EXPECT_EQ(g_drillState.cursor, 21);
-    PreviousSection(window);
-    PreviousSection(window);
-    EXPECT_EQ(g_drillState.cursor, 10);
+    window.ChooseSection(drill, 2);
+    EXPECT_EQ(drill.state.cursor, 20);
+    StepForward(drill, window);
+    EXPECT_EQ(drill.state.cursor, 21);
+    PreviousSection(drill, window);
+    PreviousSection(drill, window);
+    EXPECT_EQ(drill.state.cursor, 10);
     EXPECT_EQ(window.listSelection, 2);
-    JumpToSection(window);  // the "→" button
-    EXPECT_EQ(g_drillState.cursor, 20);
+    JumpToSection(drill, window);  // the "→" button
+    EXPECT_EQ(drill.state.cursor, 20);
 }
 
 TEST_F(DrillTest, ASelectionOutsideTheListLeavesTheCursor) {
     for (int index : {-1, 3, 1000000}) {
         Start(25, 7);
-        window.ChooseSection(index);
-        EXPECT_EQ(g_drillState.cursor, 7) << index;
+        window.ChooseSection(drill, index);
+        EXPECT_EQ(drill.state.cursor, 7) << index;
         EXPECT_EQ(window.shownLine3, u"Q8");
     }
 }
@@ -262,54 +264,54 @@ TEST_F(DrillTest, HintGrowsByFourUtf16Units) {
     for (const HintCase& c : cases) {
         SCOPED_TRACE(c.name);
         Start(3, 1);
-        std::snprintf(g_cardStore.answers[1], kTextBytes, "%s", c.hidden);
+        std::snprintf(cards.answers[1], kTextBytes, "%s", c.hidden);
         for (std::size_t press = 0; press < c.shown.size(); ++press) {
-            ShowHint(window);
+            ShowHint(drill, window);
             EXPECT_EQ(window.shownLine1, u"[HINT]");
             EXPECT_EQ(window.shownLine2, c.shown[press]) << "press " << press;
             EXPECT_EQ(window.shownLine3, u"Q2");
             EXPECT_EQ(window.shownStatus, u"SEC: 001 NO. 0002");
         }
-        EXPECT_EQ(g_drillState.hintLength, static_cast<int>(c.shown.size()) * kHintStep);
+        EXPECT_EQ(drill.state.hintLength, static_cast<int>(c.shown.size()) * kHintStep);
     }
 }
 
 TEST_F(DrillTest, HintRevealsTheQuestionWhenAnswersArePrompts) {
     Start(3);
-    std::snprintf(g_cardStore.questions[0], kTextBytes, "question");
-    ToggleQaMode(window);
-    ShowHint(window);
+    std::snprintf(cards.questions[0], kTextBytes, "question");
+    ToggleQaMode(drill, window);
+    ShowHint(drill, window);
     EXPECT_EQ(window.shownLine2, u"ques");
     EXPECT_EQ(window.shownLine3, u"A1");
 }
 
 TEST_F(DrillTest, AnyRefreshRestartsTheHint) {
     Start(3);
-    std::snprintf(g_cardStore.answers[0], kTextBytes, "abcdefgh");
-    ShowHint(window);
-    StepBack(window);  // cannot move, refreshes all the same
-    EXPECT_EQ(g_drillState.cursor, 0);
+    std::snprintf(cards.answers[0], kTextBytes, "abcdefgh");
+    ShowHint(drill, window);
+    StepBack(drill, window);  // cannot move, refreshes all the same
+    EXPECT_EQ(drill.state.cursor, 0);
     EXPECT_EQ(window.shownLine1, u"");
     EXPECT_EQ(window.shownLine2, u"");
-    ShowHint(window);
+    ShowHint(drill, window);
     EXPECT_EQ(window.shownLine2, u"abcd");
 }
 
 TEST_F(DrillTest, HintAtTheEndDoesNothing) {
     Start(3, 3);
     const int transfers = window.transfersToControls;
-    ShowHint(window);
+    ShowHint(drill, window);
     EXPECT_EQ(window.transfersToControls, transfers);
     EXPECT_EQ(window.shownLine1, u"Q3");
-    EXPECT_EQ(g_drillState.hintLength, 0);
+    EXPECT_EQ(drill.state.hintLength, 0);
 }
 
 // The order the first R10 press gives from seed 1, worked out by hand from the generator's
 // first ten values (41 18467 6334 26500 19169 15724 11478 29358 26962 24464, each mod 10).
 TEST_F(DrillTest, ShuffleSwapsEachPositionWithOneDrawnFromItsBlock) {
     Start(10);
-    CycleShuffleMode(window);
-    EXPECT_EQ(Order(), (std::vector<int>{3, 7, 0, 1, 2, 9, 8, 6, 4, 5}));
+    CycleShuffleMode(drill, window);
+    EXPECT_EQ(Order(drill), (std::vector<int>{3, 7, 0, 1, 2, 9, 8, 6, 4, 5}));
 }
 
 // The orders that R10, R40 and RALL give, one press after the other from seed 1, on 45
@@ -333,13 +335,13 @@ TEST_F(DrillTest, EachShuffleModeGivesItsOwnOrderFromTheSeed) {
           8,  28, 44, 20, 4,  17, 41, 39, 10, 5,  23, 40, 43, 3,  26, 22, 25, 27, 18, 9,  34, 14}},
     };
     for (const auto& press : presses) {
-        CycleShuffleMode(window);
+        CycleShuffleMode(drill, window);
         SCOPED_TRACE(std::string(press.label.begin(), press.label.end()));
         EXPECT_EQ(window.labels[viewer::resources::kShuffleButton], press.label);
-        EXPECT_EQ(Order(), press.order);
+        EXPECT_EQ(Order(drill), press.order);
     }
     // One block for all: some card crosses the border that blocks of 40 would keep.
-    const std::vector<int> all = Order();
+    const std::vector<int> all = Order(drill);
     bool crossed = false;
     for (int position = 0; position < 45; ++position)
         crossed = crossed || all[position] / 40 != position / 40;
@@ -364,20 +366,20 @@ TEST_F(DrillTest, ShuffledCardsStayWithinTheirBlocks) {
         int blockSize;
     } steps[] = {{u"R10", 10}, {u"R40", 40}, {u"RALL", 95}};
     for (const auto& step : steps) {
-        CycleShuffleMode(window);
+        CycleShuffleMode(drill, window);
         SCOPED_TRACE(std::string(step.label.begin(), step.label.end()));
         EXPECT_EQ(window.labels[viewer::resources::kShuffleButton], step.label);
-        ExpectBlocksKept(Order(), step.blockSize);
-        EXPECT_NE(Order(), FileOrder(95));
-        EXPECT_EQ(g_drillState.cursor, 7);
-        EXPECT_EQ(window.shownLine3, Question(g_drillState.order[7]));
+        ExpectBlocksKept(Order(drill), step.blockSize);
+        EXPECT_NE(Order(drill), FileOrder(95));
+        EXPECT_EQ(drill.state.cursor, 7);
+        EXPECT_EQ(window.shownLine3, Question(drill.state.order[7]));
     }
 }
 
 TEST_F(DrillTest, ShortLastBlockIsShuffledOnItsOwn) {
     Start(25);
-    CycleShuffleMode(window);
-    const std::vector<int> order = Order();
+    CycleShuffleMode(drill, window);
+    const std::vector<int> order = Order(drill);
     ExpectBlocksKept(order, 10);
     EXPECT_EQ(std::set<int>(order.begin() + 20, order.end()), (std::set<int>{20, 21, 22, 23, 24}));
 }
@@ -385,12 +387,12 @@ TEST_F(DrillTest, ShortLastBlockIsShuffledOnItsOwn) {
 TEST_F(DrillTest, FullCycleReturnsToFileOrderWithTheCursorInPlace) {
     Start(60, 13);
     for (int press = 0; press < 4; ++press) {
-        CycleShuffleMode(window);
+        CycleShuffleMode(drill, window);
     }
     EXPECT_EQ(window.labels[viewer::resources::kShuffleButton], u"N");
-    EXPECT_EQ(g_drillState.shuffleMode, 1);
-    EXPECT_EQ(Order(), FileOrder(60));
-    EXPECT_EQ(g_drillState.cursor, 13);
+    EXPECT_EQ(drill.state.shuffleMode, 1);
+    EXPECT_EQ(Order(drill), FileOrder(60));
+    EXPECT_EQ(drill.state.cursor, 13);
     EXPECT_EQ(window.shownLine1, Question(12));
     EXPECT_EQ(window.shownLine2, Answer(12));
 }
@@ -401,8 +403,8 @@ TEST_F(DrillTest, IdenticalRunsGiveIdenticalOrders) {
         Start(137);
         std::vector<std::vector<int>> orders;
         for (int press = 0; press < 9; ++press) {
-            CycleShuffleMode(window);
-            orders.push_back(Order());
+            CycleShuffleMode(drill, window);
+            orders.push_back(Order(drill));
         }
         return orders;
     };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,28 +40,27 @@ class ScopedEnvironment {
     std::optional<std::string> before_;
 };
 
+// The start-up and the gate as the window hands them in: the test's program folder, and the
+// dialogs answered by `typed`.
 class GateFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_FALSE(programFolder.path().empty());
-        SetProgramFolderForTesting(programFolder.path());
-        SetPasswordPrompt([this] {
+        startup.programFolder = programFolder.path();
+        startup.passwordDialogs.prompt = [this] {
             ++prompts;
             return typed;
-        });
-        SetWrongPasswordNotice([this] { ++notices; });
-    }
-    void TearDown() override {
-        SetProgramFolderForTesting("");
-        SetPasswordPrompt(nullptr);
-        SetWrongPasswordNotice(nullptr);
+        };
+        startup.passwordDialogs.wrongPasswordNotice = [this] { ++notices; };
     }
     // The user's remembered-passwords file, as the start-up finds it.
     std::string RememberedPath() const { return stateFolder / "mirvo/Mirvops"; }
     // The one beside the program, which is read but never written.
     std::string BesideProgramPath() const { return programFolder / kRememberedPasswordsName; }
     RememberedPasswordsFiles Files() const { return {BesideProgramPath(), RememberedPath()}; }
-    bool Gate(const char* passwordLine) const { return PasswordGate(passwordLine, Files()); }
+    bool Gate(const char* passwordLine) const {
+        return PasswordGate(passwordLine, Files(), startup.passwordDialogs);
+    }
     // Puts the user's file in place with these bytes.
     void PutRemembered(const std::string& bytes) const {
         MakeFolders(stateFolder / "mirvo");
@@ -74,4 +74,6 @@ class GateFixture : public ::testing::Test {
     std::u16string typed;  // what the user types into the dialog; empty when cancelled
     int prompts = 0;
     int notices = 0;
+    QuizStartup startup;
+    std::unique_ptr<QuizReader> quiz = std::make_unique<QuizReader>();
 };

@@ -24,32 +24,20 @@ std::string QuizWithTitle(const std::string& title) {
 
 class StartupTest : public GateFixture {
   protected:
-    void SetUp() override {
-        GateFixture::SetUp();
-        g_cardStore.count = 0;
-        g_quizTitle[0] = '\0';
-        SetStartupArguments({});
-    }
-    void TearDown() override {
-        SetStartupArguments({});
-        g_cardStore.count = 0;
-        g_quizTitle[0] = '\0';
-        GateFixture::TearDown();
-    }
     // Runs the start-up and returns what it printed on standard error.
     std::string LoadAndCaptureErrors() {
         ::testing::internal::CaptureStderr();
-        LoadStartupQuiz();
+        LoadStartupQuiz(startup, *quiz);
         return ::testing::internal::GetCapturedStderr();
     }
 };
 
 TEST_F(StartupTest, FirstArgumentIsLoadedAndTheRestIgnored) {
     WriteBytes(programFolder / "a.sqa", QuizWithTitle("From the program folder"));
-    SetStartupArguments({kData + "/open.sqa", kData + "/protected.sqa"});
+    startup.arguments = {kData + "/open.sqa", kData + "/protected.sqa"};
     EXPECT_EQ(LoadAndCaptureErrors(), "");
-    EXPECT_STREQ(g_quizTitle, "Open quiz");
-    EXPECT_EQ(g_cardStore.count, 2);
+    EXPECT_STREQ(quiz->title, "Open quiz");
+    EXPECT_EQ(quiz->cards.count, 2);
     EXPECT_EQ(prompts, 0);
 }
 
@@ -64,26 +52,25 @@ TEST_F(StartupTest, WithoutArgumentTheProgramFolderIsSearchedNotTheCurrentDirect
     std::filesystem::current_path(current.path());
 
     std::string found;
-    EXPECT_TRUE(FindQuizFile(found));
+    EXPECT_TRUE(FindQuizFile(startup.programFolder, found));
     EXPECT_EQ(found, programFolder / "A.SQA");
-    LoadStartupQuiz();
+    LoadStartupQuiz(startup, *quiz);
     std::filesystem::current_path(previous);
-    EXPECT_STREQ(g_quizTitle, "A");
-    EXPECT_EQ(g_cardStore.count, 1);
+    EXPECT_STREQ(quiz->title, "A");
+    EXPECT_EQ(quiz->cards.count, 1);
 }
 
 TEST_F(StartupTest, NoQuizAnywhereStartsEmptyWithoutAWord) {
     WriteBytes(programFolder / "notes.txt", "x");
     std::string found = "unchanged";
-    EXPECT_FALSE(FindQuizFile(found));
+    EXPECT_FALSE(FindQuizFile(startup.programFolder, found));
     EXPECT_EQ(found, "unchanged");
     EXPECT_EQ(LoadAndCaptureErrors(), "");
-    EXPECT_EQ(g_cardStore.count, 0);
-    EXPECT_STREQ(g_quizTitle, "");
+    EXPECT_EQ(quiz->cards.count, 0);
+    EXPECT_STREQ(quiz->title, "");
 }
 
 TEST_F(StartupTest, ProgramFolderIsTheFolderOfTheRunningProgram) {
-    SetProgramFolderForTesting("");
     EXPECT_EQ(ProgramFolder(), std::filesystem::canonical("/proc/self/exe").parent_path().string());
 }
 
@@ -108,16 +95,16 @@ TEST_F(StartupTest, UnreadableQuizStartsEmptyAndSaysWhy) {
     };
     for (const UnreadableCase& c : cases) {
         SCOPED_TRACE(c.name);
-        g_quizTitle[0] = '\0';
+        quiz->title[0] = '\0';
         const std::string path = programFolder / c.file;
-        SetStartupArguments(c.byArgument ? std::vector<std::string>{path}
-                                         : std::vector<std::string>{});
+        startup.arguments =
+            c.byArgument ? std::vector<std::string>{path} : std::vector<std::string>{};
         const std::string errors = LoadAndCaptureErrors();
         EXPECT_NE(errors.find("\"" + path + "\""), std::string::npos) << errors;
         EXPECT_NE(errors.find(c.reason), std::string::npos) << errors;
         EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
-        EXPECT_EQ(g_cardStore.count, 0);
-        EXPECT_STREQ(g_quizTitle, "");
+        EXPECT_EQ(quiz->cards.count, 0);
+        EXPECT_STREQ(quiz->title, "");
     }
 }
 
@@ -140,17 +127,17 @@ TEST_F(StartupTest, AnythingButARegularFileIsUnreadableWithoutWaiting) {
          "a named pipe, not a regular file"},
         {"a device given", "/dev/zero", true, "not a regular file"},
     };
-    SetProgramFolderForTesting(pipeFolder);
+    startup.programFolder = pipeFolder;
     // Should the start-up wait after all, the test ends here rather than hanging.
     ::alarm(20);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetStartupArguments(c.byArgument ? std::vector<std::string>{c.path}
-                                         : std::vector<std::string>{});
+        startup.arguments =
+            c.byArgument ? std::vector<std::string>{c.path} : std::vector<std::string>{};
         const std::string errors = LoadAndCaptureErrors();
         EXPECT_EQ(errors, "Mirvo: quiz file \"" + c.path + "\" not loaded: " + c.reason + "\n");
-        EXPECT_EQ(g_cardStore.count, 0);
-        EXPECT_STREQ(g_quizTitle, "");
+        EXPECT_EQ(quiz->cards.count, 0);
+        EXPECT_STREQ(quiz->title, "");
     }
     ::alarm(0);
 }
@@ -164,7 +151,7 @@ TEST_F(StartupTest, AnUnknownCodePageGivesWayToTheLocales) {
     ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
     platform::SetAnsiCodePage("no-such-page");
     WriteBytes(programFolder / "cyrillic.sqa", "QA  \xEF\xF0\xE8\n\n\xE4\xE0\nyes\n");
-    SetStartupArguments({programFolder / "cyrillic.sqa"});
+    startup.arguments = {programFolder / "cyrillic.sqa"};
 
     const std::string errors = LoadAndCaptureErrors();
     const std::string codePage = platform::AnsiCodePage();
@@ -177,61 +164,61 @@ TEST_F(StartupTest, AnUnknownCodePageGivesWayToTheLocales) {
               "Mirvo: SQA_CODEPAGE is set to \"no-such-page\", a code page that this system does "
               "not know; the locale's code page CP1251 is used.\n");
     EXPECT_EQ(codePage, "CP1251");
-    EXPECT_STREQ(g_quizTitle, "\xD0\xBF\xD1\x80\xD0\xB8");
-    ASSERT_EQ(g_cardStore.count, 1);
-    EXPECT_STREQ(g_cardStore.questions[0], "\xD0\xB4\xD0\xB0");
+    EXPECT_STREQ(quiz->title, "\xD0\xBF\xD1\x80\xD0\xB8");
+    ASSERT_EQ(quiz->cards.count, 1);
+    EXPECT_STREQ(quiz->cards.questions[0], "\xD0\xB4\xD0\xB0");
 }
 
 TEST_F(StartupTest, ControlCharactersOfAFileNameDoNotReachTheTerminal) {
-    SetStartupArguments({programFolder / "evil\x1B]0;title\x07.sqa"});
+    startup.arguments = {programFolder / "evil\x1B]0;title\x07.sqa"};
     const std::string errors = LoadAndCaptureErrors();
     EXPECT_EQ(errors.find('\x1B'), std::string::npos);
     EXPECT_NE(errors.find("evil?]0;title?.sqa"), std::string::npos) << errors;
 }
 
 TEST_F(StartupTest, RefusedPasswordLeavesNoCardsButTheTitle) {
-    SetStartupArguments({kData + "/protected.sqa"});
+    startup.arguments = {kData + "/protected.sqa"};
     typed = u"SECRET";
     EXPECT_EQ(LoadAndCaptureErrors(), "");
     EXPECT_EQ(notices, 1);
-    EXPECT_EQ(g_cardStore.count, 0);
-    EXPECT_STREQ(g_quizTitle, "Locked quiz");
+    EXPECT_EQ(quiz->cards.count, 0);
+    EXPECT_STREQ(quiz->title, "Locked quiz");
     EXPECT_FALSE(std::filesystem::exists(RememberedPath()));
 }
 
 TEST_F(StartupTest, AcceptedPasswordLoadsTheCardsAndIsRemembered) {
-    SetStartupArguments({kData + "/protected.sqa"});
+    startup.arguments = {kData + "/protected.sqa"};
     typed = u"secret";
-    LoadStartupQuiz();
-    EXPECT_EQ(g_cardStore.count, 2);
-    EXPECT_STREQ(g_cardStore.questions[1], "q2");
+    LoadStartupQuiz(startup, *quiz);
+    EXPECT_EQ(quiz->cards.count, 2);
+    EXPECT_STREQ(quiz->cards.questions[1], "q2");
     EXPECT_TRUE(std::filesystem::exists(RememberedPath()));
 
     typed.clear();
-    g_cardStore.count = 0;
-    LoadStartupQuiz();
+    quiz->cards.count = 0;
+    LoadStartupQuiz(startup, *quiz);
     EXPECT_EQ(prompts, 1);
-    EXPECT_EQ(g_cardStore.count, 2);
+    EXPECT_EQ(quiz->cards.count, 2);
 }
 
 TEST_F(StartupTest, LegacyCodePagePasswordLineAndTitle) {
     platform::SetAnsiCodePage("1252");
-    SetStartupArguments({kData + "/protected_cp1252.sqa"});
+    startup.arguments = {kData + "/protected_cp1252.sqa"};
     typed = u"caf\u00E9";
-    LoadStartupQuiz();
+    LoadStartupQuiz(startup, *quiz);
     EXPECT_EQ(notices, 0);
-    EXPECT_EQ(g_cardStore.count, 1);
-    EXPECT_STREQ(g_quizTitle, "Caf\xC3\xA9");
+    EXPECT_EQ(quiz->cards.count, 1);
+    EXPECT_STREQ(quiz->title, "Caf\xC3\xA9");
 }
 
 TEST_F(StartupTest, QuizWithoutPasswordNeverTouchesTheRememberedFile) {
     for (const char* name : {"open.sqa", "title_only.sqa"}) {
-        SetStartupArguments({kData + "/" + name});
-        LoadStartupQuiz();
+        startup.arguments = {kData + "/" + name};
+        LoadStartupQuiz(startup, *quiz);
     }
     EXPECT_EQ(prompts, 0);
-    EXPECT_STREQ(g_quizTitle, "Only a title");
-    EXPECT_EQ(g_cardStore.count, 0);
+    EXPECT_STREQ(quiz->title, "Only a title");
+    EXPECT_EQ(quiz->cards.count, 0);
     EXPECT_FALSE(std::filesystem::exists(RememberedPath()));
 }
 

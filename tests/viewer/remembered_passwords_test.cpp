@@ -107,29 +107,19 @@ void MakeFifo(const std::string& path) {
 
 class RememberedPasswordsTable : public GateFixture {
   protected:
-    void SetUp() override {
-        GateFixture::SetUp();
-        ClearCardStore();
-        g_quizTitle[0] = '\0';
-    }
-    void TearDown() override {
-        SetStartupArguments({});
-        ClearCardStore();
-        GateFixture::TearDown();
-    }
     // One start of the viewer on the protected quiz: whether it asked, and what it said on
     // standard error. The right password is typed when asked.
     std::pair<bool, std::string> Start() {
         const int before = prompts;
         typed = u"secret";
-        ClearCardStore();
-        SetStartupArguments({kData + "/protected.sqa"});
+        ClearCardStore(quiz->cards);
+        startup.arguments = {kData + "/protected.sqa"};
         ::testing::internal::CaptureStderr();
         ::alarm(20);  // should a start wait after all, the test ends rather than hangs
-        LoadStartupQuiz();
+        LoadStartupQuiz(startup, *quiz);
         ::alarm(0);
         std::string errors = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(g_cardStore.count, 2) << "the cards load whatever became of the file";
+        EXPECT_EQ(quiz->cards.count, 2) << "the cards load whatever became of the file";
         return {prompts > before, errors};
     }
 };
@@ -257,7 +247,7 @@ TEST_F(RememberedPasswordsTable, EveryKindOfFileStartsWithoutWaiting) {
         row.setUp(places);
         const std::optional<std::string> besideBefore = BytesIfRegular(places.besideProgram);
 
-        SetProgramFolderForTesting(fs::path(places.besideProgram).parent_path());
+        startup.programFolder = fs::path(places.besideProgram).parent_path();
         const ScopedEnvironment home("HOME", row.variables != Variables::kNeither
                                                  ? std::optional(places.home)
                                                  : std::nullopt);

@@ -8,13 +8,7 @@
 #include <array>
 #include <utility>
 
-#include "viewer/drill.h"
-
 namespace viewer {
-
-std::unique_ptr<dialog::InputFilterHandle> g_keyboardHook;
-std::unique_ptr<dialog::InputFilterHandle> g_mouseHook;
-DrillWindow* g_drillWindow = nullptr;
 
 namespace {
 
@@ -73,7 +67,7 @@ KeyTreatment TreatmentOfKey(int qtKey) {
     return KeyTreatment::kDiscard;
 }
 
-bool KeyboardFilter(QObject* receiver, QEvent* event) {
+bool KeyboardFilter(const DrillStep& step, QObject* receiver, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
         type != QEvent::ShortcutOverride) {
@@ -89,23 +83,18 @@ bool KeyboardFilter(QObject* receiver, QEvent* event) {
     if (treatment == KeyTreatment::kPass || type == QEvent::ShortcutOverride) {
         return false;
     }
-    if (g_drillWindow != nullptr && IsWindowLevelDelivery(receiver) && IsRepeatOrRelease(*key)) {
-        if (treatment == KeyTreatment::kStepBack) {
-            StepBack(*g_drillWindow);
-        } else {
-            StepForward(*g_drillWindow);
-        }
+    if (step && IsWindowLevelDelivery(receiver) && IsRepeatOrRelease(*key)) {
+        step(treatment == KeyTreatment::kStepForward);
     }
     return false;
 }
 
-bool MouseFilter(QObject* receiver, QEvent* event) {
+bool MouseFilter(const DrillStep& step, QObject* receiver, QEvent* event) {
     if (IsRightButtonPress(*event) || event->type() == QEvent::ContextMenu) {
         event->accept();
         return true;
     }
-    if (event->type() != QEvent::Wheel || g_drillWindow == nullptr ||
-        !IsWindowLevelDelivery(receiver)) {
+    if (event->type() != QEvent::Wheel || !step || !IsWindowLevelDelivery(receiver)) {
         return false;
     }
     const auto* wheel = static_cast<QWheelEvent*>(event);
@@ -116,23 +105,21 @@ bool MouseFilter(QObject* receiver, QEvent* event) {
         return false;
     }
     // Away from the user is positive.
-    if (distance.y() > 0) {
-        StepBack(*g_drillWindow);
-    } else {
-        StepForward(*g_drillWindow);
-    }
+    step(distance.y() <= 0);
     return false;
 }
 
-void InstallInputFilters() {
-    g_keyboardHook = dialog::InstallInputFilter(KeyboardFilter);
-    g_mouseHook = dialog::InstallInputFilter(MouseFilter);
-}
+InputFilters::InputFilters()
+    : m_keyboardHook(dialog::InstallInputFilter([this](QObject* receiver, QEvent* event) {
+          return KeyboardFilter(m_step, receiver, event);
+      })),
+      m_mouseHook(dialog::InstallInputFilter([this](QObject* receiver, QEvent* event) {
+          return MouseFilter(m_step, receiver, event);
+      })) {}
 
-void RemoveInputFilters() {
-    g_keyboardHook.reset();
-    g_mouseHook.reset();
-    g_drillWindow = nullptr;
+InputFilters::~InputFilters() {
+    m_keyboardHook.reset();
+    m_mouseHook.reset();
 }
 
 }  // namespace viewer

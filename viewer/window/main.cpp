@@ -5,7 +5,6 @@
 
 #include "platform/dialog/qt_message_filter.h"
 #include "platform/info_request.h"
-#include "viewer/quiz_startup.h"
 #include "viewer/window/viewer_app.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +16,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     viewer::CZandelApp::DescribeProgram();
     // Qt has taken its own options out of argv; the rest are the program's.
-    SetStartupArguments(std::vector<std::string>(argv + 1, argv + argc));
-    viewer::theApp.InitInstance();
+    viewer::CZandelApp program;
+    program.InitInstance(std::vector<std::string>(argv + 1, argv + argc));
     return 0;
 }

@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 
-#include "core/card_store.h"
-#include "core/quiz_loader.h"
+#include <utility>
+
 #include "core/text_convert.h"
 #include "platform/dialog/data_exchange.h"
 #include "viewer/quiz_startup.h"
@@ -19,24 +19,32 @@ namespace viewer {
 using namespace resources;
 using dialog::Notification;
 
-CZandelDlg::CZandelDlg(QWidget* parent) : Dialog(kMainDialog, parent), m_hIcon(ProgramIcon()) {
+CZandelDlg::CZandelDlg(QuizStartup startup, QWidget* parent)
+    : Dialog(kMainDialog, parent),
+      m_hIcon(ProgramIcon()),
+      m_startup(std::move(startup)),
+      m_quiz(std::make_unique<QuizReader>()),
+      m_drill(std::make_unique<Drill>(m_quiz->cards)) {
     SetMessageMap({
-        {Notification::kClicked, kStepForwardButton, [this] { StepForward(*this); }},
-        {Notification::kClicked, kPreviousSectionButton, [this] { PreviousSection(*this); }},
-        {Notification::kClicked, kStepBackButton, [this] { StepBack(*this); }},
-        {Notification::kClicked, kNextSectionButton, [this] { NextSection(*this); }},
-        {Notification::kSelectionChange, kSectionList, [this] { JumpToSection(*this); }},
-        {Notification::kClicked, kJumpButton, [this] { JumpToSection(*this); }},
-        {Notification::kClicked, kHintButton, [this] { ShowHint(*this); }},
-        {Notification::kClicked, kQaButton, [this] { ToggleQaMode(*this); }},
-        {Notification::kClicked, kShuffleButton, [this] { CycleShuffleMode(*this); }},
+        {Notification::kClicked, kStepForwardButton, [this] { StepForward(*m_drill, *this); }},
+        {Notification::kClicked, kPreviousSectionButton,
+         [this] { PreviousSection(*m_drill, *this); }},
+        {Notification::kClicked, kStepBackButton, [this] { StepBack(*m_drill, *this); }},
+        {Notification::kClicked, kNextSectionButton, [this] { NextSection(*m_drill, *this); }},
+        {Notification::kSelectionChange, kSectionList, [this] { JumpToSection(*m_drill, *this); }},
+        {Notification::kClicked, kJumpButton, [this] { JumpToSection(*m_drill, *this); }},
+        {Notification::kClicked, kHintButton, [this] { ShowHint(*m_drill, *this); }},
+        {Notification::kClicked, kQaButton, [this] { ToggleQaMode(*m_drill, *this); }},
+        {Notification::kClicked, kShuffleButton, [this] { CycleShuffleMode(*m_drill, *this); }},
     });
 }
 
 CZandelDlg::~CZandelDlg() {
-    if (g_drillWindow == this) {
-        RemoveInputFilters();
-    }
+    RemoveInputFilters();
+}
+
+void CZandelDlg::RemoveInputFilters() {
+    m_inputFilters.reset();
 }
 
 void CZandelDlg::DoDataExchange(dialog::DataExchange& dx) {
@@ -75,25 +83,28 @@ bool CZandelDlg::OnInitDialog() {
     }
 
     // The password prompt and "wrong password." appear here, before the window is shown.
-    InstallPasswordDialogs();
-    LoadStartupQuiz();
+    QuizStartup startup = m_startup;
+    startup.passwordDialogs = PasswordDialogsOf(*this, std::move(startup.passwordDialogs));
+    LoadStartupQuiz(startup, *m_quiz);
 
-    InstallInputFilters();
+    m_inputFilters = std::make_unique<InputFilters>();
 
-    Utf8ToDisplay(g_quizTitle);
-    SetWindowText(QString::fromUtf16(g_displayText));
+    const std::u16string caption = Utf8ToDisplay(m_quiz->title);
+    SetWindowText(QString::fromStdU16String(caption));
 
-    StartDrill();
+    StartDrill(*m_drill);
     FillSectionList();
-    SetButtonText(resources::kQaButton, g_drillState.qaMode == 1 ? u"QA" : u"AQ");
-    ShowCards(*this);
+    SetButtonText(resources::kQaButton, m_drill->state.qaMode == 1 ? u"QA" : u"AQ");
+    ShowCards(*m_drill, *this);
 
-    g_drillWindow = this;
+    m_inputFilters->StepWith([this](bool forward) {
+        forward ? StepForward(*m_drill, *this) : StepBack(*m_drill, *this);
+    });
     return true;
 }
 
 void CZandelDlg::FillSectionList() {
-    for (int section = 1; section <= SectionEntryCount(); ++section) {
+    for (int section = 1; section <= SectionEntryCount(*m_drill); ++section) {
         m_sectionList->addItem(QString::fromStdU16String(SectionEntryText(section)));
     }
     m_sectionList->setCurrentIndex(
@@ -102,9 +113,7 @@ void CZandelDlg::FillSectionList() {
 
 void CZandelDlg::done(int result) {
     Dialog::done(result);
-    if (g_drillWindow == this) {
-        RemoveInputFilters();
-    }
+    RemoveInputFilters();
 }
 
 }  // namespace viewer

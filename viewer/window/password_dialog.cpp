@@ -2,7 +2,6 @@
 
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/message_box.h"
-#include "viewer/password_gate.h"
 #include "viewer/window/viewer_templates.h"
 
 namespace viewer {
@@ -21,13 +20,22 @@ void CDlgPs::DoDataExchange(dialog::DataExchange& dx) {
     dialog::DDX_Text(dx, resources::kPasswordField, m_password);
 }
 
-void InstallPasswordDialogs() {
-    SetPasswordPrompt([] {
-        CDlgPs prompt;
-        prompt.DoModal();
-        return prompt.m_password;
-    });
-    SetWrongPasswordNotice([] { dialog::MessageBox(nullptr, QStringLiteral("wrong password.")); });
+PasswordDialogs PasswordDialogsOf(const dialog::Dialog& owner, PasswordDialogs given) {
+    if (!given.prompt) {
+        given.prompt = [] {
+            CDlgPs prompt;
+            prompt.DoModal();
+            return prompt.m_password;
+        };
+    }
+    if (!given.wrongPasswordNotice) {
+        // No parent: the box shows before the main window does.
+        given.wrongPasswordNotice = [&owner] {
+            dialog::MessageBox(nullptr, QStringLiteral("wrong password."),
+                               dialog::MessageBoxButtons::kOk, owner.messageBoxAnswerer());
+        };
+    }
+    return given;
 }
 
 }  // namespace viewer

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dialog/dialog.h"
+#include "viewer/password_gate.h"
 
 namespace viewer {
 
@@ -16,7 +17,9 @@ class CDlgPs : public dialog::Dialog {
     void DoDataExchange(dialog::DataExchange& dx) override;
 };
 
-// Makes the gate ask through CDlgPs and refuse with the message box "wrong password.".
-void InstallPasswordDialogs();
+// `given`, with what it leaves empty filled in by the window's own dialogs: the gate asks
+// through CDlgPs and refuses with the message box "wrong password.", answered as
+// `owner`'s message boxes are.
+PasswordDialogs PasswordDialogsOf(const dialog::Dialog& owner, PasswordDialogs given);
 
 }  // namespace viewer

@@ -1,13 +1,12 @@
 #include "viewer/window/viewer_app.h"
 
 #include <QApplication>
+#include <utility>
 
 #include "viewer/window/main_dialog.h"
 #include "viewer/window/program_icon.h"
 
 namespace viewer {
-
-CZandelApp theApp;
 
 const char* const kProgramHelp =
     "usage: Mirvo [QUIZ-FILE]\n"
@@ -28,11 +27,11 @@ void CZandelApp::DescribeProgram() {
     QApplication::setWindowIcon(ProgramIcon());
 }
 
-bool CZandelApp::InitInstance() {
+bool CZandelApp::InitInstance(std::vector<std::string> arguments) {
     // The password prompt may close before the main window opens; that must not end the
     // program. The program ends when InitInstance returns.
     QApplication::setQuitOnLastWindowClosed(false);
-    CZandelDlg dialog;
+    CZandelDlg dialog(QuizStartup{std::move(arguments), {}, {}});
     m_pMainWnd = &dialog;
     dialog.DoModal();
     m_pMainWnd = nullptr;

@@ -1,6 +1,9 @@
 // The viewer program: runs the main window modally; the program ends with it.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace viewer {
 
 inline constexpr const char* kProgramName = "Mirvo";
@@ -14,12 +17,11 @@ class CZandelApp {
   public:
     // Names the program, gives it its icon and version (needs a QApplication).
     static void DescribeProgram();
-    // Runs the main window; returns false so the program ends instead of waiting on.
-    bool InitInstance();
+    // Runs the main window on `arguments` (the command line after the program's name);
+    // returns false so the program ends instead of waiting on.
+    bool InitInstance(std::vector<std::string> arguments);
 
     CZandelDlg* m_pMainWnd = nullptr;
 };
-
-extern CZandelApp theApp;
 
 }  // namespace viewer
