@@ -9,13 +9,13 @@
 #include <memory>
 #include <vector>
 
-bool RemoveFolderTree(int parent, const std::string& name) {
-    if (unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT)
+bool RemoveFolderTree(int parent, const std::string& name, const SystemCalls& calls) {
+    if (calls.UnlinkAt(parent, name.c_str(), 0) == 0 || errno == ENOENT)
         return true;
     if (errno != EISDIR)
         return false;
     const int descriptor =
-        openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        calls.OpenAt(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
     if (descriptor < 0)
         return false;
     std::unique_ptr<DIR, int (*)(DIR*)> folder(fdopendir(descriptor), closedir);
@@ -31,6 +31,6 @@ bool RemoveFolderTree(int parent, const std::string& name) {
     }
     bool removed = true;
     for (const std::string& inner : names)
-        removed = RemoveFolderTree(dirfd(folder.get()), inner) && removed;
-    return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 && removed;
+        removed = RemoveFolderTree(dirfd(folder.get()), inner, calls) && removed;
+    return calls.UnlinkAt(parent, name.c_str(), AT_REMOVEDIR) == 0 && removed;
 }

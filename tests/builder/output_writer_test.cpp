@@ -18,6 +18,7 @@
 #include "builder/write/swap_in.h"
 #include "builder/write/unfinished_names.h"
 #include "tests/builder/builder_test_support.h"
+#include "tests/builder/faulty_system_calls.h"
 #include "tests/builder/file_size_limit.h"
 
 namespace fs = std::filesystem;
@@ -359,14 +360,18 @@ TEST(SwapInTest, PutsInPlaceTakesBackAndRemovesTheEarlier) {
         const char* name;
         bool folderOutput;
         bool earlier;
-        Exchange exchange;
+        int renameFlagError;  // 0: the file system has the exchange
+        int linkError;        // 0: it has links
     } rows[] = {
-        {"file over file, exchanged", false, true, Exchange::kWhereSupported},
-        {"file over file, without exchange", false, true, Exchange::kNever},
-        {"new file", false, false, Exchange::kWhereSupported},
-        {"folder over folder, exchanged", true, true, Exchange::kWhereSupported},
-        {"folder over folder, without exchange", true, true, Exchange::kNever},
-        {"new folder", true, false, Exchange::kNever},
+        {"file over file, exchanged", false, true, 0, 0},
+        {"file over file, without exchange", false, true, EINVAL, 0},
+        {"file over file, without exchange or links", false, true, EOPNOTSUPP, EPERM},
+        {"new file", false, false, 0, 0},
+        {"new file, without the rename that replaces nothing", false, false, ENOSYS, 0},
+        {"folder over folder, exchanged", true, true, 0, 0},
+        {"folder over folder, without exchange", true, true, EINVAL, 0},
+        {"folder over folder, without exchange (ENOSYS)", true, true, ENOSYS, EPERM},
+        {"new folder", true, false, EINVAL, 0},
     };
     const auto make = [](const std::string& path, bool isFolder, const std::string& mark) {
         if (isFolder) {
@@ -387,19 +392,22 @@ TEST(SwapInTest, PutsInPlaceTakesBackAndRemovesTheEarlier) {
             make(scratch / "staged", row.folderOutput, "new");
             if (row.earlier)
                 make(scratch / "target", row.folderOutput, "earlier");
+            FaultySystemCalls calls;
+            calls.renameFlagError = row.renameFlagError;
+            calls.linkError = row.linkError;
             Placement placement;
-            const WriteStatus status = PutInPlace(folder.get(), scratch.path(), "staged", "target",
-                                                  placement, row.exchange);
+            const WriteStatus status =
+                PutInPlace(folder.get(), scratch.path(), "staged", "target", placement, calls);
             ASSERT_TRUE(status.ok) << status.message;
             EXPECT_EQ(contents(scratch / "target", row.folderOutput), "new");
             if (takeBack) {
-                TakeBack(folder.get(), placement);
+                TakeBack(folder.get(), placement, calls);
                 if (row.earlier)
                     EXPECT_EQ(contents(scratch / "target", row.folderOutput), "earlier");
                 else
                     EXPECT_FALSE(PathExists(scratch / "target"));
             } else {
-                RemoveEarlier(folder.get(), placement);
+                RemoveEarlier(folder.get(), placement, calls);
                 EXPECT_EQ(contents(scratch / "target", row.folderOutput), "new");
                 const std::vector<std::string> left = {row.folderOutput ? "target/page" : "target"};
                 EXPECT_EQ(FilesBelow(scratch.path()), left);

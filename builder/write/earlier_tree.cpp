@@ -1,0 +1,79 @@
+#include "builder/write/earlier_tree.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include "builder/common/message_text.h"
+#include "builder/common/path_name.h"
+
+namespace {
+
+// Entries are named from the tree's folder: a folder's path, a '/' and the end must fit.
+constexpr std::size_t kLongestTreePath = PATH_MAX - 2;
+
+// Why a create cannot take over `entry` (in the open folder `parent` under `name`), or "".
+std::string EntryRefusal(int parent, const char* name, const TreeEntry& entry,
+                         const std::string& treePath) {
+    const std::string shown = JoinPath(treePath, entry.path);
+    if (entry.path.size() > kLongestTreePath)
+        return CannotMessage("keep", shown, std::strerror(ENAMETOOLONG));
+    const mode_t type = entry.status.st_mode & S_IFMT;
+    // A folder is listed, and emptied once the new tree stands; a file of the author's is
+    // read when no second name can be made.
+    const int access = type == S_IFDIR ? (R_OK | W_OK | X_OK) : type == S_IFREG ? R_OK : 0;
+    if (type != S_IFDIR && type != S_IFREG && type != S_IFLNK)
+        return CannotMessage("keep", shown, "it is not a file, a folder or a link");
+    if (access != 0 && faccessat(parent, name, access, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        return CannotMessage(type == S_IFDIR ? "replace" : "read", shown, std::strerror(errno));
+    return {};
+}
+
+std::string ListBelow(int tree, const std::string& prefix, const std::string& treePath,
+                      std::vector<TreeEntry>& entries) {
+    const int descriptor = openat(tree, prefix.empty() ? "." : prefix.c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(descriptor < 0 ? nullptr : fdopendir(descriptor),
+                                               closedir);
+    if (!folder) {
+        const int error = errno;
+        if (descriptor >= 0)
+            close(descriptor);
+        return CannotMessage("read", JoinPath(treePath, prefix), std::strerror(error));
+    }
+    std::vector<std::string> inner;
+    while (const dirent* entry = readdir(folder.get())) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        TreeEntry listed{prefix + entry->d_name, {}};
+        if (fstatat(dirfd(folder.get()), entry->d_name, &listed.status, AT_SYMLINK_NOFOLLOW) != 0)
+            return CannotMessage("read", JoinPath(treePath, listed.path), std::strerror(errno));
+        if (std::string refusal =
+                EntryRefusal(dirfd(folder.get()), entry->d_name, listed, treePath);
+            !refusal.empty())
+            return refusal;
+        if (S_ISDIR(listed.status.st_mode))
+            inner.push_back(listed.path + "/");
+        entries.push_back(std::move(listed));
+    }
+    folder.reset();
+    for (const std::string& below : inner) {
+        if (std::string refusal = ListBelow(tree, below, treePath, entries); !refusal.empty())
+            return refusal;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string ListEarlierTree(int tree, const std::string& treePath,
+                            std::vector<TreeEntry>& entries) {
+    if (faccessat(tree, ".", R_OK | W_OK | X_OK, AT_EACCESS) != 0)
+        return CannotMessage("replace", treePath, std::strerror(errno));
+    return ListBelow(tree, "", treePath, entries);
+}
