@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,10 +41,17 @@ ssize_t FaultySystemCalls::Write(int descriptor, const void* bytes, std::size_t 
 }
 
 int FaultySystemCalls::Fsync(int descriptor) const {
-    return Fails(Call::kFsync, NameOf(descriptor)) ? -1 : SystemCalls::Fsync(descriptor);
+    // Recorded, not made: what reaches the disk is no matter for these tests, and a flush
+    // per step would make them slow.
+    return Fails(Call::kFsync, NameOf(descriptor)) ? -1 : 0;
 }
 
 int FaultySystemCalls::Rename(int folder, const char* from, const char* to, unsigned flags) const {
+    if (!paused_ && !pauseBeforeRenameTo.empty() && pauseBeforeRenameTo == to &&
+        (flags == 0 || renameFlagError == 0)) {
+        paused_ = true;
+        usleep(static_cast<useconds_t>(pauseMilliseconds) * 1000);
+    }
     if (Fails(Call::kRename, from, flags, to))
         return -1;
     if (flags != 0 && renameFlagError != 0) {

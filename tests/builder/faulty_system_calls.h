@@ -42,6 +42,9 @@ class FaultySystemCalls : public SystemCalls {
     int linkError = 0;
     // Processes that run as another user: kill answers EPERM.
     std::set<pid_t> othersProcesses;
+    // A wait before the first rename to this name, to let another create overlap.
+    std::string pauseBeforeRenameTo;
+    int pauseMilliseconds = 0;
 
     // The `index`-th call (from 0) of `call` fails with `error`.
     void FailAt(Call call, int index, int error) {
@@ -76,4 +79,5 @@ class FaultySystemCalls : public SystemCalls {
     int failError_ = 0;
     mutable std::vector<RecordedCall> record_;
     mutable std::map<int, std::string> names_;
+    mutable bool paused_ = false;
 };
