@@ -1,11 +1,17 @@
 // zandel-cli --check and a create of the same folder, side by side: whatever a create
 // refuses, the check reports, and a check without findings is a folder a create accepts.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/card_store.h"
@@ -73,6 +79,27 @@ CliSurroundings WithCodePage(const char* codePage) {
     return surroundings;
 }
 
+CliSurroundings AsOrdinaryUser() {
+    CliSurroundings surroundings;
+    surroundings.asOrdinaryUser = true;
+    return surroundings;
+}
+
+// Folders of 200-byte names below `folder`, made one within the other (no path names the
+// deepest from outside), then a file, whose path from `folder` is longer than any path.
+void DeepFileInside(const std::string& folder) {
+    int at = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < 21; ++level) {
+        const std::string name(200, 'd');
+        EXPECT_EQ(mkdirat(at, name.c_str(), 0755), 0);
+        const int inner = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY);
+        close(at);
+        at = inner;
+    }
+    close(openat(at, "note.txt", O_WRONLY | O_CREAT, 0644));
+    close(at);
+}
+
 CliSurroundings WithEnvironment(const std::string& name, const std::string& value) {
     CliSurroundings surroundings;
     surroundings.environment = {{name, value}};
@@ -100,8 +127,20 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
             return place;
         };
     };
+    const auto withFolder = [](const std::string& folder) {
+        return [folder](const std::string& root) {
+            const Place place = FolderWithOneQuiz(root, "set");
+            MakeFolders(place.folder + "/" + folder + "/inside");
+            return place;
+        };
+    };
     const auto named = [](const std::string& name) {
         return [name](const std::string& root) { return FolderWithOneQuiz(root, name); };
+    };
+    // A folder that the user nobody may read and search, with "set" of one quiz file in it.
+    const auto reachable = [](const std::string& root) {
+        EXPECT_EQ(chmod(root.c_str(), 0755), 0);
+        return FolderWithOneQuiz(root, "set");
     };
     const std::string unknownPage =
         "SQA_CODEPAGE is set to \"no-such-page\", a code page that this system does not know.";
@@ -271,6 +310,157 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
          "Created.",
          "set",
          true},
+        // No output in place of anything that is not a file of its own, nor the tree in place
+        // of anything but a folder; no link followed out of the folder.
+        {"a folder named as the browser page",
+         withFolder("set.html"),
+         {},
+         kExitFound,
+         "/set/set.html\": Is a directory.",
+         kExitFailed,
+         "/set/set.html\": Is a directory.",
+         ""},
+        {"a folder named as the book",
+         withFolder("set.epub"),
+         {},
+         kExitFound,
+         "/set/set.epub\": Is a directory.",
+         kExitFailed,
+         "/set/set.epub\": Is a directory.",
+         ""},
+        {"a folder named as the merged quiz file",
+         withFolder("e_set.sqa"),
+         {},
+         kExitFound,
+         "/set/e_set.sqa\": Is a directory.",
+         kExitFailed,
+         "/set/e_set.sqa\": Is a directory.",
+         ""},
+        {"a link named as the browser page",
+         [](const std::string& root) {
+             const Place place = FolderWithOneQuiz(root, "set");
+             WriteBytes(root + "/elsewhere.html", "not the builder's");
+             EXPECT_EQ(symlink("../elsewhere.html", (place.folder + "/set.html").c_str()), 0);
+             return place;
+         },
+         {},
+         kExitFound,
+         "/set/set.html\": it is a link, and no output is written through a link.",
+         kExitFailed,
+         "/set/set.html\": it is a link, and no output is written through a link.",
+         ""},
+        {"a file named as the tree",
+         withFile("epub", "a file"),
+         {},
+         kExitFound,
+         "/set/epub\": Not a directory.",
+         kExitFailed,
+         "/set/epub\": Not a directory.",
+         ""},
+        {"a named pipe named as the tree",
+         [](const std::string& root) {
+             const Place place = FolderWithOneQuiz(root, "set");
+             EXPECT_EQ(mkfifo((place.folder + "/epub").c_str(), 0644), 0);
+             return place;
+         },
+         {},
+         kExitFound,
+         "/set/epub\": it is a named pipe, not a folder.",
+         kExitFailed,
+         "/set/epub\": it is a named pipe, not a folder.",
+         ""},
+        {"a link named as the tree, to a folder outside",
+         [](const std::string& root) {
+             const Place place = FolderWithOneQuiz(root, "set");
+             MakeFolders(root + "/home/.ssh");
+             WriteBytes(root + "/home/.ssh/id_rsa", "a key");
+             EXPECT_EQ(symlink((root + "/home").c_str(), (place.folder + "/epub").c_str()), 0);
+             return place;
+         },
+         {},
+         kExitFound,
+         "/set/epub\": it is a link, and the builder follows no link out of the quiz folder.",
+         kExitFailed,
+         "/set/epub\": it is a link, and the builder follows no link out of the quiz folder.",
+         ""},
+        {"a link under the name of an earlier tree set aside",
+         [](const std::string& root) {
+             const Place place = FolderWithOneQuiz(root, "set");
+             MakeFolders(root + "/home/.ssh");
+             WriteBytes(root + "/home/.ssh/id_rsa", "a key");
+             EXPECT_EQ(symlink((root + "/home").c_str(),
+                               (place.folder + "/.zandel-earlier-1-0.tree").c_str()),
+                       0);
+             return place;
+         },
+         {},
+         kExitFound,
+         "/set/.zandel-earlier-1-0.tree\" is a link under the name of a create's unfinished "
+         "work: the builder leaves it alone. Remove it.",
+         kExitFailed,
+         "/set/.zandel-earlier-1-0.tree\" is a link under the name of a create's unfinished "
+         "work: the builder leaves it alone. Remove it.",
+         ""},
+        {"a named pipe in the tree",
+         [](const std::string& root) {
+             const Place place = FolderWithOneQuiz(root, "set");
+             MakeFolders(place.folder + "/epub");
+             EXPECT_EQ(mkfifo((place.folder + "/epub/pipe").c_str(), 0644), 0);
+             return place;
+         },
+         {},
+         kExitFound,
+         "/set/epub/pipe\": it is not a file, a folder or a link.",
+         kExitFailed,
+         "/set/epub/pipe\": it is not a file, a folder or a link.",
+         ""},
+        {"an author's path in the tree longer than a path can be",
+         [](const std::string& root) {
+             const Place place = FolderWithOneQuiz(root, "set");
+             MakeFolders(place.folder + "/epub");
+             DeepFileInside(place.folder + "/epub");
+             return place;
+         },
+         {},
+         kExitFound,
+         "\": File name too long.",
+         kExitFailed,
+         "\": File name too long.",
+         ""},
+        // As a user whom permission bits stop.
+        {"a folder the user cannot write",
+         [reachable](const std::string& root) {
+             const Place place = reachable(root);
+             EXPECT_EQ(chmod(place.folder.c_str(), 0555), 0);
+             return place;
+         },
+         AsOrdinaryUser(), kExitFound, "/set\": Permission denied.", kExitFailed,
+         "Cannot write into \"", ""},
+        {"another user's private file in the tree",
+         [reachable](const std::string& root) {
+             const Place place = reachable(root);
+             MakeFolders(place.folder + "/epub");
+             WriteBytes(place.folder + "/epub/theirs.txt", "private");
+             EXPECT_EQ(chmod((place.folder + "/epub/theirs.txt").c_str(), 0600), 0);
+             if (geteuid() == 0) {
+                 // The folders are the user's; the file stays root's.
+                 EXPECT_EQ(chown(place.folder.c_str(), 65534, 65534), 0);
+                 EXPECT_EQ(chown((place.folder + "/epub").c_str(), 65534, 65534), 0);
+             } else {
+                 EXPECT_EQ(chmod((place.folder + "/epub/theirs.txt").c_str(), 0), 0);
+             }
+             return place;
+         },
+         AsOrdinaryUser(), kExitFound, "Cannot read \"", kExitFailed,
+         "/set/epub/theirs.txt\": Permission denied.", ""},
+        {"a folder of the user's own, as that user",
+         [reachable](const std::string& root) {
+             const Place place = reachable(root);
+             if (geteuid() == 0)
+                 EXPECT_EQ(chown(place.folder.c_str(), 65534, 65534), 0);
+             return place;
+         },
+         AsOrdinaryUser(), kExitOk, "1 file, 1 card, 0 findings\n", kExitOk, "Created.", "set"},
     };
 
     for (const Row& row : rows) {
@@ -333,6 +523,54 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
             EXPECT_NE(again.out.find("1001 files, 1000 cards, 0 findings"), std::string::npos)
                 << again.out;
         }
+    }
+}
+
+// The files below `root` (links, pipes and all but folders), by device and inode, without
+// following a link.
+std::set<std::pair<dev_t, ino_t>> InodesBelow(const std::string& root) {
+    std::set<std::pair<dev_t, ino_t>> inodes;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        struct stat status {};
+        if (lstat(entry.path().c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
+            inodes.insert({status.st_dev, status.st_ino});
+    }
+    return inodes;
+}
+
+// Links in the places a create reads from, to a folder outside the quiz folder: after the
+// create, nothing under the quiz folder is a second name of a file outside it, and the
+// folder outside is as it was.
+TEST(CheckCreateAgreementTest, NoFileBelowTheQuizFolderSharesAnInodeWithOneOutside) {
+    const struct {
+        const char* link;  // the link to the folder outside, in the quiz folder
+        int createExit;
+    } rows[] = {
+        {"epub", kExitFailed},
+        {".zandel-earlier-1-0.tree", kExitFailed},
+        {"epub/outside", kExitOk},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.link);
+        ScratchFolder scratch;
+        const Place place = FolderWithOneQuiz(scratch.path(), "set");
+        const std::string home = scratch / "home";
+        MakeFolders(home + "/.ssh");
+        WriteBytes(home + "/.ssh/id_rsa", "a key");
+        WriteBytes(home + "/notes.txt", "notes");
+        MakeFolders(place.folder + "/epub");
+        if (std::string(row.link) != "epub/outside")
+            std::filesystem::remove(place.folder + "/epub");
+        ASSERT_EQ(symlink(home.c_str(), (place.folder + "/" + row.link).c_str()), 0);
+        const auto outside = InodesBelow(home);
+
+        const CliRun run = RunCli({place.folderText}, "");
+        EXPECT_EQ(run.exitStatus, row.createExit) << run.out << run.err;
+        for (const auto& inode : InodesBelow(place.folder))
+            EXPECT_FALSE(outside.contains(inode));
+        EXPECT_EQ(InodesBelow(home), outside);
+        EXPECT_EQ(FilesBelow(home), (std::vector<std::string>{".ssh/id_rsa", "notes.txt"}));
+        EXPECT_EQ(std::filesystem::read_symlink(place.folder + "/" + row.link), home);
     }
 }
 
