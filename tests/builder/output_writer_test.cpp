@@ -146,6 +146,7 @@ TEST_F(OutputWriterTest, TheTreeHoldsThisCreatesFilesAndTheAuthorsOwn) {
 
     std::map<std::string, std::string> expected = FilesOf(fewer);
     expected.insert(authors.begin(), authors.end());
+    expected["epub/OEBPS/notes-link"] = "my notes";
     EXPECT_EQ(FilesIn(folder.path()), expected);
     EXPECT_EQ(fs::read_symlink(Path("epub/OEBPS/notes-link")), "../notes.txt");
     EXPECT_TRUE(fs::is_directory(Path("epub/empty")));
@@ -438,8 +439,8 @@ std::map<std::string, std::string> EarlierSetWithAuthorsFiles(const std::string&
     WriteBytes(folder + "/epub/OEBPS/notes.txt", "my notes");
     EXPECT_EQ(symlink("notes.txt", (folder + "/epub/OEBPS/notes-link").c_str()), 0);
     EXPECT_EQ(chmod((folder + "/e_set.sqa").c_str(), 0600), 0);
-    // The files, as FilesIn lists them; the link is looked at on its own.
-    return {{"epub/OEBPS/notes.txt", "my notes"}};
+    // FilesIn reads a link's target.
+    return {{"epub/OEBPS/notes.txt", "my notes"}, {"epub/OEBPS/notes-link", "my notes"}};
 }
 
 std::map<std::string, std::string> WithAuthorsFiles(const OutputSet& outputs,
