@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +33,7 @@ namespace {
 std::map<std::string, std::string> Snapshot(const std::string& root) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string relative = fs::relative(entry.path(), root).string();
+        const std::string relative = entry.path().lexically_relative(root).string();
         struct stat status {};
         lstat(entry.path().c_str(), &status);
         std::string value = std::to_string(status.st_mode & 07777) + " ";
@@ -40,8 +41,10 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
             value += "-> " + fs::read_symlink(entry.path()).string();
         else if (entry.is_directory())
             value += "folder";
-        else
+        else if (S_ISREG(status.st_mode))
             value += ReadBytes(entry.path());
+        else
+            value += "special " + std::to_string(status.st_mode & S_IFMT);
         entries[relative] = value;
     }
     return entries;
@@ -190,12 +193,13 @@ TEST_F(OutputWriterTest, EveryOutputKeepsThePermissionsOfTheOneItReplaces) {
 // earlier output as it was, byte for byte and with its permissions, and nothing of the
 // failed write beside them.
 TEST_F(OutputWriterTest, AFailedReplaceKeepsTheEarlierSet) {
-    enum class Fault { kDiskFull, kFolderInTheWay, kFileInTheWay };
-    const struct {
-        const char* output;  // the one that cannot be written
+    enum class Fault { kDiskFull, kFolderInTheWay, kFileInTheWay, kLink, kPipe, kDevice };
+    struct Row {
+        std::string output;  // the one that cannot be written
         Fault fault;
-        const char* message;
-    } rows[] = {
+        std::string message;
+    };
+    std::vector<Row> rows = {
         {"e_set.sqa", Fault::kDiskFull, "Cannot write \"{}/e_set.sqa\": File too large."},
         {"set.html", Fault::kDiskFull, "Cannot write \"{}/set.html\": File too large."},
         {"set.epub", Fault::kDiskFull, "Cannot write \"{}/set.epub\": File too large."},
@@ -205,7 +209,26 @@ TEST_F(OutputWriterTest, AFailedReplaceKeepsTheEarlierSet) {
         {"set.epub", Fault::kFolderInTheWay, "Cannot write \"{}/set.epub\": Is a directory."},
         {"epub", Fault::kFileInTheWay, "Cannot make the folder \"{}/epub\": Not a directory."},
     };
+    // A link, a named pipe or a device in the place of every output.
+    for (const std::string output : {"e_set.sqa", "set.html", "set.epub"}) {
+        const std::string file = "Cannot write \"{}/" + output + "\": ";
+        rows.push_back({output, Fault::kLink,
+                        file + "it is a link, and no output is written through a link."});
+        rows.push_back({output, Fault::kPipe, file + "it is a named pipe, not a file."});
+        rows.push_back({output, Fault::kDevice, file + "it is a device, not a file."});
+    }
+    const std::string tree = "Cannot make the folder \"{}/epub\": ";
+    rows.push_back(
+        {"epub", Fault::kLink,
+         tree + "it is a link, and the builder follows no link out of the quiz folder."});
+    rows.push_back({"epub", Fault::kPipe, tree + "it is a named pipe, not a folder."});
+    rows.push_back({"epub", Fault::kDevice, tree + "it is a device, not a folder."});
+    ScratchFolder outside;
+    MakeFolders(outside / "home");
+    WriteBytes(outside / "home/secret", "outside");
     for (const auto& row : rows) {
+        if (row.fault == Fault::kDevice && geteuid() != 0)
+            continue;  // only root makes a device
         SCOPED_TRACE(row.output);
         ScratchFolder source;
         ASSERT_TRUE(WriteOutputs(source.path(), SetOf(3, "one")).ok);
@@ -220,10 +243,20 @@ TEST_F(OutputWriterTest, AFailedReplaceKeepsTheEarlierSet) {
             }
         } else {
             fs::remove_all(source / row.output);
+            const std::string place = source / row.output;
             if (row.fault == Fault::kFolderInTheWay)
-                MakeFolders(source / row.output + "/inside");
+                MakeFolders(place + "/inside");
+            else if (row.fault == Fault::kFileInTheWay)
+                WriteBytes(place, "not a folder");
+            else if (row.fault == Fault::kLink)
+                ASSERT_EQ(
+                    symlink((outside / (row.output == "epub" ? "home" : "home/secret")).c_str(),
+                            place.c_str()),
+                    0);
+            else if (row.fault == Fault::kPipe)
+                ASSERT_EQ(mkfifo(place.c_str(), 0644), 0);
             else
-                WriteBytes(source / row.output, "not a folder");
+                ASSERT_EQ(mknod(place.c_str(), S_IFCHR | 0644, makedev(1, 3)), 0);
         }
         const auto before = Snapshot(source.path());
 
@@ -237,6 +270,8 @@ TEST_F(OutputWriterTest, AFailedReplaceKeepsTheEarlierSet) {
         message.replace(message.find("{}"), 2, source.path());
         EXPECT_EQ(status.message, message);
         EXPECT_EQ(Snapshot(source.path()), before);
+        EXPECT_EQ(FilesIn(outside.path()),
+                  (std::map<std::string, std::string>{{"home/secret", "outside"}}));
     }
 }
 
