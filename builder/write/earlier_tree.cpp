@@ -29,7 +29,8 @@ std::string EntryRefusal(int parent, const char* name, const TreeEntry& entry,
     const int access = type == S_IFDIR ? (R_OK | W_OK | X_OK) : type == S_IFREG ? R_OK : 0;
     if (type != S_IFDIR && type != S_IFREG && type != S_IFLNK)
         return CannotMessage("keep", shown, "it is not a file, a folder or a link");
-    if (access != 0 && faccessat(parent, name, access, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+    if (access != 0 && faccessat(parent, name, access, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
+        errno != ENOENT)
         return CannotMessage(type == S_IFDIR ? "replace" : "read", shown, std::strerror(errno));
     return {};
 }
@@ -44,6 +45,9 @@ std::string ListBelow(int tree, const std::string& prefix, const std::string& tr
         const int error = errno;
         if (descriptor >= 0)
             close(descriptor);
+        // Gone since it was listed: a create that runs now removed its earlier tree.
+        if (error == ENOENT && !prefix.empty())
+            return {};
         return CannotMessage("read", JoinPath(treePath, prefix), std::strerror(error));
     }
     std::vector<std::string> inner;
@@ -51,8 +55,11 @@ std::string ListBelow(int tree, const std::string& prefix, const std::string& tr
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
         TreeEntry listed{prefix + entry->d_name, {}};
-        if (fstatat(dirfd(folder.get()), entry->d_name, &listed.status, AT_SYMLINK_NOFOLLOW) != 0)
+        if (fstatat(dirfd(folder.get()), entry->d_name, &listed.status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue;
             return CannotMessage("read", JoinPath(treePath, listed.path), std::strerror(errno));
+        }
         if (std::string refusal =
                 EntryRefusal(dirfd(folder.get()), entry->d_name, listed, treePath);
             !refusal.empty())

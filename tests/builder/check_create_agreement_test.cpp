@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <set>
 #include <string>
 #include <utility>
@@ -572,6 +573,30 @@ TEST(CheckCreateAgreementTest, NoFileBelowTheQuizFolderSharesAnInodeWithOneOutsi
         EXPECT_EQ(FilesBelow(home), (std::vector<std::string>{".ssh/id_rsa", "notes.txt"}));
         EXPECT_EQ(std::filesystem::read_symlink(place.folder + "/" + row.link), home);
     }
+}
+
+// Creates of one folder that overlap, on the file system the tests run on: each ends well,
+// and the author's files in the tree are there after every pair.
+TEST(CheckCreateAgreementTest, OverlappingCreatesOfOneFolderAllEndWell) {
+    ScratchFolder scratch;
+    const Place place = FolderWithOneQuiz(scratch.path(), "set");
+    const std::vector<std::string> lines(400, "a line of a card");
+    WriteBytes(place.folder + "/b.sqa", QuizText("QA  b", "", lines));
+    ASSERT_EQ(RunCli({place.folderText}, "").exitStatus, kExitOk);
+    WriteBytes(place.folder + "/epub/notes.txt", "my notes");
+    ASSERT_EQ(symlink("notes.txt", (place.folder + "/epub/link").c_str()), 0);
+    for (int pair = 0; pair < 10; ++pair) {
+        SCOPED_TRACE(pair);
+        auto first = std::async(std::launch::async, [&] { return RunCli({place.folderText}, ""); });
+        const CliRun second = RunCli({place.folderText}, "");
+        const CliRun run = first.get();
+        EXPECT_EQ(run.exitStatus, kExitOk) << run.err;
+        EXPECT_EQ(second.exitStatus, kExitOk) << second.err;
+        EXPECT_EQ(ReadBytes(place.folder + "/epub/notes.txt"), "my notes");
+        EXPECT_EQ(std::filesystem::read_symlink(place.folder + "/epub/link"), "notes.txt");
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(place.folder))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".zandel-")) << entry.path();
 }
 
 }  // namespace
