@@ -199,8 +199,8 @@ void PlaceSpecialEntries(FuzzedDataProvider& input, const fs::path& folder,
     std::error_code ignored;
     const int entries = input.ConsumeIntegralInRange(0, 3);
     for (int i = 0; i < entries; ++i) {
-        const fs::path place = folder / places[input.ConsumeIntegralInRange<std::size_t>(
-                                            0, std::size(places) - 1)];
+        const fs::path place =
+            folder / places[input.ConsumeIntegralInRange<std::size_t>(0, std::size(places) - 1)];
         fs::create_directories(place.parent_path(), ignored);
         switch (input.ConsumeIntegralInRange(0, 3)) {
             case 0:
