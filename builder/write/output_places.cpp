@@ -123,8 +123,10 @@ std::string OutputPlacesRefusal(const std::string& folderPath,
     const std::string treeName(kTreeFolder);
     const FileDescriptor earlier(
         openat(folder.get(), treeName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!tree || !earlier)
+    if (!tree || (!earlier && errno == ENOENT))
         return {};
+    if (!earlier)
+        return CannotMessage("read", JoinPath(folderPath, treeName), std::strerror(errno));
     std::vector<TreeEntry> entries;
     return ListEarlierTree(earlier.get(), JoinPath(folderPath, treeName), entries);
 }

@@ -196,7 +196,7 @@ WriteStatus WriteFreshTree(int folder, const std::string& folderPath,
     const FileDescriptor earlier(
         openat(folder, treeName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!earlier && errno != ENOENT)
-        return FileFailure("make the folder", treePath, errno);
+        return FileFailure("read", treePath, errno);
     if (earlier) {
         if (fstat(earlier.get(), &earlierRoot) != 0)
             return FileFailure("read", treePath, errno);

@@ -21,6 +21,7 @@
 #include <system_error>
 #include <vector>
 
+#include "builder/common/path_name.h"
 #include "builder/create_command.h"
 #include "builder/pipeline/source_folder.h"
 #include "builder/render/merged_quiz.h"
@@ -201,6 +202,10 @@ void PlaceSpecialEntries(FuzzedDataProvider& input, const fs::path& folder,
     for (int i = 0; i < entries; ++i) {
         const fs::path place =
             folder / places[input.ConsumeIntegralInRange<std::size_t>(0, std::size(places) - 1)];
+        // Never through a link of its own making, and one entry a place.
+        if (fs::is_symlink(place.parent_path(), ignored) ||
+            fs::symlink_status(place, ignored).type() != fs::file_type::not_found)
+            continue;
         fs::create_directories(place.parent_path(), ignored);
         switch (input.ConsumeIntegralInRange(0, 3)) {
             case 0:
