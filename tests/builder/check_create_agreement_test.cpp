@@ -101,6 +101,25 @@ void DeepFileInside(const std::string& folder) {
     close(at);
 }
 
+// Gives `root` and everything below it to the user nobody, walking from folder to folder so
+// that no path is too long to name.
+void GiveToNobody(int parent, const char* name) {
+    constexpr uid_t kNobody = 65534;
+    EXPECT_EQ(fchownat(parent, name, kNobody, kNobody, AT_SYMLINK_NOFOLLOW), 0) << name;
+    const int folder = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (folder < 0)
+        return;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd/" + std::to_string(folder)))
+        GiveToNobody(folder, entry.path().filename().c_str());
+    close(folder);
+}
+
+void GiveToNobody(const std::string& root) {
+    EXPECT_EQ(chmod(root.c_str(), 0755), 0);
+    GiveToNobody(AT_FDCWD, root.c_str());
+}
+
 CliSurroundings WithEnvironment(const std::string& name, const std::string& value) {
     CliSurroundings surroundings;
     surroundings.environment = {{name, value}};
@@ -464,65 +483,76 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
          AsOrdinaryUser(), kExitOk, "1 file, 1 card, 0 findings\n", kExitOk, "Created.", "set"},
     };
 
+    // Each row as root, and again as an ordinary user whose folder it is.
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        ScratchFolder scratch;
-        const Place place = row.make(scratch.path());
-        CliSurroundings surroundings = row.surroundings;
-        surroundings.workingDirectory = place.workingDirectory;
-
-        const auto before = FilesBelow(scratch.path());
-        const CliRun check = RunCli({"--check", place.folderText}, "", surroundings);
-        EXPECT_EQ(check.exitStatus, row.checkExit) << check.out << check.err;
-        const std::string& checkSaid = row.checkExit == kExitFailed ? check.err : check.out;
-        EXPECT_NE(checkSaid.find(row.checkSays), std::string::npos) << checkSaid;
-        if (row.checkExit != kExitFailed) {
-            // One line per finding, and the summary.
-            EXPECT_EQ(
-                static_cast<std::size_t>(std::count(check.out.begin(), check.out.end(), '\n')),
-                FindingsInSummary(check.out) + 1)
-                << check.out;
-        } else {
-            EXPECT_EQ(check.out, "");
-        }
-        EXPECT_EQ(FilesBelow(scratch.path()), before) << "the check wrote";
-
-        for (int create = 0; create < (row.createTwice ? 2 : 1); ++create) {
-            const CliRun run = RunCli({place.folderText}, "", surroundings);
-            EXPECT_EQ(run.exitStatus, row.createExit) << run.out << run.err;
-            const std::string said = run.exitStatus == kExitFailed ? run.err : run.out;
-            if (row.createSays == "Created.") {
-                EXPECT_EQ(said, "Created.\n");  // no limit reached, no file left out
+        for (const bool ordinary : {false, true}) {
+            if (ordinary && (geteuid() != 0 || row.surroundings.asOrdinaryUser))
+                continue;
+            SCOPED_TRACE(std::string(row.name) + (ordinary ? ", as an ordinary user" : ""));
+            ScratchFolder scratch;
+            const Place place = row.make(scratch.path());
+            CliSurroundings surroundings = row.surroundings;
+            surroundings.workingDirectory = place.workingDirectory;
+            if (ordinary) {
+                GiveToNobody(scratch.path());
+                surroundings.asOrdinaryUser = true;
             }
-            EXPECT_NE(said.find(row.createSays), std::string::npos) << said;
-            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-            EXPECT_EQ(said == run.out ? run.err : run.out, "");
-            // The rule that makes the check worth running.
-            if (check.exitStatus == kExitOk) {
-                EXPECT_EQ(run.exitStatus, kExitOk)
-                    << "the check passed a folder the create refused";
-            }
-        }
 
-        if (row.outputName.empty()) {
-            EXPECT_EQ(FilesBelow(scratch.path()), before) << "a refused create wrote";
-            continue;
-        }
-        const std::vector<std::string> written = FilesBelow(place.folder);
-        for (const std::string& output : OutputsOf(row.outputName)) {
-            EXPECT_NE(std::find(written.begin(), written.end(), output), written.end()) << output;
-        }
-        if (row.createTwice) {
-            // The merged quiz file of the first create took no place of a quiz file.
-            ClearCardStore();
-            std::FILE* merged = std::fopen((place.folder + "/e_set.sqa").c_str(), "rb");
-            ASSERT_NE(merged, nullptr);
-            ASSERT_EQ(LoadQuizFile(merged, [](const char*) { return true; }), LoadResult::kLoaded);
-            EXPECT_EQ(g_cardStore.count, 1000);
-            const CliRun again = RunCli({"--check", place.folderText}, "", surroundings);
-            EXPECT_EQ(again.exitStatus, kExitOk) << again.out;
-            EXPECT_NE(again.out.find("1001 files, 1000 cards, 0 findings"), std::string::npos)
-                << again.out;
+            const auto before = FilesBelow(scratch.path());
+            const CliRun check = RunCli({"--check", place.folderText}, "", surroundings);
+            EXPECT_EQ(check.exitStatus, row.checkExit) << check.out << check.err;
+            const std::string& checkSaid = row.checkExit == kExitFailed ? check.err : check.out;
+            EXPECT_NE(checkSaid.find(row.checkSays), std::string::npos) << checkSaid;
+            if (row.checkExit != kExitFailed) {
+                // One line per finding, and the summary.
+                EXPECT_EQ(
+                    static_cast<std::size_t>(std::count(check.out.begin(), check.out.end(), '\n')),
+                    FindingsInSummary(check.out) + 1)
+                    << check.out;
+            } else {
+                EXPECT_EQ(check.out, "");
+            }
+            EXPECT_EQ(FilesBelow(scratch.path()), before) << "the check wrote";
+
+            for (int create = 0; create < (row.createTwice ? 2 : 1); ++create) {
+                const CliRun run = RunCli({place.folderText}, "", surroundings);
+                EXPECT_EQ(run.exitStatus, row.createExit) << run.out << run.err;
+                const std::string said = run.exitStatus == kExitFailed ? run.err : run.out;
+                if (row.createSays == "Created.") {
+                    EXPECT_EQ(said, "Created.\n");  // no limit reached, no file left out
+                }
+                EXPECT_NE(said.find(row.createSays), std::string::npos) << said;
+                EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+                EXPECT_EQ(said == run.out ? run.err : run.out, "");
+                // The rule that makes the check worth running.
+                if (check.exitStatus == kExitOk) {
+                    EXPECT_EQ(run.exitStatus, kExitOk)
+                        << "the check passed a folder the create refused";
+                }
+            }
+
+            if (row.outputName.empty()) {
+                EXPECT_EQ(FilesBelow(scratch.path()), before) << "a refused create wrote";
+                continue;
+            }
+            const std::vector<std::string> written = FilesBelow(place.folder);
+            for (const std::string& output : OutputsOf(row.outputName)) {
+                EXPECT_NE(std::find(written.begin(), written.end(), output), written.end())
+                    << output;
+            }
+            if (row.createTwice) {
+                // The merged quiz file of the first create took no place of a quiz file.
+                ClearCardStore();
+                std::FILE* merged = std::fopen((place.folder + "/e_set.sqa").c_str(), "rb");
+                ASSERT_NE(merged, nullptr);
+                ASSERT_EQ(LoadQuizFile(merged, [](const char*) { return true; }),
+                          LoadResult::kLoaded);
+                EXPECT_EQ(g_cardStore.count, 1000);
+                const CliRun again = RunCli({"--check", place.folderText}, "", surroundings);
+                EXPECT_EQ(again.exitStatus, kExitOk) << again.out;
+                EXPECT_NE(again.out.find("1001 files, 1000 cards, 0 findings"), std::string::npos)
+                    << again.out;
+            }
         }
     }
 }
