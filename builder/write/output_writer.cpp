@@ -85,8 +85,6 @@ WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outpu
     if (!folder)
         return FileFailure("write into", sourceFolder, errno);
     WaitForOtherCreates(folder.get(), calls);
-    // What a create killed half-way left behind. Never the work of one that still runs.
-    RemoveAbandonedTemporaries(sourceFolder, calls);
     // The plan refused these places; they may have changed since.
     std::vector<std::string> files;
     for (const OutputFile& file : outputs.files)
@@ -95,6 +93,8 @@ WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outpu
             OutputPlacesRefusalAt(folder.get(), sourceFolder, files, !outputs.tree.empty());
         !refusal.empty())
         return WriteStatus::Failure(std::move(refusal));
+    // What a create killed half-way left behind. Never the work of one that still runs.
+    RemoveAbandonedTemporaries(sourceFolder, calls);
 
     StagedOutputs staged(folder.get(), calls);
     // The tree's pages are not flushed to the disk one by one, as the three files are:

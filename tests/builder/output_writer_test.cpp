@@ -316,6 +316,30 @@ TEST_F(OutputWriterTest, TheNextCreateClearsWhatAKilledOneLeft) {
         EXPECT_TRUE(entry.is_regular_file() || entry.path().filename() == "epub") << entry.path();
 }
 
+// Under the names of a killed create's work, what the builder cannot have made: a link to
+// a folder outside, a named pipe. The clean-up leaves them where they are (the link never
+// becomes the tree) and a create refuses, naming the entry.
+TEST_F(OutputWriterTest, ALeftoverThatTheBuilderCannotHaveMadeIsLeftAlone) {
+    const pid_t ended = EndedProcess();
+    ScratchFolder outside;
+    WriteBytes(outside / "secret", "outside");
+    const std::string link = NameOf(".zandel-earlier-PID-0.tree", ended);
+    const std::string pipe = NameOf(".zandel-unfinished-PID-1.tmp", ended);
+    ASSERT_EQ(symlink(outside.path().c_str(), Path(link).c_str()), 0);
+    ASSERT_EQ(mkfifo(Path(pipe).c_str(), 0644), 0);
+    const auto before = Snapshot(folder.path());
+
+    EXPECT_EQ(RemoveAbandonedTemporaries(folder.path()), 0);
+    EXPECT_EQ(Snapshot(folder.path()), before);
+    const WriteStatus status = WriteOutputs(folder.path(), SetOf(1, "one"));
+    EXPECT_FALSE(status.ok);
+    EXPECT_NE(status.message.find("/.zandel-"), std::string::npos) << status.message;
+    EXPECT_NE(status.message.find("the builder leaves it alone"), std::string::npos)
+        << status.message;
+    EXPECT_EQ(Snapshot(folder.path()), before);
+    EXPECT_EQ(FilesBelow(outside.path()), std::vector<std::string>{"secret"});
+}
+
 TEST(UnfinishedNamesTest, TellTheirWriterAndKind) {
     const struct {
         const char* name;
