@@ -17,6 +17,12 @@ namespace {
 // Entries are named from the tree's folder: a folder's path, a '/' and the end must fit.
 constexpr std::size_t kLongestTreePath = PATH_MAX - 2;
 
+// Whether this process may access the entry as `access` asks; an entry gone meanwhile may.
+bool MayAccess(int parent, const char* name, int access) {
+    return faccessat(parent, name, access, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0 ||
+           errno == ENOENT;
+}
+
 // Why a create cannot take over `entry` (in the open folder `parent` under `name`), or "".
 std::string EntryRefusal(int parent, const char* name, const TreeEntry& entry,
                          const std::string& treePath) {
@@ -24,14 +30,15 @@ std::string EntryRefusal(int parent, const char* name, const TreeEntry& entry,
     if (entry.path.size() > kLongestTreePath)
         return CannotMessage("keep", shown, std::strerror(ENAMETOOLONG));
     const mode_t type = entry.status.st_mode & S_IFMT;
-    // A folder is listed, and emptied once the new tree stands; a file of the author's is
-    // read when no second name can be made.
-    const int access = type == S_IFDIR ? (R_OK | W_OK | X_OK) : type == S_IFREG ? R_OK : 0;
     if (type != S_IFDIR && type != S_IFREG && type != S_IFLNK)
         return CannotMessage("keep", shown, "it is not a file, a folder or a link");
-    if (access != 0 && faccessat(parent, name, access, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
-        errno != ENOENT)
-        return CannotMessage(type == S_IFDIR ? "replace" : "read", shown, std::strerror(errno));
+    // A file of the author's is read when no second name can be made; a folder is listed.
+    const int access = type == S_IFDIR ? (R_OK | X_OK) : type == S_IFREG ? R_OK : 0;
+    if (access != 0 && !MayAccess(parent, name, access))
+        return CannotMessage("read", shown, std::strerror(errno));
+    // A folder is emptied once the new tree stands: its owner may open it up to do so.
+    if (type == S_IFDIR && entry.status.st_uid != geteuid() && !MayAccess(parent, name, W_OK))
+        return CannotMessage("replace", shown, std::strerror(errno));
     return {};
 }
 
@@ -80,7 +87,10 @@ std::string ListBelow(int tree, const std::string& prefix, const std::string& tr
 
 std::string ListEarlierTree(int tree, const std::string& treePath,
                             std::vector<TreeEntry>& entries) {
-    if (faccessat(tree, ".", R_OK | W_OK | X_OK, AT_EACCESS) != 0)
+    struct stat root {};
+    if (!MayAccess(tree, ".", R_OK | X_OK))
+        return CannotMessage("read", treePath, std::strerror(errno));
+    if (fstat(tree, &root) == 0 && root.st_uid != geteuid() && !MayAccess(tree, ".", W_OK))
         return CannotMessage("replace", treePath, std::strerror(errno));
     return ListBelow(tree, "", treePath, entries);
 }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,12 @@ bool RemoveFolderTree(int parent, const std::string& name, const SystemCalls& ca
         close(descriptor);
         return false;
     }
+    // A folder that an author made read-only in the tree: its owner may open it up to empty
+    // it, as it goes anyway.
+    struct stat status {};
+    if (fstat(descriptor, &status) == 0 && status.st_uid == geteuid() &&
+        (status.st_mode & S_IWUSR) == 0)
+        calls.Fchmod(descriptor, (status.st_mode & 07777) | S_IRWXU);
     // Read whole before removing, so that the listing never walks a folder that changes.
     std::vector<std::string> names;
     while (const dirent* entry = readdir(folder.get())) {

@@ -447,6 +447,21 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
          kExitFailed,
          "\": File name too long.",
          ""},
+        {"an author's read-only folder in the tree",
+         [](const std::string& root) {
+             const Place place = FolderWithOneQuiz(root, "set");
+             MakeFolders(place.folder + "/epub/pictures");
+             WriteBytes(place.folder + "/epub/pictures/a.png", "a picture");
+             EXPECT_EQ(chmod((place.folder + "/epub/pictures").c_str(), 0555), 0);
+             return place;
+         },
+         {},
+         kExitOk,
+         "1 file, 1 card, 0 findings\n",
+         kExitOk,
+         "Created.",
+         "set",
+         false},
         // As a user whom permission bits stop.
         {"a folder the user cannot write",
          [reachable](const std::string& root) {
@@ -536,6 +551,9 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
                 continue;
             }
             const std::vector<std::string> written = FilesBelow(place.folder);
+            for (const auto& entry : std::filesystem::directory_iterator(place.folder))
+                EXPECT_FALSE(entry.path().filename().string().starts_with(".zandel-"))
+                    << entry.path();
             for (const std::string& output : OutputsOf(row.outputName)) {
                 EXPECT_NE(std::find(written.begin(), written.end(), output), written.end())
                     << output;
