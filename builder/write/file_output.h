@@ -48,9 +48,10 @@ WriteStatus WriteNewFileWhole(const std::string& path, std::string_view bytes,
                               const SystemCalls& calls = RealSystemCalls());
 
 // Removes what creates killed before their end left in `folder`: unfinished files and
-// trees, and earlier trees set aside (one of these goes back in place when the tree itself
-// is missing). Never those of a process that still runs, nor one that is a link or any
-// other entry that the builder does not make. Returns how many it dealt with.
+// trees. An earlier tree set aside goes back in place when the tree itself is missing, and
+// stays when a tree stands there (it may hold an author's files). Never the work of a
+// process that still runs, nor a link or any other entry that the builder does not make.
+// Returns how many it dealt with.
 int RemoveAbandonedTemporaries(const std::string& folder,
                                const SystemCalls& calls = RealSystemCalls());
 
