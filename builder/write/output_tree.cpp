@@ -124,6 +124,10 @@ class FreshTree {
             if (S_ISDIR(entry.status.st_mode)) {
                 if (!MakeFolder(entry.path))
                     return Failure("make the folder", entry.path);
+            } else if (S_ISLNK(entry.status.st_mode) && folders_.contains(entry.path)) {
+                // A link where the book needs a folder of its own: the folder takes its
+                // place, and what it points to stays as it is.
+                continue;
             } else if (!written.contains(entry.path) &&
                        !shapes.contains(DigitsBlurred(entry.path)) &&
                        !KeepEarlierFile(earlierTree, fresh_, entry, calls_)) {

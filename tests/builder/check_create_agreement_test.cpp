@@ -447,6 +447,23 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
          kExitFailed,
          "\": File name too long.",
          ""},
+        {"a link in the tree where the book needs a folder",
+         [](const std::string& root) {
+             const Place place = FolderWithOneQuiz(root, "set");
+             MakeFolders(root + "/home/.ssh");
+             WriteBytes(root + "/home/.ssh/id_rsa", "a key");
+             MakeFolders(place.folder + "/epub");
+             EXPECT_EQ(symlink((root + "/home").c_str(), (place.folder + "/epub/OEBPS").c_str()),
+                       0);
+             return place;
+         },
+         {},
+         kExitOk,
+         "1 file, 1 card, 0 findings\n",
+         kExitOk,
+         "Created.",
+         "set",
+         false},
         {"an author's read-only folder in the tree",
          [](const std::string& root) {
              const Place place = FolderWithOneQuiz(root, "set");
@@ -598,6 +615,7 @@ TEST(CheckCreateAgreementTest, NoFileBelowTheQuizFolderSharesAnInodeWithOneOutsi
         {"epub", kExitFailed},
         {".zandel-earlier-1-0.tree", kExitFailed},
         {"epub/outside", kExitOk},
+        {"epub/OEBPS", kExitOk},  // where the book needs a folder: the folder takes its place
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.link);
@@ -608,7 +626,8 @@ TEST(CheckCreateAgreementTest, NoFileBelowTheQuizFolderSharesAnInodeWithOneOutsi
         WriteBytes(home + "/.ssh/id_rsa", "a key");
         WriteBytes(home + "/notes.txt", "notes");
         MakeFolders(place.folder + "/epub");
-        if (std::string(row.link) != "epub/outside")
+        const bool inTheTree = std::string(row.link).starts_with("epub/");
+        if (!inTheTree)
             std::filesystem::remove(place.folder + "/epub");
         ASSERT_EQ(symlink(home.c_str(), (place.folder + "/" + row.link).c_str()), 0);
         const auto outside = InodesBelow(home);
@@ -619,7 +638,11 @@ TEST(CheckCreateAgreementTest, NoFileBelowTheQuizFolderSharesAnInodeWithOneOutsi
             EXPECT_FALSE(outside.contains(inode));
         EXPECT_EQ(InodesBelow(home), outside);
         EXPECT_EQ(FilesBelow(home), (std::vector<std::string>{".ssh/id_rsa", "notes.txt"}));
-        EXPECT_EQ(std::filesystem::read_symlink(place.folder + "/" + row.link), home);
+        if (std::string(row.link) != "epub/OEBPS")
+            EXPECT_EQ(std::filesystem::read_symlink(place.folder + "/" + row.link), home);
+        else
+            EXPECT_TRUE(std::filesystem::is_directory(
+                std::filesystem::symlink_status(place.folder + "/epub/OEBPS")));
     }
 }
 
