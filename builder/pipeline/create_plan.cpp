@@ -13,6 +13,7 @@
 #include "builder/render/book_metadata.h"
 #include "builder/render/merged_quiz.h"
 #include "builder/write/file_output.h"
+#include "builder/write/output_places.h"
 #include "core/line_reader.h"
 #include "core/quiz_header.h"
 #include "core/quiz_limits.h"
@@ -106,6 +107,14 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
 
     const std::string& name = sources.outputName;
     const std::string mergedQuiz = MergedQuizFileName(name);
+    // What the write stage would refuse, found before it: a check without findings is a
+    // create that writes.
+    if (std::string refusal =
+            OutputPlacesRefusal(sources.folder, {mergedQuiz, name + ".html", name + ".epub"}, true);
+        !refusal.empty()) {
+        plan.refusal = Refusal(std::move(refusal));
+        return plan;
+    }
     if (const std::string merged = JoinPath(sources.folder, mergedQuiz); IsPlainQuizFile(merged)) {
         plan.refusal = Refusal("\"" + ShownName(merged) +
                                    "\" is a quiz file that the builder did not write, and the "

@@ -15,6 +15,7 @@
 #include "builder/common/path_name.h"
 #include "builder/write/file_descriptor.h"
 #include "builder/write/folder_removal.h"
+#include "builder/write/output_places.h"
 #include "builder/write/output_set.h"
 #include "builder/write/unfinished_names.h"
 
@@ -31,11 +32,11 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 }
 
 // Opens a fresh file of an unfinished name in `folder`.
-int OpenUnfinishedFile(int folder, std::string& name) {
+int OpenUnfinishedFile(int folder, std::string& name, const SystemCalls& calls) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         name = UnfinishedName(UnfinishedKind::kFile, attempt);
         const int descriptor =
-            openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            calls.OpenAt(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0 || errno != EEXIST)
             return descriptor;
     }
@@ -43,9 +44,10 @@ int OpenUnfinishedFile(int folder, std::string& name) {
     return -1;
 }
 
-// Whether the process of that id has ended; this one's own leftovers are always old.
-bool HasEnded(pid_t writer) {
-    return writer == getpid() || (kill(writer, 0) != 0 && errno == ESRCH);
+// Whether the process of that id has ended; this one's own leftovers are always old. One
+// that runs as another user answers EPERM: it runs, and its work stays.
+bool HasEnded(pid_t writer, const SystemCalls& calls) {
+    return writer == getpid() || (calls.Kill(writer, 0) != 0 && errno == ESRCH);
 }
 
 bool Exists(int folder, const std::string& name) {
@@ -53,15 +55,29 @@ bool Exists(int folder, const std::string& name) {
     return fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+bool IsFolder(int folder, const std::string& name) {
+    struct stat status {};
+    return fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(status.st_mode);
+}
+
 }  // namespace
+
+bool RenameFlagUnsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+bool LinkUnsupported(int error) {
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
 
 WriteStatus FileFailure(std::string_view action, const std::string& path, int error) {
     return WriteStatus::Failure(CannotMessage(action, path, std::strerror(error)));
 }
 
-bool WriteAll(int descriptor, std::string_view bytes) {
+bool WriteAll(int descriptor, std::string_view bytes, const SystemCalls& calls) {
     while (!bytes.empty()) {
-        const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+        const ssize_t written = calls.Write(descriptor, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -72,13 +88,13 @@ bool WriteAll(int descriptor, std::string_view bytes) {
     return true;
 }
 
-bool TakeModeAndOwner(int descriptor, const struct stat& earlier) {
+bool TakeModeAndOwner(int descriptor, const struct stat& earlier, const SystemCalls& calls) {
     // The owner first: changing it clears the set-user-id and set-group-id bits that the
     // mode then puts back. Only a privileged process may give a file away; for any other
     // the new file stays its own, which is no wider access than before.
     if (earlier.st_uid != geteuid() || earlier.st_gid != getegid())
-        (void)fchown(descriptor, earlier.st_uid, earlier.st_gid);
-    if (fchmod(descriptor, earlier.st_mode & 07777) == 0)
+        (void)calls.Fchown(descriptor, earlier.st_uid, earlier.st_gid);
+    if (calls.Fchmod(descriptor, earlier.st_mode & 07777) == 0)
         return true;
     // File systems without permissions (FAT) refuse the change; nothing there can be private.
     return errno == EPERM || errno == EOPNOTSUPP;
@@ -86,27 +102,27 @@ bool TakeModeAndOwner(int descriptor, const struct stat& earlier) {
 
 WriteStatus StageFileBeside(int folder, const std::string& folderPath,
                             const std::string& targetName, std::string_view bytes,
-                            std::string& stagedName) {
+                            std::string& stagedName, const SystemCalls& calls) {
     const std::string target = JoinPath(folderPath, targetName);
-    FileDescriptor file(OpenUnfinishedFile(folder, stagedName));
+    FileDescriptor file(OpenUnfinishedFile(folder, stagedName, calls));
     if (!file)
         return FileFailure("write", target, errno);
     struct stat earlier {};
     int error = 0;
     if (fstatat(folder, targetName.c_str(), &earlier, 0) == 0 &&
-        !TakeModeAndOwner(file.get(), earlier))
+        !TakeModeAndOwner(file.get(), earlier, calls))
         error = errno;
-    if (error == 0 && !WriteAll(file.get(), bytes))
+    if (error == 0 && !WriteAll(file.get(), bytes, calls))
         error = errno;
     // On the disk before the rename, so that a power cut leaves the old file or the new
     // one, never a new name over missing bytes.
-    if (error == 0 && fsync(file.get()) != 0)
+    if (error == 0 && calls.Fsync(file.get()) != 0)
         error = errno;
     if (file.Close() != 0 && error == 0)
         error = errno;
     if (error == 0)
         return WriteStatus::Success();
-    unlinkat(folder, stagedName.c_str(), 0);
+    calls.UnlinkAt(folder, stagedName.c_str(), 0);
     return FileFailure("write", target, error);
 }
 
@@ -115,54 +131,65 @@ namespace {
 // Stages `bytes` beside `path`, then moves them to `path` with `place`, a rename of one
 // kind or another that returns 0 or sets errno.
 template <typename Place>
-WriteStatus StageAndPlace(const std::string& path, std::string_view bytes, Place place) {
+WriteStatus StageAndPlace(const std::string& path, std::string_view bytes, const SystemCalls& calls,
+                          Place place) {
     const auto [folderPath, name] = SplitPath(path);
     const FileDescriptor folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
         return FileFailure("write", path, errno);
     std::string staged;
-    if (WriteStatus status = StageFileBeside(folder.get(), folderPath, name, bytes, staged);
+    if (WriteStatus status = StageFileBeside(folder.get(), folderPath, name, bytes, staged, calls);
         !status.ok)
         return status;
     if (place(folder.get(), staged, name) != 0) {
         const int error = errno;
-        unlinkat(folder.get(), staged.c_str(), 0);
+        calls.UnlinkAt(folder.get(), staged.c_str(), 0);
         return FileFailure("write", path, error);
     }
-    SyncFolder(folder.get());
+    SyncFolder(folder.get(), calls);
     return WriteStatus::Success();
 }
 
 }  // namespace
 
-WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes) {
-    return StageAndPlace(path, bytes,
-                         [](int folder, const std::string& staged, const std::string& name) {
-                             return renameat(folder, staged.c_str(), folder, name.c_str());
+WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes,
+                             const SystemCalls& calls) {
+    return StageAndPlace(path, bytes, calls,
+                         [&calls](int folder, const std::string& staged, const std::string& name) {
+                             return calls.Rename(folder, staged.c_str(), name.c_str(), 0);
                          });
 }
 
-WriteStatus WriteNewFileWhole(const std::string& path, std::string_view bytes) {
-    return StageAndPlace(
-        path, bytes, [](int folder, const std::string& staged, const std::string& name) {
-            const int placed =
-                renameat2(folder, staged.c_str(), folder, name.c_str(), RENAME_NOREPLACE);
-            if (placed == 0 || errno != EINVAL)
-                return placed;
-            // A file system without that rename: a second name, which cannot replace a
-            // file, then the unfinished name taken away.
-            if (linkat(folder, staged.c_str(), folder, name.c_str(), 0) != 0)
-                return -1;
-            unlinkat(folder, staged.c_str(), 0);
-            return 0;
-        });
+WriteStatus WriteNewFileWhole(const std::string& path, std::string_view bytes,
+                              const SystemCalls& calls) {
+    return StageAndPlace(path, bytes, calls,
+                         [&calls](int folder, const std::string& staged, const std::string& name) {
+                             const int placed = calls.Rename(folder, staged.c_str(), name.c_str(),
+                                                             RENAME_NOREPLACE);
+                             if (placed == 0 || !RenameFlagUnsupported(errno))
+                                 return placed;
+                             // A file system without that rename: a second name, which cannot
+                             // replace a file, then the unfinished name taken away.
+                             if (calls.Link(folder, staged.c_str(), folder, name.c_str()) == 0) {
+                                 calls.UnlinkAt(folder, staged.c_str(), 0);
+                                 return 0;
+                             }
+                             if (!LinkUnsupported(errno))
+                                 return -1;
+                             // Nor links: the last look before a plain rename is all there is.
+                             if (Exists(folder, name)) {
+                                 errno = EEXIST;
+                                 return -1;
+                             }
+                             return calls.Rename(folder, staged.c_str(), name.c_str(), 0);
+                         });
 }
 
-void SyncFolder(int folder) {
-    fsync(folder);
+void SyncFolder(int folder, const SystemCalls& calls) {
+    calls.Fsync(folder);
 }
 
-int RemoveAbandonedTemporaries(const std::string& folderPath) {
+int RemoveAbandonedTemporaries(const std::string& folderPath, const SystemCalls& calls) {
     const FileDescriptor folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
         return 0;
@@ -173,8 +200,10 @@ int RemoveAbandonedTemporaries(const std::string& folderPath) {
             const dirent* entry = readdir(listing.get());
             if (entry == nullptr)
                 break;
+            struct stat status {};
             if (const auto owner = OwnerOfUnfinished(entry->d_name);
-                owner && HasEnded(owner->writer))
+                owner && fstatat(folder.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                IsBuildersLeftover(status) && HasEnded(owner->writer, calls))
                 abandoned.emplace_back(entry->d_name, *owner);
         }
     }
@@ -183,12 +212,16 @@ int RemoveAbandonedTemporaries(const std::string& folderPath) {
     for (const auto& [name, owner] : abandoned) {
         // Killed between setting the earlier tree aside and putting the new one in its
         // place: the earlier one is the tree again.
-        if (owner.kind == UnfinishedKind::kEarlierTree && !Exists(folder.get(), tree) &&
-            renameat(folder.get(), name.c_str(), folder.get(), tree.c_str()) == 0) {
-            ++dealtWith;
+        if (owner.kind == UnfinishedKind::kEarlierTree && IsFolder(folder.get(), name)) {
+            // It goes back in place of a missing tree. Where a tree stands (creates that
+            // overlapped where no lock holds), it stays: it may hold an author's files that
+            // the tree in place lacks.
+            if (!Exists(folder.get(), tree) &&
+                calls.Rename(folder.get(), name.c_str(), tree.c_str(), 0) == 0)
+                ++dealtWith;
             continue;
         }
-        if (RemoveFolderTree(folder.get(), name))
+        if (RemoveFolderTree(folder.get(), name, calls))
             ++dealtWith;
     }
     return dealtWith;

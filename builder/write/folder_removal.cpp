@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,13 +10,13 @@
 #include <memory>
 #include <vector>
 
-bool RemoveFolderTree(int parent, const std::string& name) {
-    if (unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT)
+bool RemoveFolderTree(int parent, const std::string& name, const SystemCalls& calls) {
+    if (calls.UnlinkAt(parent, name.c_str(), 0) == 0 || errno == ENOENT)
         return true;
     if (errno != EISDIR)
         return false;
     const int descriptor =
-        openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        calls.OpenAt(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
     if (descriptor < 0)
         return false;
     std::unique_ptr<DIR, int (*)(DIR*)> folder(fdopendir(descriptor), closedir);
@@ -23,6 +24,12 @@ bool RemoveFolderTree(int parent, const std::string& name) {
         close(descriptor);
         return false;
     }
+    // A folder that an author made read-only in the tree: its owner may open it up to empty
+    // it, as it goes anyway.
+    struct stat status {};
+    if (fstat(descriptor, &status) == 0 && status.st_uid == geteuid() &&
+        (status.st_mode & S_IWUSR) == 0)
+        calls.Fchmod(descriptor, (status.st_mode & 07777) | S_IRWXU);
     // Read whole before removing, so that the listing never walks a folder that changes.
     std::vector<std::string> names;
     while (const dirent* entry = readdir(folder.get())) {
@@ -31,6 +38,6 @@ bool RemoveFolderTree(int parent, const std::string& name) {
     }
     bool removed = true;
     for (const std::string& inner : names)
-        removed = RemoveFolderTree(dirfd(folder.get()), inner) && removed;
-    return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 && removed;
+        removed = RemoveFolderTree(dirfd(folder.get()), inner, calls) && removed;
+    return calls.UnlinkAt(parent, name.c_str(), AT_REMOVEDIR) == 0 && removed;
 }

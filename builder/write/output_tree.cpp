@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "builder/common/path_name.h"
+#include "builder/write/earlier_tree.h"
 #include "builder/write/file_descriptor.h"
 #include "builder/write/file_output.h"
 #include "builder/write/folder_removal.h"
@@ -21,49 +22,6 @@
 namespace {
 
 constexpr int kNameAttempts = 100;
-
-struct TreeEntry {
-    std::string path;  // relative to the tree's folder
-    struct stat status;
-};
-
-// Every entry below the open folder `root` (from `prefix`, "" or "name/"), each folder
-// before what it holds, without following a link. False with errno set, and the folder
-// that could not be read in `failedAt`, when a folder cannot be listed: its files would
-// otherwise be lost with the earlier tree.
-bool ListTree(int root, const std::string& prefix, std::vector<TreeEntry>& entries,
-              std::string& failedAt) {
-    const int descriptor = openat(root, prefix.empty() ? "." : prefix.c_str(),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    std::unique_ptr<DIR, int (*)(DIR*)> folder(descriptor < 0 ? nullptr : fdopendir(descriptor),
-                                               closedir);
-    if (!folder) {
-        if (descriptor >= 0)
-            close(descriptor);
-        failedAt = prefix;
-        return false;
-    }
-    std::vector<std::string> inner;
-    errno = 0;
-    while (const dirent* entry = readdir(folder.get())) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        TreeEntry listed{prefix + entry->d_name, {}};
-        if (fstatat(dirfd(folder.get()), entry->d_name, &listed.status, AT_SYMLINK_NOFOLLOW) != 0) {
-            failedAt = listed.path;
-            return false;
-        }
-        if (S_ISDIR(listed.status.st_mode))
-            inner.push_back(listed.path + "/");
-        entries.push_back(std::move(listed));
-    }
-    folder.reset();
-    for (const std::string& below : inner) {
-        if (!ListTree(root, below, entries, failedAt))
-            return false;
-    }
-    return true;
-}
 
 // A name with every run of digits made one '#': "OEBPS/set1_0042.html" -> "OEBPS/set#_#.html".
 std::string DigitsBlurred(const std::string& name) {
@@ -78,14 +36,14 @@ std::string DigitsBlurred(const std::string& name) {
     return blurred;
 }
 
-bool CopyFile(int from, int to, const TreeEntry& entry) {
+bool CopyFile(int from, int to, const TreeEntry& entry, const SystemCalls& calls) {
     const FileDescriptor source(
-        openat(from, entry.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        calls.OpenAt(from, entry.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0));
     if (!source)
         return false;
     FileDescriptor copy(
-        openat(to, entry.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!copy || !TakeModeAndOwner(copy.get(), entry.status))
+        calls.OpenAt(to, entry.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!copy || !TakeModeAndOwner(copy.get(), entry.status, calls))
         return false;
     std::vector<char> buffer(1 << 16);
     for (;;) {
@@ -96,23 +54,25 @@ bool CopyFile(int from, int to, const TreeEntry& entry) {
             return false;
         if (got == 0)
             break;
-        if (!WriteAll(copy.get(), std::string_view(buffer.data(), static_cast<std::size_t>(got))))
+        if (!WriteAll(copy.get(), std::string_view(buffer.data(), static_cast<std::size_t>(got)),
+                      calls))
             return false;
     }
     return copy.Close() == 0;
 }
 
 // Puts an earlier file, which the builder does not write, into the fresh tree: as a second
-// name of the same file, so that a create killed now leaves it in the earlier tree too.
-bool KeepEarlierFile(int earlier, int fresh, const TreeEntry& entry) {
-    if (linkat(earlier, entry.path.c_str(), fresh, entry.path.c_str(), 0) == 0)
+// name of the same file, so that a create killed now leaves it in the earlier tree too. A
+// link comes as a link, never as what it points to.
+bool KeepEarlierFile(int earlier, int fresh, const TreeEntry& entry, const SystemCalls& calls) {
+    if (calls.Link(earlier, entry.path.c_str(), fresh, entry.path.c_str()) == 0)
         return true;
     // No second name across file systems, on those without links, or for another user's
     // file where links are protected: a copy does.
-    if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP)
+    if (errno != EXDEV && errno != EMLINK && !LinkUnsupported(errno))
         return false;
     if (S_ISREG(entry.status.st_mode))
-        return CopyFile(earlier, fresh, entry);
+        return CopyFile(earlier, fresh, entry, calls);
     if (S_ISLNK(entry.status.st_mode)) {
         std::vector<char> target(static_cast<std::size_t>(entry.status.st_size) + 1);
         const ssize_t length =
@@ -120,15 +80,16 @@ bool KeepEarlierFile(int earlier, int fresh, const TreeEntry& entry) {
         if (length < 0 || static_cast<std::size_t>(length) >= target.size())
             return false;
         target[static_cast<std::size_t>(length)] = '\0';
-        return symlinkat(target.data(), fresh, entry.path.c_str()) == 0;
+        return calls.Symlink(target.data(), fresh, entry.path.c_str()) == 0;
     }
     return false;
 }
 
 class FreshTree {
   public:
-    FreshTree(int fresh, const std::string& treePath, const std::vector<TreeEntry>& earlier)
-        : fresh_(fresh), treePath_(treePath) {
+    FreshTree(int fresh, const std::string& treePath, const std::vector<TreeEntry>& earlier,
+              const SystemCalls& calls)
+        : fresh_(fresh), treePath_(treePath), calls_(calls) {
         for (const TreeEntry& entry : earlier)
             earlier_.emplace(entry.path, &entry.status);
     }
@@ -140,13 +101,13 @@ class FreshTree {
                 if (!MakeFolder(file.name.substr(0, slash)))
                     return Failure("make the folder", file.name.substr(0, slash));
             }
-            FileDescriptor out(
-                openat(fresh_, file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            FileDescriptor out(calls_.OpenAt(fresh_, file.name.c_str(),
+                                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
             const struct stat* earlier = Earlier(file.name);
             if (!out || (earlier != nullptr && S_ISREG(earlier->st_mode) &&
-                         !TakeModeAndOwner(out.get(), *earlier)))
+                         !TakeModeAndOwner(out.get(), *earlier, calls_)))
                 return Failure("write", file.name);
-            if (!WriteAll(out.get(), file.bytes) || out.Close() != 0)
+            if (!WriteAll(out.get(), file.bytes, calls_) || out.Close() != 0)
                 return Failure("write", file.name);
         }
         return WriteStatus::Success();
@@ -163,9 +124,13 @@ class FreshTree {
             if (S_ISDIR(entry.status.st_mode)) {
                 if (!MakeFolder(entry.path))
                     return Failure("make the folder", entry.path);
+            } else if (S_ISLNK(entry.status.st_mode) && folders_.contains(entry.path)) {
+                // A link where the book needs a folder of its own: the folder takes its
+                // place, and what it points to stays as it is.
+                continue;
             } else if (!written.contains(entry.path) &&
                        !shapes.contains(DigitsBlurred(entry.path)) &&
-                       !KeepEarlierFile(earlierTree, fresh_, entry)) {
+                       !KeepEarlierFile(earlierTree, fresh_, entry, calls_)) {
                 return Failure("keep", entry.path);
             }
         }
@@ -178,9 +143,9 @@ class FreshTree {
             const struct stat* earlier = Earlier(path);
             if (earlier == nullptr || !S_ISDIR(earlier->st_mode))
                 continue;
-            const FileDescriptor folder(
-                openat(fresh_, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!folder || !TakeModeAndOwner(folder.get(), *earlier))
+            const FileDescriptor folder(calls_.OpenAt(
+                fresh_, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
+            if (!folder || !TakeModeAndOwner(folder.get(), *earlier, calls_))
                 return Failure("write", path);
         }
         return WriteStatus::Success();
@@ -195,7 +160,7 @@ class FreshTree {
     bool MakeFolder(const std::string& path) {
         if (!folders_.insert(path).second)
             return true;
-        return mkdirat(fresh_, path.c_str(), 0777) == 0 || errno == EEXIST;
+        return calls_.MkdirAt(fresh_, path.c_str(), 0777) == 0 || errno == EEXIST;
     }
 
     WriteStatus Failure(std::string_view action, const std::string& path) const {
@@ -204,16 +169,17 @@ class FreshTree {
 
     int fresh_;
     std::string treePath_;
+    const SystemCalls& calls_;
     std::unordered_map<std::string, const struct stat*> earlier_;
     std::unordered_set<std::string> folders_;
 };
 
-int MakeFreshFolder(int folder, std::string& freshName) {
+int MakeFreshFolder(int folder, std::string& freshName, const SystemCalls& calls) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         freshName = UnfinishedName(UnfinishedKind::kTree, attempt);
-        if (mkdirat(folder, freshName.c_str(), 0777) == 0)
-            return openat(folder, freshName.c_str(),
-                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (calls.MkdirAt(folder, freshName.c_str(), 0777) == 0)
+            return calls.OpenAt(folder, freshName.c_str(),
+                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0);
         if (errno != EEXIST)
             return -1;
     }
@@ -224,36 +190,39 @@ int MakeFreshFolder(int folder, std::string& freshName) {
 }  // namespace
 
 WriteStatus WriteFreshTree(int folder, const std::string& folderPath,
-                           const std::vector<OutputFile>& tree, std::string& freshName) {
+                           const std::vector<OutputFile>& tree, std::string& freshName,
+                           const SystemCalls& calls) {
     const std::string treeName(kTreeFolder);
     const std::string treePath = JoinPath(folderPath, treeName);
     std::vector<TreeEntry> earlierEntries;
     struct stat earlierRoot {};
+    // Never through a link: its target's files would come into the quiz folder.
     const FileDescriptor earlier(
-        openat(folder, treeName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        openat(folder, treeName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!earlier && errno != ENOENT)
         return FileFailure("read", treePath, errno);
     if (earlier) {
-        std::string failedAt;
-        if (fstat(earlier.get(), &earlierRoot) != 0 ||
-            !ListTree(earlier.get(), "", earlierEntries, failedAt))
-            return FileFailure("read", JoinPath(treePath, failedAt), errno);
+        if (fstat(earlier.get(), &earlierRoot) != 0)
+            return FileFailure("read", treePath, errno);
+        if (std::string refusal = ListEarlierTree(earlier.get(), treePath, earlierEntries);
+            !refusal.empty())
+            return WriteStatus::Failure(std::move(refusal));
     }
 
-    FileDescriptor fresh(MakeFreshFolder(folder, freshName));
+    FileDescriptor fresh(MakeFreshFolder(folder, freshName, calls));
     if (!fresh)
         return FileFailure("make the folder", treePath, errno);
-    FreshTree writer(fresh.get(), treePath, earlierEntries);
+    FreshTree writer(fresh.get(), treePath, earlierEntries, calls);
     WriteStatus status = writer.Write(tree);
     if (status.ok && earlier)
         status = writer.KeepAuthorsFiles(earlier.get(), earlierEntries, tree);
     if (status.ok)
         status = writer.TakeFolderModes();
-    if (status.ok && earlier && !TakeModeAndOwner(fresh.get(), earlierRoot))
+    if (status.ok && earlier && !TakeModeAndOwner(fresh.get(), earlierRoot, calls))
         status = FileFailure("write", treePath, errno);
     if (!status.ok) {
         fresh = FileDescriptor();
-        RemoveFolderTree(folder, freshName);
+        RemoveFolderTree(folder, freshName, calls);
     }
     return status;
 }

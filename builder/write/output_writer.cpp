@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -10,26 +11,20 @@
 #include "builder/write/file_descriptor.h"
 #include "builder/write/file_output.h"
 #include "builder/write/folder_removal.h"
+#include "builder/write/output_places.h"
 #include "builder/write/output_set.h"
 #include "builder/write/output_tree.h"
 #include "builder/write/swap_in.h"
 
 namespace {
 
-// Refuses, before anything is written, a place that an output cannot take: a folder where
-// a file goes, or a file where the tree goes.
-WriteStatus CheckPlaces(int folder, const std::string& folderPath, const OutputSet& outputs) {
-    struct stat status {};
-    for (const OutputFile& file : outputs.files) {
-        if (fstatat(folder, file.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISDIR(status.st_mode))
-            return FileFailure("write", JoinPath(folderPath, file.name), EISDIR);
+// One create of a folder at a time: a second waits until the first is done. The lock is on
+// the folder itself, which no create changes the name of and every create opens: it touches
+// no output and no author's file, leaves nothing behind, and goes when its holder ends, as
+// a killed one does. Where the file system has no such locks, creates go on without.
+void WaitForOtherCreates(int folder, const SystemCalls& calls) {
+    while (calls.Flock(folder, LOCK_EX) != 0 && errno == EINTR) {
     }
-    const std::string tree(kTreeFolder);
-    if (!outputs.tree.empty() && fstatat(folder, tree.c_str(), &status, 0) == 0 &&
-        !S_ISDIR(status.st_mode))
-        return FileFailure("make the folder", JoinPath(folderPath, tree), ENOTDIR);
-    return WriteStatus::Success();
 }
 
 // Outputs written whole under unfinished names, waiting for their places. Whatever is
@@ -37,12 +32,12 @@ WriteStatus CheckPlaces(int folder, const std::string& folderPath, const OutputS
 // exchange that was taken back) is removed.
 class StagedOutputs {
   public:
-    explicit StagedOutputs(int folder) : folder_(folder) {}
+    StagedOutputs(int folder, const SystemCalls& calls) : folder_(folder), calls_(calls) {}
     StagedOutputs(const StagedOutputs&) = delete;
     StagedOutputs& operator=(const StagedOutputs&) = delete;
     ~StagedOutputs() {
         for (const Staged& staged : staged_)
-            RemoveFolderTree(folder_, staged.name);
+            RemoveFolderTree(folder_, staged.name, calls_);
     }
 
     void Add(std::string name, std::string target) {
@@ -56,18 +51,18 @@ class StagedOutputs {
         for (const Staged& staged : staged_) {
             Placement placement;
             WriteStatus status =
-                PutInPlace(folder_, folderPath, staged.name, staged.target, placement);
+                PutInPlace(folder_, folderPath, staged.name, staged.target, placement, calls_);
             if (!status.ok) {
                 for (auto undone = placed.rbegin(); undone != placed.rend(); ++undone)
-                    TakeBack(folder_, *undone);
+                    TakeBack(folder_, *undone, calls_);
                 return status;
             }
             placed.push_back(std::move(placement));
         }
         // The renames on the disk before the earlier outputs go.
-        SyncFolder(folder_);
+        SyncFolder(folder_, calls_);
         for (const Placement& placement : placed)
-            RemoveEarlier(folder_, placement);
+            RemoveEarlier(folder_, placement, calls_);
         staged_.clear();
         return WriteStatus::Success();
     }
@@ -78,27 +73,37 @@ class StagedOutputs {
         std::string target;
     };
     int folder_;
+    const SystemCalls& calls_;
     std::vector<Staged> staged_;
 };
 
 }  // namespace
 
-WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outputs) {
+WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outputs,
+                         const SystemCalls& calls) {
     const FileDescriptor folder(open(sourceFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
         return FileFailure("write into", sourceFolder, errno);
+    WaitForOtherCreates(folder.get(), calls);
+    // The plan refused these places; they may have changed since.
+    std::vector<std::string> files;
+    for (const OutputFile& file : outputs.files)
+        files.push_back(file.name);
+    if (std::string refusal =
+            OutputPlacesRefusalAt(folder.get(), sourceFolder, files, !outputs.tree.empty());
+        !refusal.empty())
+        return WriteStatus::Failure(std::move(refusal));
     // What a create killed half-way left behind. Never the work of one that still runs.
-    RemoveAbandonedTemporaries(sourceFolder);
-    if (WriteStatus status = CheckPlaces(folder.get(), sourceFolder, outputs); !status.ok)
-        return status;
+    RemoveAbandonedTemporaries(sourceFolder, calls);
 
-    StagedOutputs staged(folder.get());
+    StagedOutputs staged(folder.get(), calls);
     // The tree's pages are not flushed to the disk one by one, as the three files are:
     // thousands of flushes would take seconds. A kill cannot lose them; a power cut right
     // after the swap can, as it could when the tree was written in place.
     if (!outputs.tree.empty()) {
         std::string fresh;
-        if (WriteStatus status = WriteFreshTree(folder.get(), sourceFolder, outputs.tree, fresh);
+        if (WriteStatus status =
+                WriteFreshTree(folder.get(), sourceFolder, outputs.tree, fresh, calls);
             !status.ok)
             return status;
         staged.Add(std::move(fresh), std::string(kTreeFolder));
@@ -106,7 +111,7 @@ WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outpu
     for (const OutputFile& file : outputs.files) {
         std::string name;
         if (WriteStatus status =
-                StageFileBeside(folder.get(), sourceFolder, file.name, file.bytes, name);
+                StageFileBeside(folder.get(), sourceFolder, file.name, file.bytes, name, calls);
             !status.ok)
             return status;
         staged.Add(std::move(name), file.name);

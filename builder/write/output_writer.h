@@ -4,6 +4,7 @@
 #include <string>
 
 #include "builder/write/output_set.h"
+#include "builder/write/system_calls.h"
 #include "builder/write/write_status.h"
 
 // Puts every output of `outputs` into `sourceFolder`. The only step of a create that
@@ -15,5 +16,8 @@
 // earlier output as it was. Afterwards the tree holds this create's files and the files of
 // the earlier tree that the builder does not write (an author's own notes), and no page
 // of an earlier, larger create. Each output keeps the permissions and owner of the one it
-// replaces.
-WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outputs);
+// replaces. Nothing is written through a link, and no link is followed out of the folder.
+// A second create of the same folder waits until the first is done. `calls` are the
+// system calls it makes: the system's own but in tests.
+WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outputs,
+                         const SystemCalls& calls = RealSystemCalls());

@@ -16,21 +16,21 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 
-// The errors of a file system, or a kernel, that has no atomic exchange.
-bool ExchangeUnsupported(int error) {
-    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+bool Renamed(int folder, const std::string& from, const std::string& to, const SystemCalls& calls,
+             unsigned flags = 0) {
+    return calls.Rename(folder, from.c_str(), to.c_str(), flags) == 0;
 }
 
-bool Renamed(int folder, const std::string& from, const std::string& to, unsigned flags = 0) {
-    return renameat2(folder, from.c_str(), folder, to.c_str(), flags) == 0;
+bool Exists(int folder, const std::string& name) {
+    return faccessat(folder, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // A second name for the earlier file: the new one can then be renamed over it and taken
 // back. False where the file system has no links.
-bool LinkedAside(int folder, Placement& placement) {
+bool LinkedAside(int folder, Placement& placement, const SystemCalls& calls) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         placement.aside = UnfinishedName(UnfinishedKind::kFile, attempt);
-        if (linkat(folder, placement.target.c_str(), folder, placement.aside.c_str(), 0) == 0)
+        if (calls.Link(folder, placement.target.c_str(), folder, placement.aside.c_str()) == 0)
             return true;
         if (errno != EEXIST)
             return false;
@@ -38,17 +38,18 @@ bool LinkedAside(int folder, Placement& placement) {
     return false;
 }
 
-// A folder has no second name: it moves aside under a name that tells the next create to
-// move it back, should this one be killed before the new folder takes its place.
-bool MovedAside(int folder, Placement& placement) {
+// The earlier output moves aside. A folder moves under a name that tells the next create to
+// move it back, should this one be killed before the new folder takes its place; a file,
+// on a file system without links, under an unfinished name.
+bool MovedAside(int folder, Placement& placement, UnfinishedKind kind, const SystemCalls& calls) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        placement.aside = UnfinishedName(UnfinishedKind::kEarlierTree, attempt);
-        if (Renamed(folder, placement.target, placement.aside, RENAME_NOREPLACE))
+        placement.aside = UnfinishedName(kind, attempt);
+        if (Renamed(folder, placement.target, placement.aside, calls, RENAME_NOREPLACE))
             return true;
-        if (errno == EINVAL || errno == ENOSYS) {
-            if (faccessat(folder, placement.aside.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0)
+        if (RenameFlagUnsupported(errno)) {
+            if (Exists(folder, placement.aside))
                 continue;
-            return Renamed(folder, placement.target, placement.aside);
+            return Renamed(folder, placement.target, placement.aside, calls);
         }
         if (errno != EEXIST)
             return false;
@@ -57,88 +58,98 @@ bool MovedAside(int folder, Placement& placement) {
 }
 
 WriteStatus PutInPlaceWithoutExchange(int folder, const std::string& path, bool isFolder,
-                                      Placement& placement) {
-    if (isFolder) {
-        if (!MovedAside(folder, placement))
-            return FileFailure("replace", path, errno);
-        // From here until the rename below the tree is missing; RemoveAbandonedTemporaries
-        // moves it back after a kill.
-        placement.way = Placement::Way::kMovedAside;
-        if (Renamed(folder, placement.staged, placement.target))
+                                      Placement& placement, const SystemCalls& calls) {
+    if (!isFolder && LinkedAside(folder, placement, calls)) {
+        placement.way = Placement::Way::kLinkedAside;
+        if (Renamed(folder, placement.staged, placement.target, calls))
             return WriteStatus::Success();
         const int error = errno;
-        Renamed(folder, placement.aside, placement.target);
-        return FileFailure("replace", path, error);
+        calls.UnlinkAt(folder, placement.aside.c_str(), 0);
+        return FileFailure("write", path, error);
     }
-    placement.way =
-        LinkedAside(folder, placement) ? Placement::Way::kLinkedAside : Placement::Way::kNoWayBack;
-    if (Renamed(folder, placement.staged, placement.target))
+    if (!isFolder && !LinkUnsupported(errno))
+        return FileFailure("write", path, errno);
+    if (!MovedAside(folder, placement,
+                    isFolder ? UnfinishedKind::kEarlierTree : UnfinishedKind::kFile, calls))
+        return FileFailure("replace", path, errno);
+    // From here until the rename below the output is missing; after a kill the next
+    // create moves a tree back (RemoveAbandonedTemporaries) and writes a file anew.
+    placement.way = Placement::Way::kMovedAside;
+    if (Renamed(folder, placement.staged, placement.target, calls))
         return WriteStatus::Success();
     const int error = errno;
-    if (placement.way == Placement::Way::kLinkedAside)
-        unlinkat(folder, placement.aside.c_str(), 0);
-    return FileFailure("write", path, error);
+    Renamed(folder, placement.aside, placement.target, calls);
+    return FileFailure("replace", path, error);
 }
 
 }  // namespace
 
 WriteStatus PutInPlace(int folder, const std::string& folderPath, const std::string& staged,
-                       const std::string& target, Placement& placement, Exchange exchange) {
+                       const std::string& target, Placement& placement, const SystemCalls& calls) {
     placement = Placement{Placement::Way::kNew, staged, target, {}};
     const std::string path = JoinPath(folderPath, target);
     struct stat earlier {};
     if (fstatat(folder, target.c_str(), &earlier, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
             return FileFailure("write", path, errno);
-        if (Renamed(folder, staged, target, RENAME_NOREPLACE) ||
-            (ExchangeUnsupported(errno) && Renamed(folder, staged, target)))
+        if (Renamed(folder, staged, target, calls, RENAME_NOREPLACE) ||
+            (RenameFlagUnsupported(errno) && Renamed(folder, staged, target, calls)))
             return WriteStatus::Success();
         return FileFailure("write", path, errno);
     }
-    if (exchange == Exchange::kWhereSupported) {
-        if (Renamed(folder, staged, target, RENAME_EXCHANGE)) {
-            placement.way = Placement::Way::kExchanged;
-            return WriteStatus::Success();
-        }
-        if (!ExchangeUnsupported(errno))
-            return FileFailure("write", path, errno);
+    if (Renamed(folder, staged, target, calls, RENAME_EXCHANGE)) {
+        placement.way = Placement::Way::kExchanged;
+        return WriteStatus::Success();
     }
+    if (!RenameFlagUnsupported(errno))
+        return FileFailure("write", path, errno);
     struct stat stagedStatus {};
     fstatat(folder, staged.c_str(), &stagedStatus, AT_SYMLINK_NOFOLLOW);
-    return PutInPlaceWithoutExchange(folder, path, S_ISDIR(stagedStatus.st_mode), placement);
+    return PutInPlaceWithoutExchange(folder, path, S_ISDIR(stagedStatus.st_mode), placement, calls);
 }
 
-void TakeBack(int folder, const Placement& placement) {
+void TakeBack(int folder, const Placement& placement, const SystemCalls& calls) {
     switch (placement.way) {
         case Placement::Way::kNew:
-            Renamed(folder, placement.target, placement.staged);
+            Renamed(folder, placement.target, placement.staged, calls);
             break;
         case Placement::Way::kExchanged:
-            Renamed(folder, placement.staged, placement.target, RENAME_EXCHANGE);
+            Renamed(folder, placement.staged, placement.target, calls, RENAME_EXCHANGE);
             break;
         case Placement::Way::kLinkedAside:
-            Renamed(folder, placement.aside, placement.target);
+            Renamed(folder, placement.aside, placement.target, calls);
             break;
         case Placement::Way::kMovedAside:
-            if (Renamed(folder, placement.target, placement.staged))
-                Renamed(folder, placement.aside, placement.target);
-            break;
-        case Placement::Way::kNoWayBack:
+            if (Renamed(folder, placement.target, placement.staged, calls))
+                Renamed(folder, placement.aside, placement.target, calls);
             break;
     }
 }
 
-void RemoveEarlier(int folder, const Placement& placement) {
+void RemoveEarlier(int folder, const Placement& placement, const SystemCalls& calls) {
     switch (placement.way) {
         case Placement::Way::kExchanged:
-            RemoveFolderTree(folder, placement.staged);
+            RemoveFolderTree(folder, placement.staged, calls);
             break;
         case Placement::Way::kLinkedAside:
-        case Placement::Way::kMovedAside:
-            RemoveFolderTree(folder, placement.aside);
+            RemoveFolderTree(folder, placement.aside, calls);
             break;
+        case Placement::Way::kMovedAside: {
+            // An earlier tree goes under a name that the next create removes, not one that it
+            // keeps, should a removal below fail: its author's files are in the new tree.
+            std::string removable = placement.aside;
+            for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+                const std::string name = UnfinishedName(UnfinishedKind::kTree, attempt);
+                if (!Exists(folder, name)) {
+                    if (Renamed(folder, placement.aside, name, calls))
+                        removable = name;
+                    break;
+                }
+            }
+            RemoveFolderTree(folder, removable, calls);
+            break;
+        }
         case Placement::Way::kNew:
-        case Placement::Way::kNoWayBack:
             break;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "builder/write/system_calls.h"
 #include "builder/write/write_status.h"
 
 // How one output went in, so that it can be taken back and the earlier one removed.
@@ -12,8 +13,7 @@ struct Placement {
         kNew,          // no earlier output: the staged one was renamed in
         kExchanged,    // the staged name now holds the earlier output
         kLinkedAside,  // the earlier file has a second name, `aside`
-        kMovedAside,   // the earlier folder was renamed to `aside`
-        kNoWayBack,    // renamed over the earlier file, which is gone
+        kMovedAside,   // the earlier folder, or file where there are no links, is at `aside`
     };
     Way way = Way::kNew;
     std::string staged;
@@ -21,19 +21,17 @@ struct Placement {
     std::string aside;
 };
 
-// Whether to swap with the file system's atomic exchange. Tests take the other road, which
-// file systems without the exchange (network ones among them) take.
-enum class Exchange { kWhereSupported, kNever };
-
 // Puts the file or folder `staged` of the open folder `folder` (at `folderPath`) in place
-// of `target`. Swaps the two atomically where the file system can. Where it cannot, the
-// earlier output is kept under a second name until the caller is done.
+// of `target`. Swaps the two atomically where the file system can (RENAME_EXCHANGE). Where
+// it cannot, the earlier output is kept under a second name, or moved aside, until the
+// caller is done.
 WriteStatus PutInPlace(int folder, const std::string& folderPath, const std::string& staged,
                        const std::string& target, Placement& placement,
-                       Exchange exchange = Exchange::kWhereSupported);
+                       const SystemCalls& calls = RealSystemCalls());
 
 // Puts the earlier output back; the staged one is left under its unfinished name.
-void TakeBack(int folder, const Placement& placement);
+void TakeBack(int folder, const Placement& placement, const SystemCalls& calls = RealSystemCalls());
 
 // Removes what still holds the earlier output once every output is in place.
-void RemoveEarlier(int folder, const Placement& placement);
+void RemoveEarlier(int folder, const Placement& placement,
+                   const SystemCalls& calls = RealSystemCalls());

@@ -1,11 +1,18 @@
 // zandel-cli --check and a create of the same folder, side by side: whatever a create
 // refuses, the check reports, and a check without findings is a folder a create accepts.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <future>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/card_store.h"
@@ -90,6 +97,46 @@ CliSurroundings WithCodePage(const char* codePage) {
     return surroundings;
 }
 
+CliSurroundings AsOrdinaryUser() {
+    CliSurroundings surroundings;
+    surroundings.asOrdinaryUser = true;
+    return surroundings;
+}
+
+// Folders of 200-byte names below `folder`, made one within the other (no path names the
+// deepest from outside), then a file, whose path from `folder` is longer than any path.
+void DeepFileInside(const std::string& folder) {
+    int at = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < 21; ++level) {
+        const std::string name(200, 'd');
+        EXPECT_EQ(mkdirat(at, name.c_str(), 0755), 0);
+        const int inner = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY);
+        close(at);
+        at = inner;
+    }
+    close(openat(at, "note.txt", O_WRONLY | O_CREAT, 0644));
+    close(at);
+}
+
+// Gives `root` and everything below it to the user nobody, walking from folder to folder so
+// that no path is too long to name.
+void GiveToNobody(int parent, const char* name) {
+    constexpr uid_t kNobody = 65534;
+    EXPECT_EQ(fchownat(parent, name, kNobody, kNobody, AT_SYMLINK_NOFOLLOW), 0) << name;
+    const int folder = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (folder < 0)
+        return;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd/" + std::to_string(folder)))
+        GiveToNobody(folder, entry.path().filename().c_str());
+    close(folder);
+}
+
+void GiveToNobody(const std::string& root) {
+    EXPECT_EQ(chmod(root.c_str(), 0755), 0);
+    GiveToNobody(AT_FDCWD, root.c_str());
+}
+
 CliSurroundings WithEnvironment(const std::string& name, const std::string& value) {
     CliSurroundings surroundings;
     surroundings.environment = {{name, value}};
@@ -117,8 +164,20 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
             return place;
         };
     };
+    const auto withFolder = [](const std::string& folder) {
+        return [folder](const std::string& root) {
+            const Place place = FolderWithOneQuiz(root, "set");
+            MakeFolders(place.folder + "/" + folder + "/inside");
+            return place;
+        };
+    };
     const auto named = [](const std::string& name) {
         return [name](const std::string& root) { return FolderWithOneQuiz(root, name); };
+    };
+    // A folder that the user nobody may read and search, with "set" of one quiz file in it.
+    const auto reachable = [](const std::string& root) {
+        EXPECT_EQ(chmod(root.c_str(), 0755), 0);
+        return FolderWithOneQuiz(root, "set");
     };
     const std::string unknownPage =
         "SQA_CODEPAGE is set to \"no-such-page\", a code page that this system does not know.";
@@ -289,72 +348,346 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
          "Created.",
          "set",
          true},
+        // No output in place of anything that is not a file of its own, nor the tree in place
+        // of anything but a folder; no link followed out of the folder.
+        {"a folder named as the browser page",
+         withFolder("set.html"),
+         {},
+         kExitFound,
+         "/set/set.html\": Is a directory.",
+         kExitFailed,
+         "/set/set.html\": Is a directory.",
+         ""},
+        {"a folder named as the book",
+         withFolder("set.epub"),
+         {},
+         kExitFound,
+         "/set/set.epub\": Is a directory.",
+         kExitFailed,
+         "/set/set.epub\": Is a directory.",
+         ""},
+        {"a folder named as the merged quiz file",
+         withFolder("e_set.sqa"),
+         {},
+         kExitFound,
+         "/set/e_set.sqa\": Is a directory.",
+         kExitFailed,
+         "/set/e_set.sqa\": Is a directory.",
+         ""},
+        {"a link named as the browser page",
+         [](const std::string& root) {
+             const Place place = FolderWithOneQuiz(root, "set");
+             WriteBytes(root + "/elsewhere.html", "not the builder's");
+             EXPECT_EQ(symlink("../elsewhere.html", (place.folder + "/set.html").c_str()), 0);
+             return place;
+         },
+         {},
+         kExitFound,
+         "/set/set.html\": it is a link, and no output is written through a link.",
+         kExitFailed,
+         "/set/set.html\": it is a link, and no output is written through a link.",
+         ""},
+        {"a file named as the tree",
+         withFile("epub", "a file"),
+         {},
+         kExitFound,
+         "/set/epub\": Not a directory.",
+         kExitFailed,
+         "/set/epub\": Not a directory.",
+         ""},
+        {"a named pipe named as the tree",
+         [](const std::string& root) {
+             const Place place = FolderWithOneQuiz(root, "set");
+             EXPECT_EQ(mkfifo((place.folder + "/epub").c_str(), 0644), 0);
+             return place;
+         },
+         {},
+         kExitFound,
+         "/set/epub\": it is a named pipe, not a folder.",
+         kExitFailed,
+         "/set/epub\": it is a named pipe, not a folder.",
+         ""},
+        {"a link named as the tree, to a folder outside",
+         [](const std::string& root) {
+             const Place place = FolderWithOneQuiz(root, "set");
+             MakeFolders(root + "/home/.ssh");
+             WriteBytes(root + "/home/.ssh/id_rsa", "a key");
+             EXPECT_EQ(symlink((root + "/home").c_str(), (place.folder + "/epub").c_str()), 0);
+             return place;
+         },
+         {},
+         kExitFound,
+         "/set/epub\": it is a link, and the builder follows no link out of the quiz folder.",
+         kExitFailed,
+         "/set/epub\": it is a link, and the builder follows no link out of the quiz folder.",
+         ""},
+        {"a link under the name of an earlier tree set aside",
+         [](const std::string& root) {
+             const Place place = FolderWithOneQuiz(root, "set");
+             MakeFolders(root + "/home/.ssh");
+             WriteBytes(root + "/home/.ssh/id_rsa", "a key");
+             EXPECT_EQ(symlink((root + "/home").c_str(),
+                               (place.folder + "/.zandel-earlier-1-0.tree").c_str()),
+                       0);
+             return place;
+         },
+         {},
+         kExitFound,
+         "/set/.zandel-earlier-1-0.tree\" is a link under the name of a create's unfinished "
+         "work: the builder leaves it alone. Remove it.",
+         kExitFailed,
+         "/set/.zandel-earlier-1-0.tree\" is a link under the name of a create's unfinished "
+         "work: the builder leaves it alone. Remove it.",
+         ""},
+        {"a named pipe in the tree",
+         [](const std::string& root) {
+             const Place place = FolderWithOneQuiz(root, "set");
+             MakeFolders(place.folder + "/epub");
+             EXPECT_EQ(mkfifo((place.folder + "/epub/pipe").c_str(), 0644), 0);
+             return place;
+         },
+         {},
+         kExitFound,
+         "/set/epub/pipe\": it is not a file, a folder or a link.",
+         kExitFailed,
+         "/set/epub/pipe\": it is not a file, a folder or a link.",
+         ""},
+        {"an author's path in the tree longer than a path can be",
+         [](const std::string& root) {
+             const Place place = FolderWithOneQuiz(root, "set");
+             MakeFolders(place.folder + "/epub");
+             DeepFileInside(place.folder + "/epub");
+             return place;
+         },
+         {},
+         kExitFound,
+         "\": File name too long.",
+         kExitFailed,
+         "\": File name too long.",
+         ""},
+        {"a link in the tree where the book needs a folder",
+         [](const std::string& root) {
+             const Place place = FolderWithOneQuiz(root, "set");
+             MakeFolders(root + "/home/.ssh");
+             WriteBytes(root + "/home/.ssh/id_rsa", "a key");
+             MakeFolders(place.folder + "/epub");
+             EXPECT_EQ(symlink((root + "/home").c_str(), (place.folder + "/epub/OEBPS").c_str()),
+                       0);
+             return place;
+         },
+         {},
+         kExitOk,
+         "1 file, 1 card, 0 findings\n",
+         kExitOk,
+         "Created.",
+         "set",
+         false},
+        {"an author's read-only folder in the tree",
+         [](const std::string& root) {
+             const Place place = FolderWithOneQuiz(root, "set");
+             MakeFolders(place.folder + "/epub/pictures");
+             WriteBytes(place.folder + "/epub/pictures/a.png", "a picture");
+             EXPECT_EQ(chmod((place.folder + "/epub/pictures").c_str(), 0555), 0);
+             return place;
+         },
+         {},
+         kExitOk,
+         "1 file, 1 card, 0 findings\n",
+         kExitOk,
+         "Created.",
+         "set",
+         false},
+        // As a user whom permission bits stop.
+        {"a folder the user cannot write",
+         [reachable](const std::string& root) {
+             const Place place = reachable(root);
+             EXPECT_EQ(chmod(place.folder.c_str(), 0555), 0);
+             return place;
+         },
+         AsOrdinaryUser(), kExitFound, "/set\": Permission denied.", kExitFailed,
+         "Cannot write into \"", ""},
+        {"another user's private file in the tree",
+         [reachable](const std::string& root) {
+             const Place place = reachable(root);
+             MakeFolders(place.folder + "/epub");
+             WriteBytes(place.folder + "/epub/theirs.txt", "private");
+             EXPECT_EQ(chmod((place.folder + "/epub/theirs.txt").c_str(), 0600), 0);
+             if (geteuid() == 0) {
+                 // The folders are the user's; the file stays root's.
+                 EXPECT_EQ(chown(place.folder.c_str(), 65534, 65534), 0);
+                 EXPECT_EQ(chown((place.folder + "/epub").c_str(), 65534, 65534), 0);
+             } else {
+                 EXPECT_EQ(chmod((place.folder + "/epub/theirs.txt").c_str(), 0), 0);
+             }
+             return place;
+         },
+         AsOrdinaryUser(), kExitFound, "Cannot read \"", kExitFailed,
+         "/set/epub/theirs.txt\": Permission denied.", ""},
+        {"a folder of the user's own, as that user",
+         [reachable](const std::string& root) {
+             const Place place = reachable(root);
+             if (geteuid() == 0)
+                 EXPECT_EQ(chown(place.folder.c_str(), 65534, 65534), 0);
+             return place;
+         },
+         AsOrdinaryUser(), kExitOk, "1 file, 1 card, 0 findings\n", kExitOk, "Created.", "set"},
     };
 
+    // Each row as root, and again as an ordinary user whose folder it is.
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        ScratchFolder scratch;
-        const Place place = row.make(scratch.path());
-        CliSurroundings surroundings = row.surroundings;
-        surroundings.workingDirectory = place.workingDirectory;
-
-        const auto before = FilesBelow(scratch.path());
-        const CliRun check = RunCli({"--check", place.folderText}, "", surroundings);
-        EXPECT_EQ(check.exitStatus, row.checkExit) << check.out << check.err;
-        const std::string& checkSaid = row.checkExit == kExitFailed ? check.err : check.out;
-        EXPECT_NE(checkSaid.find(row.checkSays), std::string::npos) << checkSaid;
-        if (row.checkExit != kExitFailed) {
-            // One line per finding, and the summary.
-            EXPECT_EQ(
-                static_cast<std::size_t>(std::count(check.out.begin(), check.out.end(), '\n')),
-                FindingsInSummary(check.out) + 1)
-                << check.out;
-        } else {
-            EXPECT_EQ(check.out, "");
-        }
-        EXPECT_EQ(FilesBelow(scratch.path()), before) << "the check wrote";
-
-        for (int create = 0; create < (row.createTwice ? 2 : 1); ++create) {
-            const CliRun run = RunCli({place.folderText}, "", surroundings);
-            EXPECT_EQ(run.exitStatus, row.createExit) << run.out << run.err;
-            const std::string said = run.exitStatus == kExitFailed ? run.err : run.out;
-            if (row.createSays == "Created.") {
-                EXPECT_EQ(said, "Created.\n");  // no limit reached, no file left out
+        for (const bool ordinary : {false, true}) {
+            if (ordinary && (geteuid() != 0 || row.surroundings.asOrdinaryUser))
+                continue;
+            SCOPED_TRACE(std::string(row.name) + (ordinary ? ", as an ordinary user" : ""));
+            ScratchFolder scratch;
+            const Place place = row.make(scratch.path());
+            CliSurroundings surroundings = row.surroundings;
+            surroundings.workingDirectory = place.workingDirectory;
+            if (ordinary) {
+                GiveToNobody(scratch.path());
+                surroundings.asOrdinaryUser = true;
             }
-            EXPECT_NE(said.find(row.createSays), std::string::npos) << said;
-            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-            if (run.exitStatus == kExitFound) {
-                // "Not found." is followed by why, in the check's words.
-                EXPECT_EQ(run.err, ErrorLines(FindingLines(check.out)));
+
+            const auto before = FilesBelow(scratch.path());
+            const CliRun check = RunCli({"--check", place.folderText}, "", surroundings);
+            EXPECT_EQ(check.exitStatus, row.checkExit) << check.out << check.err;
+            const std::string& checkSaid = row.checkExit == kExitFailed ? check.err : check.out;
+            EXPECT_NE(checkSaid.find(row.checkSays), std::string::npos) << checkSaid;
+            if (row.checkExit != kExitFailed) {
+                // One line per finding, and the summary.
+                EXPECT_EQ(
+                    static_cast<std::size_t>(std::count(check.out.begin(), check.out.end(), '\n')),
+                    FindingsInSummary(check.out) + 1)
+                    << check.out;
             } else {
-                EXPECT_EQ(said == run.out ? run.err : run.out, "");
+                EXPECT_EQ(check.out, "");
             }
-            // The rule that makes the check worth running.
-            if (check.exitStatus == kExitOk) {
-                EXPECT_EQ(run.exitStatus, kExitOk)
-                    << "the check passed a folder the create refused";
-            }
-        }
+            EXPECT_EQ(FilesBelow(scratch.path()), before) << "the check wrote";
 
-        if (row.outputName.empty()) {
-            EXPECT_EQ(FilesBelow(scratch.path()), before) << "a refused create wrote";
-            continue;
-        }
-        const std::vector<std::string> written = FilesBelow(place.folder);
-        for (const std::string& output : OutputsOf(row.outputName)) {
-            EXPECT_NE(std::find(written.begin(), written.end(), output), written.end()) << output;
-        }
-        if (row.createTwice) {
-            // The merged quiz file of the first create took no place of a quiz file.
-            const LoadedQuizFile merged = LoadQuizFileAt(place.folder + "/e_set.sqa");
-            ASSERT_EQ(merged.result, LoadResult::kLoaded);
-            EXPECT_EQ(merged.cards.size(), 1000u);
-            const CliRun again = RunCli({"--check", place.folderText}, "", surroundings);
-            EXPECT_EQ(again.exitStatus, kExitOk) << again.out;
-            EXPECT_NE(again.out.find("1001 files, 1000 cards, 0 findings"), std::string::npos)
-                << again.out;
+            for (int create = 0; create < (row.createTwice ? 2 : 1); ++create) {
+                const CliRun run = RunCli({place.folderText}, "", surroundings);
+                EXPECT_EQ(run.exitStatus, row.createExit) << run.out << run.err;
+                const std::string said = run.exitStatus == kExitFailed ? run.err : run.out;
+                if (row.createSays == "Created.") {
+                    EXPECT_EQ(said, "Created.\n");  // no limit reached, no file left out
+                }
+                EXPECT_NE(said.find(row.createSays), std::string::npos) << said;
+                EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+                if (run.exitStatus == kExitFound) {
+                    // "Not found." is followed by why, in the check's words.
+                    EXPECT_EQ(run.err, ErrorLines(FindingLines(check.out)));
+                } else {
+                    EXPECT_EQ(said == run.out ? run.err : run.out, "");
+                }
+                // The rule that makes the check worth running.
+                if (check.exitStatus == kExitOk) {
+                    EXPECT_EQ(run.exitStatus, kExitOk)
+                        << "the check passed a folder the create refused";
+                }
+            }
+
+            if (row.outputName.empty()) {
+                EXPECT_EQ(FilesBelow(scratch.path()), before) << "a refused create wrote";
+                continue;
+            }
+            const std::vector<std::string> written = FilesBelow(place.folder);
+            for (const auto& entry : std::filesystem::directory_iterator(place.folder))
+                EXPECT_FALSE(entry.path().filename().string().starts_with(".zandel-"))
+                    << entry.path();
+            for (const std::string& output : OutputsOf(row.outputName)) {
+                EXPECT_NE(std::find(written.begin(), written.end(), output), written.end())
+                    << output;
+            }
+            if (row.createTwice) {
+                // The merged quiz file of the first create took no place of a quiz file.
+                const LoadedQuizFile merged = LoadQuizFileAt(place.folder + "/e_set.sqa");
+                ASSERT_EQ(merged.result, LoadResult::kLoaded);
+                EXPECT_EQ(merged.cards.size(), 1000u);
+                const CliRun again = RunCli({"--check", place.folderText}, "", surroundings);
+                EXPECT_EQ(again.exitStatus, kExitOk) << again.out;
+                EXPECT_NE(again.out.find("1001 files, 1000 cards, 0 findings"), std::string::npos)
+                    << again.out;
+            }
         }
     }
+}
+
+// The files below `root` (links, pipes and all but folders), by device and inode, without
+// following a link.
+std::set<std::pair<dev_t, ino_t>> InodesBelow(const std::string& root) {
+    std::set<std::pair<dev_t, ino_t>> inodes;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        struct stat status {};
+        if (lstat(entry.path().c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
+            inodes.insert({status.st_dev, status.st_ino});
+    }
+    return inodes;
+}
+
+// Links in the places a create reads from, to a folder outside the quiz folder: after the
+// create, nothing under the quiz folder is a second name of a file outside it, and the
+// folder outside is as it was.
+TEST(CheckCreateAgreementTest, NoFileBelowTheQuizFolderSharesAnInodeWithOneOutside) {
+    const struct {
+        const char* link;  // the link to the folder outside, in the quiz folder
+        int createExit;
+    } rows[] = {
+        {"epub", kExitFailed},
+        {".zandel-earlier-1-0.tree", kExitFailed},
+        {"epub/outside", kExitOk},
+        {"epub/OEBPS", kExitOk},  // where the book needs a folder: the folder takes its place
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.link);
+        ScratchFolder scratch;
+        const Place place = FolderWithOneQuiz(scratch.path(), "set");
+        const std::string home = scratch / "home";
+        MakeFolders(home + "/.ssh");
+        WriteBytes(home + "/.ssh/id_rsa", "a key");
+        WriteBytes(home + "/notes.txt", "notes");
+        MakeFolders(place.folder + "/epub");
+        const bool inTheTree = std::string(row.link).starts_with("epub/");
+        if (!inTheTree)
+            std::filesystem::remove(place.folder + "/epub");
+        ASSERT_EQ(symlink(home.c_str(), (place.folder + "/" + row.link).c_str()), 0);
+        const auto outside = InodesBelow(home);
+
+        const CliRun run = RunCli({place.folderText}, "");
+        EXPECT_EQ(run.exitStatus, row.createExit) << run.out << run.err;
+        for (const auto& inode : InodesBelow(place.folder))
+            EXPECT_FALSE(outside.contains(inode));
+        EXPECT_EQ(InodesBelow(home), outside);
+        EXPECT_EQ(FilesBelow(home), (std::vector<std::string>{".ssh/id_rsa", "notes.txt"}));
+        if (std::string(row.link) != "epub/OEBPS")
+            EXPECT_EQ(std::filesystem::read_symlink(place.folder + "/" + row.link), home);
+        else
+            EXPECT_TRUE(std::filesystem::is_directory(
+                std::filesystem::symlink_status(place.folder + "/epub/OEBPS")));
+    }
+}
+
+// Creates of one folder that overlap, on the file system the tests run on: each ends well,
+// and the author's files in the tree are there after every pair.
+TEST(CheckCreateAgreementTest, OverlappingCreatesOfOneFolderAllEndWell) {
+    ScratchFolder scratch;
+    const Place place = FolderWithOneQuiz(scratch.path(), "set");
+    const std::vector<std::string> lines(400, "a line of a card");
+    WriteBytes(place.folder + "/b.sqa", QuizText("QA  b", "", lines));
+    ASSERT_EQ(RunCli({place.folderText}, "").exitStatus, kExitOk);
+    WriteBytes(place.folder + "/epub/notes.txt", "my notes");
+    ASSERT_EQ(symlink("notes.txt", (place.folder + "/epub/link").c_str()), 0);
+    for (int pair = 0; pair < 10; ++pair) {
+        SCOPED_TRACE(pair);
+        auto first = std::async(std::launch::async, [&] { return RunCli({place.folderText}, ""); });
+        const CliRun second = RunCli({place.folderText}, "");
+        const CliRun run = first.get();
+        EXPECT_EQ(run.exitStatus, kExitOk) << run.err;
+        EXPECT_EQ(second.exitStatus, kExitOk) << second.err;
+        EXPECT_EQ(ReadBytes(place.folder + "/epub/notes.txt"), "my notes");
+        EXPECT_EQ(std::filesystem::read_symlink(place.folder + "/epub/link"), "notes.txt");
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(place.folder))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".zandel-")) << entry.path();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/builder/cli_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,10 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& inpu
             const rlimit limit{surroundings.fileSizeLimit, surroundings.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        constexpr uid_t kNobody = 65534;
+        if (surroundings.asOrdinaryUser && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(125);
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -450,7 +450,7 @@ TEST_F(CreateCommandTest, AReadOnlyFolderFailsAndKeepsTheEarlierMergedFile) {
     const CreateResult result = CreateAsAUserWhoCannotWrite(source);
     chmod(source.c_str(), 0755);
     EXPECT_EQ(result.outcome, CreateOutcome::kFailed);
-    EXPECT_EQ(result.message, "Cannot make the folder \"" + source + "/epub\": Permission denied.");
+    EXPECT_EQ(result.message, "Cannot write into \"" + source + "\": Permission denied.");
     EXPECT_EQ(ReadBytes(source + "/e_set1.sqa"), earlier);
     EXPECT_EQ(FilesBelow(source), (std::vector<std::string>{"a.sqa", "b.sqa", "e_set1.sqa"}));
 }

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,6 +21,7 @@
 #include "builder/write/swap_in.h"
 #include "builder/write/unfinished_names.h"
 #include "tests/builder/builder_test_support.h"
+#include "tests/builder/faulty_system_calls.h"
 #include "tests/builder/file_size_limit.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +33,7 @@ namespace {
 std::map<std::string, std::string> Snapshot(const std::string& root) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string relative = fs::relative(entry.path(), root).string();
+        const std::string relative = entry.path().lexically_relative(root).string();
         struct stat status {};
         lstat(entry.path().c_str(), &status);
         std::string value = std::to_string(status.st_mode & 07777) + " ";
@@ -37,8 +41,10 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
             value += "-> " + fs::read_symlink(entry.path()).string();
         else if (entry.is_directory())
             value += "folder";
-        else
+        else if (S_ISREG(status.st_mode))
             value += ReadBytes(entry.path());
+        else
+            value += "special " + std::to_string(status.st_mode & S_IFMT);
         entries[relative] = value;
     }
     return entries;
@@ -143,6 +149,7 @@ TEST_F(OutputWriterTest, TheTreeHoldsThisCreatesFilesAndTheAuthorsOwn) {
 
     std::map<std::string, std::string> expected = FilesOf(fewer);
     expected.insert(authors.begin(), authors.end());
+    expected["epub/OEBPS/notes-link"] = "my notes";
     EXPECT_EQ(FilesIn(folder.path()), expected);
     EXPECT_EQ(fs::read_symlink(Path("epub/OEBPS/notes-link")), "../notes.txt");
     EXPECT_TRUE(fs::is_directory(Path("epub/empty")));
@@ -186,12 +193,13 @@ TEST_F(OutputWriterTest, EveryOutputKeepsThePermissionsOfTheOneItReplaces) {
 // earlier output as it was, byte for byte and with its permissions, and nothing of the
 // failed write beside them.
 TEST_F(OutputWriterTest, AFailedReplaceKeepsTheEarlierSet) {
-    enum class Fault { kDiskFull, kFolderInTheWay, kFileInTheWay };
-    const struct {
-        const char* output;  // the one that cannot be written
+    enum class Fault { kDiskFull, kFolderInTheWay, kFileInTheWay, kLink, kPipe, kDevice };
+    struct Row {
+        std::string output;  // the one that cannot be written
         Fault fault;
-        const char* message;
-    } rows[] = {
+        std::string message;
+    };
+    std::vector<Row> rows = {
         {"e_set.sqa", Fault::kDiskFull, "Cannot write \"{}/e_set.sqa\": File too large."},
         {"set.html", Fault::kDiskFull, "Cannot write \"{}/set.html\": File too large."},
         {"set.epub", Fault::kDiskFull, "Cannot write \"{}/set.epub\": File too large."},
@@ -201,7 +209,26 @@ TEST_F(OutputWriterTest, AFailedReplaceKeepsTheEarlierSet) {
         {"set.epub", Fault::kFolderInTheWay, "Cannot write \"{}/set.epub\": Is a directory."},
         {"epub", Fault::kFileInTheWay, "Cannot make the folder \"{}/epub\": Not a directory."},
     };
+    // A link, a named pipe or a device in the place of every output.
+    for (const std::string output : {"e_set.sqa", "set.html", "set.epub"}) {
+        const std::string file = "Cannot write \"{}/" + output + "\": ";
+        rows.push_back({output, Fault::kLink,
+                        file + "it is a link, and no output is written through a link."});
+        rows.push_back({output, Fault::kPipe, file + "it is a named pipe, not a file."});
+        rows.push_back({output, Fault::kDevice, file + "it is a device, not a file."});
+    }
+    const std::string tree = "Cannot make the folder \"{}/epub\": ";
+    rows.push_back(
+        {"epub", Fault::kLink,
+         tree + "it is a link, and the builder follows no link out of the quiz folder."});
+    rows.push_back({"epub", Fault::kPipe, tree + "it is a named pipe, not a folder."});
+    rows.push_back({"epub", Fault::kDevice, tree + "it is a device, not a folder."});
+    ScratchFolder outside;
+    MakeFolders(outside / "home");
+    WriteBytes(outside / "home/secret", "outside");
     for (const auto& row : rows) {
+        if (row.fault == Fault::kDevice && geteuid() != 0)
+            continue;  // only root makes a device
         SCOPED_TRACE(row.output);
         ScratchFolder source;
         ASSERT_TRUE(WriteOutputs(source.path(), SetOf(3, "one")).ok);
@@ -216,10 +243,20 @@ TEST_F(OutputWriterTest, AFailedReplaceKeepsTheEarlierSet) {
             }
         } else {
             fs::remove_all(source / row.output);
+            const std::string place = source / row.output;
             if (row.fault == Fault::kFolderInTheWay)
-                MakeFolders(source / row.output + "/inside");
+                MakeFolders(place + "/inside");
+            else if (row.fault == Fault::kFileInTheWay)
+                WriteBytes(place, "not a folder");
+            else if (row.fault == Fault::kLink)
+                ASSERT_EQ(
+                    symlink((outside / (row.output == "epub" ? "home" : "home/secret")).c_str(),
+                            place.c_str()),
+                    0);
+            else if (row.fault == Fault::kPipe)
+                ASSERT_EQ(mkfifo(place.c_str(), 0644), 0);
             else
-                WriteBytes(source / row.output, "not a folder");
+                ASSERT_EQ(mknod(place.c_str(), S_IFCHR | 0644, makedev(1, 3)), 0);
         }
         const auto before = Snapshot(source.path());
 
@@ -233,6 +270,8 @@ TEST_F(OutputWriterTest, AFailedReplaceKeepsTheEarlierSet) {
         message.replace(message.find("{}"), 2, source.path());
         EXPECT_EQ(status.message, message);
         EXPECT_EQ(Snapshot(source.path()), before);
+        EXPECT_EQ(FilesIn(outside.path()),
+                  (std::map<std::string, std::string>{{"home/secret", "outside"}}));
     }
 }
 
@@ -275,6 +314,30 @@ TEST_F(OutputWriterTest, TheNextCreateClearsWhatAKilledOneLeft) {
     EXPECT_EQ(FilesIn(folder.path()), expected);
     for (const auto& entry : fs::directory_iterator(folder.path()))
         EXPECT_TRUE(entry.is_regular_file() || entry.path().filename() == "epub") << entry.path();
+}
+
+// Under the names of a killed create's work, what the builder cannot have made: a link to
+// a folder outside, a named pipe. The clean-up leaves them where they are (the link never
+// becomes the tree) and a create refuses, naming the entry.
+TEST_F(OutputWriterTest, ALeftoverThatTheBuilderCannotHaveMadeIsLeftAlone) {
+    const pid_t ended = EndedProcess();
+    ScratchFolder outside;
+    WriteBytes(outside / "secret", "outside");
+    const std::string link = NameOf(".zandel-earlier-PID-0.tree", ended);
+    const std::string pipe = NameOf(".zandel-unfinished-PID-1.tmp", ended);
+    ASSERT_EQ(symlink(outside.path().c_str(), Path(link).c_str()), 0);
+    ASSERT_EQ(mkfifo(Path(pipe).c_str(), 0644), 0);
+    const auto before = Snapshot(folder.path());
+
+    EXPECT_EQ(RemoveAbandonedTemporaries(folder.path()), 0);
+    EXPECT_EQ(Snapshot(folder.path()), before);
+    const WriteStatus status = WriteOutputs(folder.path(), SetOf(1, "one"));
+    EXPECT_FALSE(status.ok);
+    EXPECT_NE(status.message.find("/.zandel-"), std::string::npos) << status.message;
+    EXPECT_NE(status.message.find("the builder leaves it alone"), std::string::npos)
+        << status.message;
+    EXPECT_EQ(Snapshot(folder.path()), before);
+    EXPECT_EQ(FilesBelow(outside.path()), std::vector<std::string>{"secret"});
 }
 
 TEST(UnfinishedNamesTest, TellTheirWriterAndKind) {
@@ -359,14 +422,18 @@ TEST(SwapInTest, PutsInPlaceTakesBackAndRemovesTheEarlier) {
         const char* name;
         bool folderOutput;
         bool earlier;
-        Exchange exchange;
+        int renameFlagError;  // 0: the file system has the exchange
+        int linkError;        // 0: it has links
     } rows[] = {
-        {"file over file, exchanged", false, true, Exchange::kWhereSupported},
-        {"file over file, without exchange", false, true, Exchange::kNever},
-        {"new file", false, false, Exchange::kWhereSupported},
-        {"folder over folder, exchanged", true, true, Exchange::kWhereSupported},
-        {"folder over folder, without exchange", true, true, Exchange::kNever},
-        {"new folder", true, false, Exchange::kNever},
+        {"file over file, exchanged", false, true, 0, 0},
+        {"file over file, without exchange", false, true, EINVAL, 0},
+        {"file over file, without exchange or links", false, true, EOPNOTSUPP, EPERM},
+        {"new file", false, false, 0, 0},
+        {"new file, without the rename that replaces nothing", false, false, ENOSYS, 0},
+        {"folder over folder, exchanged", true, true, 0, 0},
+        {"folder over folder, without exchange", true, true, EINVAL, 0},
+        {"folder over folder, without exchange (ENOSYS)", true, true, ENOSYS, EPERM},
+        {"new folder", true, false, EINVAL, 0},
     };
     const auto make = [](const std::string& path, bool isFolder, const std::string& mark) {
         if (isFolder) {
@@ -387,24 +454,288 @@ TEST(SwapInTest, PutsInPlaceTakesBackAndRemovesTheEarlier) {
             make(scratch / "staged", row.folderOutput, "new");
             if (row.earlier)
                 make(scratch / "target", row.folderOutput, "earlier");
+            FaultySystemCalls calls;
+            calls.renameFlagError = row.renameFlagError;
+            calls.linkError = row.linkError;
             Placement placement;
-            const WriteStatus status = PutInPlace(folder.get(), scratch.path(), "staged", "target",
-                                                  placement, row.exchange);
+            const WriteStatus status =
+                PutInPlace(folder.get(), scratch.path(), "staged", "target", placement, calls);
             ASSERT_TRUE(status.ok) << status.message;
             EXPECT_EQ(contents(scratch / "target", row.folderOutput), "new");
             if (takeBack) {
-                TakeBack(folder.get(), placement);
+                TakeBack(folder.get(), placement, calls);
                 if (row.earlier)
                     EXPECT_EQ(contents(scratch / "target", row.folderOutput), "earlier");
                 else
                     EXPECT_FALSE(PathExists(scratch / "target"));
             } else {
-                RemoveEarlier(folder.get(), placement);
+                RemoveEarlier(folder.get(), placement, calls);
                 EXPECT_EQ(contents(scratch / "target", row.folderOutput), "new");
                 const std::vector<std::string> left = {row.folderOutput ? "target/page" : "target"};
                 EXPECT_EQ(FilesBelow(scratch.path()), left);
             }
         }
+    }
+}
+
+// The file systems that the write stage meets: with the exchange, and without it (the
+// kernel's three answers), with and without links.
+struct FileSystemKind {
+    const char* name;
+    int renameFlagError;
+    int linkError;
+};
+constexpr FileSystemKind kFileSystems[] = {
+    {"with the exchange", 0, 0},
+    {"without the exchange (EINVAL)", EINVAL, 0},
+    {"without the exchange (ENOSYS) or links", ENOSYS, EPERM},
+    {"without the exchange (EOPNOTSUPP) or links", EOPNOTSUPP, EOPNOTSUPP},
+};
+
+// An earlier set with the author's own files in its tree: a note and a link.
+std::map<std::string, std::string> EarlierSetWithAuthorsFiles(const std::string& folder) {
+    EXPECT_TRUE(WriteOutputs(folder, SetOf(3, "one"), FaultySystemCalls()).ok);
+    WriteBytes(folder + "/epub/OEBPS/notes.txt", "my notes");
+    EXPECT_EQ(symlink("notes.txt", (folder + "/epub/OEBPS/notes-link").c_str()), 0);
+    EXPECT_EQ(chmod((folder + "/e_set.sqa").c_str(), 0600), 0);
+    // FilesIn reads a link's target.
+    return {{"epub/OEBPS/notes.txt", "my notes"}, {"epub/OEBPS/notes-link", "my notes"}};
+}
+
+std::map<std::string, std::string> WithAuthorsFiles(const OutputSet& outputs,
+                                                    const std::map<std::string, std::string>& own) {
+    std::map<std::string, std::string> files = FilesOf(outputs);
+    files.insert(own.begin(), own.end());
+    return files;
+}
+
+bool HoldsLeftovers(const std::string& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".zandel-"))
+            return true;
+    }
+    return false;
+}
+
+// Every system call of placing a set of outputs, failing in turn, on every kind of file
+// system: what stands afterwards is the earlier set whole or the new set whole, with the
+// author's files; a failure names the file; the next create leaves nothing behind.
+TEST(WriteFaultsTest, AFailureAtAnyStepLeavesOneWholeSetAndTheAuthorsFiles) {
+    constexpr Call kCalls[] = {Call::kOpen,   Call::kWrite,   Call::kFsync,  Call::kRename,
+                               Call::kLink,   Call::kSymlink, Call::kUnlink, Call::kMkdir,
+                               Call::kFchmod, Call::kFlock};
+    const OutputSet next = SetOf(2, "two");
+    const OutputSet third = SetOf(4, "three");
+    for (const FileSystemKind& kind : kFileSystems) {
+        SCOPED_TRACE(kind.name);
+        std::map<Call, int> counts;
+        {
+            ScratchFolder clean;
+            EarlierSetWithAuthorsFiles(clean.path());
+            FaultySystemCalls calls;
+            calls.renameFlagError = kind.renameFlagError;
+            calls.linkError = kind.linkError;
+            ASSERT_TRUE(WriteOutputs(clean.path(), next, calls).ok);
+            for (const Call call : kCalls)
+                counts[call] = calls.CountOf(call);
+        }
+        EXPECT_GT(counts[Call::kRename], 3);
+        for (const Call call : kCalls) {
+            for (int index = 0; index < counts[call]; ++index) {
+                SCOPED_TRACE("call " + std::to_string(static_cast<int>(call)) + " #" +
+                             std::to_string(index));
+                ScratchFolder source;
+                const auto own = EarlierSetWithAuthorsFiles(source.path());
+                const auto earlier = FilesIn(source.path());
+                FaultySystemCalls calls;
+                calls.renameFlagError = kind.renameFlagError;
+                calls.linkError = kind.linkError;
+                calls.FailAt(call, index, EIO);
+                const WriteStatus status = WriteOutputs(source.path(), next, calls);
+
+                std::map<std::string, std::string> standing;
+                for (const auto& [name, bytes] : FilesIn(source.path())) {
+                    if (!name.starts_with(".zandel-"))
+                        standing[name] = bytes;
+                }
+                const bool earlierStands = standing == earlier;
+                const bool nextStands = standing == WithAuthorsFiles(next, own);
+                EXPECT_TRUE(earlierStands || nextStands) << status.message;
+                if (!status.ok) {
+                    EXPECT_TRUE(earlierStands);
+                    EXPECT_NE(status.message.find(source.path() + "/"), std::string::npos)
+                        << status.message;
+                    EXPECT_NE(status.message.find("Input/output error"), std::string::npos)
+                        << status.message;
+                }
+                const WriteStatus after = WriteOutputs(source.path(), third, FaultySystemCalls());
+                ASSERT_TRUE(after.ok) << after.message;
+                EXPECT_EQ(FilesIn(source.path()), WithAuthorsFiles(third, own));
+                EXPECT_FALSE(HoldsLeftovers(source.path()));
+                EXPECT_EQ(fs::read_symlink(source / "epub/OEBPS/notes-link"), "notes.txt");
+            }
+        }
+    }
+}
+
+// The order that makes a power cut harmless: each file on the disk before its rename, the
+// renames on the disk before the earlier outputs go.
+TEST(WriteFaultsTest, EachOutputReachesTheDiskBeforeItsRenameAndTheEarlierGoesLast) {
+    for (const FileSystemKind& kind : kFileSystems) {
+        SCOPED_TRACE(kind.name);
+        ScratchFolder source;
+        ASSERT_TRUE(WriteOutputs(source.path(), SetOf(2, "one")).ok);
+        FaultySystemCalls calls;
+        calls.renameFlagError = kind.renameFlagError;
+        calls.linkError = kind.linkError;
+        ASSERT_TRUE(WriteOutputs(source.path(), SetOf(2, "two"), calls).ok);
+        const std::vector<RecordedCall>& record = calls.record();
+        const auto first = [&](auto match) {
+            const auto found = std::find_if(record.begin(), record.end(), match);
+            EXPECT_NE(found, record.end());
+            return found - record.begin();
+        };
+        const auto last = [&](auto match) {
+            const auto found = std::find_if(record.rbegin(), record.rend(), match);
+            EXPECT_NE(found, record.rend());
+            return record.rend() - found - 1;
+        };
+        const auto lastPlacing = last([](const RecordedCall& c) {
+            return c.call == Call::kRename && (c.to == "epub" || c.to == "e_set.sqa" ||
+                                               c.to == "set.html" || c.to == "set.epub");
+        });
+        const auto folderSync =
+            first([](const RecordedCall& c) { return c.call == Call::kFsync && c.name.empty(); });
+        EXPECT_GT(folderSync, lastPlacing);
+        for (const char* output : {"e_set.sqa", "set.epub", "epub"}) {
+            SCOPED_TRACE(output);
+            const std::string target = output;
+            const auto placing = last(
+                [&](const RecordedCall& c) { return c.call == Call::kRename && c.to == target; });
+            const std::string staged = record[placing].name;
+            const std::string writtenFile = target == "epub" ? "OEBPS/set.opf" : staged;
+            const auto written = last([&](const RecordedCall& c) {
+                return c.call == Call::kWrite && c.name == writtenFile;
+            });
+            EXPECT_LT(written, placing);
+            if (target != "epub") {
+                const auto synced = first([&](const RecordedCall& c) {
+                    return c.call == Call::kFsync && c.name == staged;
+                });
+                EXPECT_LT(written, synced);
+                EXPECT_LT(synced, placing);
+            }
+            // The earlier output goes after the folder's sync.
+            const auto removed =
+                last([](const RecordedCall& c) { return c.call == Call::kUnlink; });
+            EXPECT_GT(removed, folderSync);
+        }
+    }
+}
+
+// The write that must not replace: a file that is there stays, on every file system.
+TEST(WriteFaultsTest, ANewFileWholeNeverReplacesAFileThatIsThere) {
+    for (const FileSystemKind& kind : kFileSystems) {
+        for (const bool taken : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (taken ? ", taken" : ", free"));
+            ScratchFolder folder;
+            const std::string path = folder / "deck.txt";
+            if (taken)
+                WriteBytes(path, "earlier");
+            FaultySystemCalls calls;
+            calls.renameFlagError = kind.renameFlagError;
+            calls.linkError = kind.linkError;
+            const WriteStatus status = WriteNewFileWhole(path, "new bytes", calls);
+            EXPECT_EQ(status.ok, !taken) << status.message;
+            EXPECT_EQ(ReadBytes(path), taken ? "earlier" : "new bytes");
+            if (taken)
+                EXPECT_EQ(status.message, "Cannot write \"" + path + "\": File exists.");
+            EXPECT_EQ(FilesBelow(folder.path()), std::vector<std::string>{"deck.txt"});
+        }
+    }
+}
+
+// A replace keeps the group of the file it replaces, when only the group differs.
+TEST(WriteFaultsTest, AReplaceKeepsAGroupThatDiffersAlone) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file a group it is not in";
+    ScratchFolder source;
+    ASSERT_TRUE(WriteOutputs(source.path(), SetOf(1, "one")).ok);
+    const gid_t group = getegid() + 4321;
+    for (const char* output : {"e_set.sqa", "set.html", "epub/OEBPS/set.opf", "epub/OEBPS"})
+        ASSERT_EQ(lchown((source / output).c_str(), geteuid(), group), 0) << output;
+    WriteBytes(source / "loose.txt", "x");
+    ASSERT_EQ(chown((source / "loose.txt").c_str(), geteuid(), group), 0);
+
+    ASSERT_TRUE(WriteOutputs(source.path(), SetOf(1, "two")).ok);
+    ASSERT_TRUE(ReplaceFileWhole(source / "loose.txt", "y").ok);
+    for (const char* output :
+         {"e_set.sqa", "set.html", "epub/OEBPS/set.opf", "epub/OEBPS", "loose.txt"}) {
+        struct stat status {};
+        ASSERT_EQ(lstat((source / output).c_str(), &status), 0);
+        EXPECT_EQ(status.st_gid, group) << output;
+        EXPECT_EQ(status.st_uid, geteuid()) << output;
+    }
+}
+
+// The unfinished work of a create that runs as another user (kill answers EPERM) stays,
+// whatever its kind; so does an entry of such a name that the builder cannot have made.
+TEST(WriteFaultsTest, TheUnfinishedWorkOfAnotherUsersCreateStays) {
+    ScratchFolder source;
+    const pid_t other = EndedProcess();
+    const std::vector<std::string> theirs = {
+        NameOf(".zandel-unfinished-PID-0.tmp", other),
+        NameOf(".zandel-unfinished-PID-1.tree", other) + "/page",
+        NameOf(".zandel-earlier-PID-0.tree", other) + "/notes.txt",
+    };
+    for (const std::string& name : theirs) {
+        MakeFolders(fs::path(source / name).parent_path());
+        WriteBytes(source / name, "theirs");
+    }
+    FaultySystemCalls calls;
+    calls.othersProcesses = {other};
+    const OutputSet outputs = SetOf(1, "one");
+    ASSERT_TRUE(WriteOutputs(source.path(), outputs, calls).ok);
+    std::map<std::string, std::string> expected = FilesOf(outputs);
+    for (const std::string& name : theirs)
+        expected[name] = "theirs";
+    EXPECT_EQ(FilesIn(source.path()), expected);
+}
+
+// Two creates of one folder at once, the first slowed just before its tree goes in place,
+// where the earlier tree is away on a file system without the exchange: the second waits,
+// both end well, and the author's files are in the tree.
+TEST(WriteFaultsTest, OverlappingCreatesBothEndWellAndKeepTheAuthorsFiles) {
+    for (const FileSystemKind& kind : kFileSystems) {
+        SCOPED_TRACE(kind.name);
+        ScratchFolder source;
+        const auto own = EarlierSetWithAuthorsFiles(source.path());
+        const auto create = [&](const OutputSet& outputs, int pause) {
+            const pid_t child = fork();
+            if (child == 0) {
+                FaultySystemCalls calls;
+                calls.renameFlagError = kind.renameFlagError;
+                calls.linkError = kind.linkError;
+                calls.pauseBeforeRenameTo = "epub";
+                calls.pauseMilliseconds = pause;
+                const WriteStatus status = WriteOutputs(source.path(), outputs, calls);
+                if (!status.ok)
+                    (void)!write(2, status.message.data(), status.message.size());
+                _exit(status.ok ? 0 : 1);
+            }
+            return child;
+        };
+        const OutputSet second = SetOf(2, "second");
+        const pid_t first = create(SetOf(5, "first"), 300);
+        usleep(100 * 1000);
+        const pid_t later = create(second, 0);
+        for (const pid_t child : {first, later}) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_EQ(FilesIn(source.path()), WithAuthorsFiles(second, own));
+        EXPECT_FALSE(HoldsLeftovers(source.path()));
     }
 }
 

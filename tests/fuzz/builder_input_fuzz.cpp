@@ -7,6 +7,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <libxml/parser.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -187,6 +189,58 @@ void CheckXmlOutputs(const fs::path& epub) {
     }
 }
 
+// In the places that a create reads or writes: a link to a folder outside the quiz folder,
+// a named pipe, a folder or a file.
+void PlaceSpecialEntries(FuzzedDataProvider& input, const fs::path& folder,
+                         const std::string& outputName, const fs::path& outside) {
+    const std::string places[] = {"epub",
+                                  outputName + ".html",
+                                  outputName + ".epub",
+                                  MergedQuizFileName(outputName),
+                                  "epub/OEBPS",
+                                  "epub/notes",
+                                  ".zandel-earlier-1-0.tree",
+                                  ".zandel-unfinished-1-0.tmp"};
+    std::error_code ignored;
+    const int entries = input.ConsumeIntegralInRange(0, 3);
+    for (int i = 0; i < entries; ++i) {
+        const fs::path place =
+            folder / places[input.ConsumeIntegralInRange<std::size_t>(0, std::size(places) - 1)];
+        // Never through a link of its own making, and one entry a place.
+        if (fs::is_symlink(place.parent_path(), ignored) ||
+            fs::symlink_status(place, ignored).type() != fs::file_type::not_found)
+            continue;
+        fs::create_directories(place.parent_path(), ignored);
+        switch (input.ConsumeIntegralInRange(0, 3)) {
+            case 0:
+                fs::create_directory_symlink(outside, place, ignored);
+                break;
+            case 1:
+                mkfifo(place.c_str(), 0644);
+                break;
+            case 2:
+                fs::create_directory(place, ignored);
+                break;
+            default:
+                WriteFile(place, "an entry of the author's");
+        }
+    }
+}
+
+// Whether a file below `folder` is a second name of `outside`'s file, found without following
+// a link.
+bool SharesAnInodeWith(const fs::path& folder, const struct stat& outside) {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        struct stat status {};
+        if (lstat(it->path().c_str(), &status) == 0 && status.st_dev == outside.st_dev &&
+            status.st_ino == outside.st_ino)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -224,9 +278,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             WriteFile(folder / file, SourceText(input));
     }
 
+    const fs::path outside = fs::path(ScratchRoot()) / "outside";
+    fs::create_directories(outside, ignored);
+    WriteFile(outside / "secret", "outside the quiz folder");
+    PlaceSpecialEntries(input, folder, outputName, outside);
+
     // Merged before the create: the create's outputs join the folder.
     const bool characterData = CardTextsAreCharacterData(folderText);
     const CreateResult result = RunCreateCommand({{}, folderText, password});
+    struct stat secret {};
+    if (lstat((outside / "secret").c_str(), &secret) != 0 || secret.st_nlink != 1 ||
+        SharesAnInodeWith(folder, secret)) {
+        std::fprintf(stderr, "a file outside the quiz folder was linked into it\n");
+        std::abort();
+    }
     if (result.outcome == CreateOutcome::kCreated && characterData)
         CheckXmlOutputs(folder / "epub");
     return 0;

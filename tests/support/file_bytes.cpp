@@ -34,8 +34,10 @@ void MakeFolders(const std::string& path) {
 std::vector<std::string> FilesBelow(const std::string& root) {
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file())
-            files.push_back(fs::relative(entry.path(), root).string());
+        // A file deeper than a path can name is left out, not an exception.
+        std::error_code tooDeep;
+        if (entry.is_regular_file(tooDeep))
+            files.push_back(entry.path().lexically_relative(root).string());
     }
     std::sort(files.begin(), files.end());
     return files;
