@@ -8,7 +8,7 @@ want_test=0
 [ "${1:-}" = "--test" ] && want_test=1
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libgl-dev libssl-dev
-          libzip-dev libxml2-dev fonts-ipafont-gothic)
+          libzip-dev libdeflate-dev libxml2-dev fonts-ipafont-gothic)
 if [ "$want_test" = 1 ]; then
   # epubcheck and pandoc read the packaged book back, and unzip opens it for the browser;
   # zip is the package benchmark's baseline; clang builds the fuzz targets; clang-format
