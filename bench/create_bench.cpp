@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -133,6 +134,54 @@ BENCHMARK(BM_CreateCommandAtTheCardLimit)
     ->MinTime(3.0)
     ->UseRealTime();
 
+// Prints, after the table, the create's median time over each baseline's, and the load
+// average before and after: a ratio taken on a busy machine says little.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto create = medians_.find("BM_CreateCommandAtTheCardLimit");
+        if (create == medians_.end())
+            return;
+        for (const char* baseline :
+             {"BM_Baseline_CpROfAllOutputs", "BM_Baseline_CpRIntoANewFolderAndZipR"}) {
+            if (const auto found = medians_.find(baseline); found != medians_.end())
+                std::printf("create / %s (medians): %.2f\n", baseline + 3,
+                            create->second / found->second);
+        }
+        std::printf("load average at the start %.2f, at the end %.2f\n", loadAtStart_,
+                    LoadAverage());
+    }
+    static double LoadAverage() {
+        double load = -1;
+        return getloadavg(&load, 1) == 1 ? load : -1;
+    }
+
+  private:
+    std::map<std::string, double> medians_;
+    double loadAtStart_ = LoadAverage();
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+// Five repetitions in random order unless told otherwise, so that the create and its
+// baselines share whatever the machine is doing.
+int main(int argc, char** argv) {
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, {repetitions.data(), interleaving.data()});
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

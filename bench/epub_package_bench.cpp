@@ -101,8 +101,11 @@ void BM_RenderOutputsAtTheCardLimit(benchmark::State& state) {
             state.SkipWithError("the outputs could not be rendered");
         bytes = 0;
         for (const std::vector<OutputFile>* files : {&outputs.files, &outputs.tree}) {
-            for (const OutputFile& file : *files)
-                bytes += file.bytes.size();
+            for (const OutputFile& file : *files) {
+                WriteStatus made;
+                const std::string* fileBytes = BytesOf(file, made);
+                bytes += fileBytes != nullptr ? fileBytes->size() : 0;
+            }
         }
         benchmark::DoNotOptimize(bytes);
     }

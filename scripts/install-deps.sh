@@ -8,7 +8,7 @@ want_test=0
 [ "${1:-}" = "--test" ] && want_test=1
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libgl-dev libssl-dev
-          libzip-dev libxml2-dev libsqlite3-dev libzstd-dev fonts-ipafont-gothic esbuild)
+          libzip-dev libdeflate-dev libxml2-dev libsqlite3-dev libzstd-dev fonts-ipafont-gothic esbuild)
 if [ "$want_test" = 1 ]; then
   # epubcheck and pandoc read the packaged book back, and unzip opens it for the browser;
   # zip is the package benchmark's baseline; clang builds the fuzz targets; clang-format

@@ -19,7 +19,8 @@ struct ZipEntry {
 inline constexpr std::int64_t kEarliestZipTime = 315532800;  // 1980-01-01T00:00:00Z
 inline constexpr std::int64_t kLatestZipTime = 4354819198;   // 2107-12-31T23:59:58Z
 
-// The archive's bytes, or an empty string with `reason` set when the library fails.
+// The archive's bytes, or an empty string with `reason` set when they cannot be made
+// (memory, or more than a ZIP archive without its 64-bit extension holds).
 // `modified` (seconds since 1970, UTC) is written as the entries' date and time as seen
 // in UTC, whatever the local time zone, brought into the range above.
 std::string ZipArchive(const std::vector<ZipEntry>& entries, std::int64_t modified,

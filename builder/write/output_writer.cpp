@@ -109,9 +109,13 @@ WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outpu
         staged.Add(std::move(fresh), std::string(kTreeFolder));
     }
     for (const OutputFile& file : outputs.files) {
+        WriteStatus made;
+        const std::string* bytes = BytesOf(file, made);
+        if (bytes == nullptr)
+            return made;
         std::string name;
         if (WriteStatus status =
-                StageFileBeside(folder.get(), sourceFolder, file.name, file.bytes, name, calls);
+                StageFileBeside(folder.get(), sourceFolder, file.name, *bytes, name, calls);
             !status.ok)
             return status;
         staged.Add(std::move(name), file.name);

@@ -42,10 +42,18 @@ OutputPlan PlanFor(const CardStore& cards, const std::string& outputName,
     return plan;
 }
 
+// The bytes of an output, once the thread that makes them is done.
+std::string Made(const OutputFile& file) {
+    WriteStatus status;
+    const std::string* bytes = BytesOf(file, status);
+    EXPECT_TRUE(status.ok) << status.message;
+    return bytes != nullptr ? *bytes : std::string();
+}
+
 std::map<std::string, std::string> ByName(const std::vector<OutputFile>& files) {
     std::map<std::string, std::string> byName;
     for (const OutputFile& file : files)
-        byName.emplace(file.name, file.bytes);
+        byName.emplace(file.name, Made(file));
     return byName;
 }
 
@@ -91,7 +99,7 @@ TEST(RenderOutputsTest, EveryOutputComesFromTheCardsAndThePlan) {
 
     const BookModel model = MakeBookModel(*store, name);
     EXPECT_EQ(outputs.files[1].bytes, BrowserPage(model));
-    const std::vector<ArchiveEntry> entries = Entries(outputs.files[2].bytes);
+    const std::vector<ArchiveEntry> entries = Entries(Made(outputs.files[2]));
     const std::vector<ZipEntry> expected = EpubPackageEntries(model, plan.book);
     ASSERT_EQ(entries.size(), expected.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
