@@ -20,16 +20,16 @@ WriteStatus RenderOutputs(const CardStore& cards, const OutputPlan& plan, Output
     // outputs and the write stage writes the tree; its bytes do not depend on the timing.
     // The thread reads the model and the card store, which outlive the output set.
     std::shared_future<LaterBytes> book =
-        std::async(std::launch::async | std::launch::deferred,
-                   [model, metadata = plan.book, path = JoinPath(plan.folder, bookName)] {
-                       LaterBytes made;
-                       std::string reason;
-                       made.bytes = EpubPackage(*model, metadata, reason);
-                       if (made.bytes.empty())
-                           made.status = WriteStatus::Failure(CannotMessage("write", path, reason));
-                       return made;
-                   })
-            .share();
+        std::async(std::launch::async | std::launch::deferred, [model, metadata = plan.book,
+                                                                path = JoinPath(plan.folder,
+                                                                                bookName)] {
+            LaterBytes made;
+            std::string reason;
+            made.bytes = EpubPackage(*model, metadata, reason);
+            if (made.bytes.empty())
+                made.status = WriteStatus::Failure(CannotMessage("write", path, reason));
+            return made;
+        }).share();
     outputs.files.push_back({MergedQuizFileName(plan.outputName),
                              MergedQuizBytes(cards, plan.outputName, plan.passwordLine),
                              {}});

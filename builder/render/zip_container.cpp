@@ -53,7 +53,8 @@ struct DosTime {
 // An entry's time as the archive stores it: the date and time of `utc` as seen in UTC,
 // whatever the local time zone, so that the archive does not change with where it is made.
 DosTime DosTimeOf(std::int64_t utc) {
-    const auto clamped = static_cast<std::time_t>(std::clamp(utc, kEarliestZipTime, kLatestZipTime));
+    const auto clamped =
+        static_cast<std::time_t>(std::clamp(utc, kEarliestZipTime, kLatestZipTime));
     std::tm parts{};
     gmtime_r(&clamped, &parts);
     return {static_cast<std::uint16_t>((parts.tm_hour << 11) | (parts.tm_min << 5) |
