@@ -279,6 +279,17 @@ TEST(DeckReaderTest, FieldsLongerThanTheReadLimitAreCutBeforeTheirMarkup) {
     ASSERT_EQ(read.cards.size(), 1u);
     EXPECT_EQ(read.cards[0].question, "<b>" + Repeat("y", 252));
     EXPECT_EQ(LossesOf(read), (Losses{{1, "question of 16384 bytes cut to 255"}}));
+
+    // The deletions past the part that is read make no card (here c2 and c3): that is told.
+    const std::string clozes = Repeat("{{c1::a}} ", 1700) + "{{c2::b}} {{c3::c}}";
+    const DeckRead cloze = ReadDeck("#separator:tab\n" + clozes + "\tback\n");
+    ASSERT_EQ(cloze.cards.size(), 1u);
+    EXPECT_EQ(LossesOf(cloze),
+              (Losses{{2,
+                       "question longer than 16384 bytes: it is read up to there, and cloze "
+                       "deletions after that make no card"},
+                      {2, "question of 9832 bytes cut to 255"},
+                      {2, "answer of 3288 bytes cut to 255"}}));
 }
 
 TEST(ClozeTest, NumbersHintsAndNesting) {
