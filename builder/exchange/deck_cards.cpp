@@ -80,6 +80,13 @@ void DeckCardBuilder::AddNote(std::size_t line, std::string question, std::strin
     const bool questionWhole = CutField(question, kMaxDeckFieldBytes);
     const bool answerWhole = CutField(answer, kMaxDeckFieldBytes);
     const std::vector<int> clozes = ClozeNumbers(question);
+    // Only the first kMaxDeckFieldBytes of a field are kept by the readers, so the cards of
+    // deletions after them are never seen: the user is told they may be missing.
+    if (!questionWhole && !clozes.empty()) {
+        Lose(line, "question longer than " + std::to_string(kMaxDeckFieldBytes) +
+                       " bytes: it is read up to there, and cloze deletions after that make no "
+                       "card");
+    }
     if (clozes.empty()) {
         Converted front = Convert(line, question, "question", questionWhole, html);
         Converted back = Convert(line, answer, "answer", answerWhole, html);

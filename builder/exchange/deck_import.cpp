@@ -208,11 +208,11 @@ ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string
     }
     std::string message = "Imported " + CountOf(count, "card", "cards") + " to ";
     if (quizzes.size() == 1) {
-        message += quizzes[0].path + ".";
+        message += ShownName(quizzes[0].path) + ".";
     } else {
         message += std::to_string(quizzes.size()) + " quiz files:";
         for (std::size_t i = 0; i < quizzes.size(); ++i)
-            message += (i == 0 ? " " : ", ") + quizzes[i].path + " (" +
+            message += (i == 0 ? " " : ", ") + ShownName(quizzes[i].path) + " (" +
                        CountOf(quizzes[i].cards->size(), "card", "cards") + ")";
         message += ".\nDecks split into files: " + std::to_string(quizzes.size()) +
                    " decks, one quiz file each, as a quiz file has no decks.";
@@ -220,7 +220,8 @@ ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string
     message += DropLines(drops);
     for (const PlannedQuiz& quiz : quizzes) {
         for (const DeckLoss& loss : *quiz.losses)
-            message += "\n" + deckPath + ":" + std::to_string(loss.line) + ": " + loss.message;
+            message +=
+                "\n" + ShownName(deckPath) + ":" + std::to_string(loss.line) + ": " + loss.message;
     }
     return {true, std::move(message)};
 }

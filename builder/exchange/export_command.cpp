@@ -95,10 +95,10 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
 
     std::string message = "Exported " +
                           CountOf(static_cast<std::size_t>(exported.cards), "card", "cards") +
-                          " to " + shown + "." + LimitsSentence(plan.limits);
+                          " to " + ShownName(shown) + "." + LimitsSentence(plan.limits);
     for (const ExportNote& note : exported.notes) {
-        message += "\n" + JoinPath(folderText, note.file) + ":" + std::to_string(note.line) + ": " +
-                   note.message;
+        message += "\n" + ShownName(JoinPath(folderText, note.file)) + ":" +
+                   std::to_string(note.line) + ": " + note.message;
     }
     result.message = std::move(message);
     return result;

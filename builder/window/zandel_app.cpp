@@ -20,7 +20,9 @@ const char* const kZandelHelp =
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n"
     "Either is taken only as the sole argument; give a folder of that name as ./--help.\n"
-    "Without a window: zandel-cli. The folder, the outputs and the limits: man Zandel\n";
+    "Without a window: zandel-cli, which also checks a folder (--check), exports its cards\n"
+    "(--export anki|apkg|mnemosyne|quizlet|study) and imports decks, Anki packages (.apkg,\n"
+    ".colpkg) included (--import). The folder, the outputs and the limits: man Zandel\n";
 
 void CZandelApp::ConfigureApplication() {
     QApplication::setApplicationName(QStringLiteral("Zandel"));

@@ -72,6 +72,27 @@ TEST_F(DeckExchangeCliTest, ImportReportsEveryLossByFileAndLine) {
     EXPECT_TRUE(ReadBytes(quizzes + "/long deck.sqa").starts_with("QAU long deck\n\nq\n"));
 }
 
+// A name with a line break shows as \x0A, as the check shows it, so that every
+// FILE:LINE: line stays one line for the editors that read them.
+TEST_F(DeckExchangeCliTest, MessagesShowNamesOnOneLine) {
+    const std::string deck = folder / "two\nlines.tsv";
+    WriteBytes(deck, "q\ta\n\t\n");
+    const CliRun import = RunCli({"--import", deck, quizzes}, "");
+    ASSERT_EQ(import.exitStatus, 0) << import.err;
+    EXPECT_EQ(import.out, "Imported 1 card to " + quizzes + "/two\\x0Alines.sqa.\n" +
+                              folder / "two\\x0Alines.tsv" +
+                              ":2: card left out: its question and answer are empty\n");
+    EXPECT_EQ(ReadBytes(quizzes + "/two\nlines.sqa"), "QAU two lines\n\nq\na\n");
+
+    WriteBytes(quizzes + "/b\nc.sqa", QuizText("QAU b", "", {"no answer", ""}));
+    const std::string output = folder / "out\n.txt";
+    const CliRun exported = RunCli({"--export", "mnemosyne", quizzes, "--output", output}, "");
+    ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+    EXPECT_EQ(exported.out, "Exported 1 card to " + folder / "out\\x0A.txt" + ".\n" + quizzes +
+                                "/b\\x0Ac.sqa:3: card left out: Mnemosyne cannot import an empty "
+                                "question or answer\n");
+}
+
 TEST_F(DeckExchangeCliTest, ImportMakesAFolderThatDoesNotExistYet) {
     const std::string deck = folder / "deck.txt";
     WriteBytes(deck, "q\ta\n");

@@ -9,6 +9,7 @@
 
 #include "builder/exchange/cloze.h"
 #include "builder/exchange/deck_export.h"
+#include "builder/exchange/deck_package.h"
 #include "builder/exchange/deck_reader.h"
 #include "core/quiz_limits.h"
 #include "core/utf8_validation.h"
@@ -278,6 +279,17 @@ TEST(DeckReaderTest, FieldsLongerThanTheReadLimitAreCutBeforeTheirMarkup) {
     ASSERT_EQ(read.cards.size(), 1u);
     EXPECT_EQ(read.cards[0].question, "<b>" + Repeat("y", 252));
     EXPECT_EQ(LossesOf(read), (Losses{{1, "question of 16384 bytes cut to 255"}}));
+
+    // The deletions past the part that is read make no card (here c2 and c3): that is told.
+    const std::string clozes = Repeat("{{c1::a}} ", 1700) + "{{c2::b}} {{c3::c}}";
+    const DeckRead cloze = ReadDeck("#separator:tab\n" + clozes + "\tback\n");
+    ASSERT_EQ(cloze.cards.size(), 1u);
+    EXPECT_EQ(LossesOf(cloze),
+              (Losses{{2,
+                       "question longer than 16384 bytes: it is read up to there, and cloze "
+                       "deletions after that make no card"},
+                      {2, "question of 9832 bytes cut to 255"},
+                      {2, "answer of 3288 bytes cut to 255"}}));
 }
 
 TEST(ClozeTest, NumbersHintsAndNesting) {
@@ -379,8 +391,8 @@ TEST(DeckExportTest, AnkiTagIsTheQuizFileNameWithoutItsExtension) {
     }
 }
 
-// What each format's writer holds is what the reader gives back, but for what the writer
-// reported it could not hold.
+// What each format's writer holds is what the import's reader gives back (the package's
+// through the package reader), but for what the writer reported it could not hold.
 TEST(DeckRoundTripTest, ExportThenImportGivesTheSameCards) {
     const std::string full = Repeat("\xC3\xA9", 127) + "a";  // 255 bytes
     const std::vector<ExportCard> cards = {
@@ -396,13 +408,31 @@ TEST(DeckRoundTripTest, ExportThenImportGivesTheSameCards) {
         {"trailing", "space ", "b c.sqa", 13},
         {"<script>x</script>", "<div>y</div>", "b c.sqa", 15},
     };
-    for (const ExportFormat format :
-         {ExportFormat::kAnki, ExportFormat::kMnemosyne, ExportFormat::kQuizlet}) {
+    // The package is read by the import's package reader: one deck, named as exported.
+    const auto readBack = [](ExportFormat format, const std::string& bytes) {
+        if (format != ExportFormat::kApkg)
+            return ReadDeck(bytes);
+        const PackageRead package = ReadDeckPackageBytes(bytes);
+        DeckRead read;
+        read.recognised = package.read && package.decks.size() == 1;
+        read.refusal = package.refusal;
+        if (read.recognised) {
+            read.deckName = package.decks.front().name;
+            read.cards = package.decks.front().cards;
+            read.losses = package.decks.front().losses;
+        }
+        return read;
+    };
+    for (const ExportFormat format : {ExportFormat::kAnki, ExportFormat::kApkg,
+                                      ExportFormat::kMnemosyne, ExportFormat::kQuizlet}) {
         SCOPED_TRACE(std::string(ExportFormatName(format)));
         const ExportText out = ExportCards(format, "deck", cards);
-        const DeckRead read = ReadDeck(out.text);
+        const DeckRead read = readBack(format, out.text);
         ASSERT_TRUE(read.recognised) << read.refusal;
         EXPECT_TRUE(read.losses.empty());
+        if (format == ExportFormat::kAnki || format == ExportFormat::kApkg) {
+            EXPECT_EQ(read.deckName, "deck");
+        }
         std::size_t next = 0;
         for (const ExportCard& card : cards) {
             bool reported = false;
