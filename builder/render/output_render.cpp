@@ -15,25 +15,31 @@
 WriteStatus RenderOutputs(const CardStore& cards, const OutputPlan& plan, OutputSet& outputs) {
     auto model = std::make_shared<const BookModel>(MakeBookModel(cards, plan.outputName));
     outputs = {};
+    // Only the tree is made here, as the write stage writes it first; a second thread makes
+    // the three files meanwhile, the packaged book's compression the largest part. Their
+    // bytes do not depend on the timing. The thread reads the model and the card store,
+    // which outlive the output set.
+    std::promise<LaterBytes> mergedQuiz;
+    std::promise<LaterBytes> page;
+    outputs.files.push_back(
+        {MergedQuizFileName(plan.outputName), {}, mergedQuiz.get_future().share()});
+    outputs.files.push_back({plan.outputName + ".html", {}, page.get_future().share()});
     const std::string bookName = plan.outputName + ".epub";
-    // The packaged book is compressed on a second thread while this one renders the other
-    // outputs and the write stage writes the tree; its bytes do not depend on the timing.
-    // The thread reads the model and the card store, which outlive the output set.
     std::shared_future<LaterBytes> book =
-        std::async(std::launch::async | std::launch::deferred, [model, metadata = plan.book,
-                                                                path = JoinPath(plan.folder,
-                                                                                bookName)] {
+        std::async(std::launch::async | std::launch::deferred, [model, &cards, plan, bookName,
+                                                                mergedQuiz = std::move(mergedQuiz),
+                                                                page = std::move(page)]() mutable {
+            mergedQuiz.set_value({{}, MergedQuizBytes(cards, plan.outputName, plan.passwordLine)});
+            page.set_value({{}, BrowserPage(*model)});
             LaterBytes made;
             std::string reason;
-            made.bytes = EpubPackage(*model, metadata, reason);
-            if (made.bytes.empty())
-                made.status = WriteStatus::Failure(CannotMessage("write", path, reason));
+            made.bytes = EpubPackage(*model, plan.book, reason);
+            if (made.bytes.empty()) {
+                made.status = WriteStatus::Failure(
+                    CannotMessage("write", JoinPath(plan.folder, bookName), reason));
+            }
             return made;
         }).share();
-    outputs.files.push_back({MergedQuizFileName(plan.outputName),
-                             MergedQuizBytes(cards, plan.outputName, plan.passwordLine),
-                             {}});
-    outputs.files.push_back({plan.outputName + ".html", BrowserPage(*model), {}});
     outputs.files.push_back({bookName, {}, std::move(book)});
     outputs.tree = EpubTree(*model);
     return WriteStatus::Success();

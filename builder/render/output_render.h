@@ -8,8 +8,8 @@
 
 // The merged quiz file, the browser page and the packaged book in `files`, the EPUB tree
 // in `tree`, all named after plan.outputName and rendered from one book model of `cards`.
-// The packaged book is still being made on a second thread when this returns (its file's
-// `later`); a failure to make it, which in memory means that memory ran out, reaches the
-// write stage, which reports it naming the book before anything is put in place. `cards`
-// must outlive `outputs`.
+// The three files are still being made on a second thread when this returns (their
+// `later`); a failure to make the book, which in memory means that memory ran out, reaches
+// the write stage, which reports it naming the book before anything is put in place.
+// `cards` must outlive `outputs`.
 WriteStatus RenderOutputs(const CardStore& cards, const OutputPlan& plan, OutputSet& outputs);

@@ -93,12 +93,12 @@ TEST(RenderOutputsTest, EveryOutputComesFromTheCardsAndThePlan) {
     EXPECT_EQ(outputs.files[2].name, "Q&A #1.epub");
 
     // The password line comes from the plan, and nothing else decides it.
-    EXPECT_EQ(outputs.files[0].bytes, MergedQuizBytes(*store, name, "p\xE4ss"));
-    EXPECT_EQ(outputs.files[0].bytes.size(),
+    EXPECT_EQ(Made(outputs.files[0]), MergedQuizBytes(*store, name, "p\xE4ss"));
+    EXPECT_EQ(Made(outputs.files[0]).size(),
               MergedTextLength(*store, name, "p\xE4ss", store->count));
 
     const BookModel model = MakeBookModel(*store, name);
-    EXPECT_EQ(outputs.files[1].bytes, BrowserPage(model));
+    EXPECT_EQ(Made(outputs.files[1]), BrowserPage(model));
     const std::vector<ArchiveEntry> entries = Entries(Made(outputs.files[2]));
     const std::vector<ZipEntry> expected = EpubPackageEntries(model, plan.book);
     ASSERT_EQ(entries.size(), expected.size());
