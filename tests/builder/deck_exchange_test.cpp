@@ -8,8 +8,13 @@
 
 #include "builder/exchange/cloze.h"
 #include "builder/exchange/deck_export.h"
+#include "builder/exchange/deck_import.h"
 #include "builder/exchange/deck_reader.h"
+#include "core/card_store.h"
 #include "core/quiz_limits.h"
+#include "core/quiz_loader.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 #include "core/utf8_validation.h"
 
 namespace {
@@ -205,6 +210,44 @@ TEST(DeckReaderTest, StopsWhereTheQuizFileWouldPassItsSizeLimit) {
               "card left out: the quiz file would pass 1536254 bytes, more than the viewer reads");
 }
 
+// 2999 cards of two full lines and the longest header leave 509 bytes: a last card of 507
+// bytes and its two line feeds fill the quiz file to its last byte, which the viewer still
+// reads whole; one byte more and that card is left out.
+TEST(DeckReaderTest, ADeckThatFillsTheQuizFileExactlyIsImportedWhole) {
+    const std::string text = Repeat("x", static_cast<int>(kMaxTextLength));
+    std::string fullCards;
+    for (int i = 0; i < 2999; ++i)
+        fullCards += text + "\t" + text + "\n";
+    const std::string longestTitle(kMaxLineBytes - 4, 't');  // after "QAU "
+    const struct {
+        const char* name;
+        std::size_t lastAnswerBytes;
+        std::size_t cards;
+    } rows[] = {
+        {"to the last byte", 252, 3000},
+        {"one byte over", 253, 2999},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DeckRead read =
+            ReadDeck(fullCards + text + "\t" + std::string(row.lastAnswerBytes, 'y') + "\n");
+        ASSERT_EQ(read.cards.size(), row.cards);
+        EXPECT_EQ(read.losses.size(), 3000 - row.cards);
+        const std::string quiz = QuizTextOfDeck(longestTitle, read.cards);
+        ASSERT_LE(quiz.size(), kMaxQuizFileBytes);
+        const ScratchFolder folder;
+        WriteBytes(folder / "deck.sqa", quiz);
+        std::FILE* file = std::fopen((folder / "deck.sqa").c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        ClearCardStore();
+        EXPECT_EQ(LoadQuizFile(file, [](const char*) { return true; }), LoadResult::kLoaded);
+        EXPECT_EQ(g_cardStore.count, static_cast<int>(row.cards));
+        EXPECT_EQ(std::string(g_cardStore.answers[g_cardStore.count - 1]).size(),
+                  row.cards == 3000 ? row.lastAnswerBytes : kMaxTextLength);
+    }
+    ClearCardStore();
+}
+
 TEST(DeckReaderTest, FieldsLongerThanTheReadLimitAreCutBeforeTheirMarkup) {
     const std::string field = "<b>" + Repeat("y", static_cast<int>(kMaxDeckFieldBytes)) + "</b>";
     const DeckRead read = ReadDeck(field + "\tok\n");
@@ -246,6 +289,7 @@ std::vector<ExportCard> EdgeCards() {
         {"same", "one", "x.sqa", 3},
         {"same", "two", "x.sqa", 5},
         {"a < b & c", "ans  ", "x.sqa", 7},
+        {"q\tone", "a\ttwo", "t.sqa", 3},
     };
 }
 
@@ -272,19 +316,24 @@ TEST(DeckExportTest, WritesEachFormat) {
          "\"tab\there\"\t\t104d0fd51521c8e8\tvocab\ta_b\n"
          "same\tone\t45c5d7039acab711\tvocab\tx\n"
          "same\ttwo\t181837eea4325533\tvocab\tx\n"
-         "a &lt; b &amp; c\tans  \tc15ad63cf2e3b7a2\tvocab\tx\n",
-         5,
+         "a &lt; b &amp; c\tans  \tc15ad63cf2e3b7a2\tvocab\tx\n"
+         "\"q\tone\"\t\"a\ttwo\"\tcdf2d493caa16c61\tvocab\tt\n",
+         6,
          {}},
         {ExportFormat::kMnemosyne,
-         "#1 <b>bold</b>\tsay &quot;hi&quot;\nsame\tone\nsame\ttwo\na &lt; b &amp; c\tans\n",
-         4,
-         {"a b.sqa:5: card left out: Mnemosyne cannot import an empty question or answer",
-          "x.sqa:7: space at the end of the answer dropped: Mnemosyne strips it"}},
-        {ExportFormat::kQuizlet,
-         "#1 bold\tsay \"hi\"\ntab here\t\nsame\tone\nsame\ttwo\na < b & c\tans  \n",
+         "#1 <b>bold</b>\tsay &quot;hi&quot;\nsame\tone\nsame\ttwo\na &lt; b &amp; c\tans\n"
+         "q one\ta two\n",
          5,
+         {"a b.sqa:5: card left out: Mnemosyne cannot import an empty question or answer",
+          "x.sqa:7: space at the end of the answer dropped: Mnemosyne strips it",
+          "t.sqa:3: tab written as a space: Mnemosyne splits its lines at tabs"}},
+        {ExportFormat::kQuizlet,
+         "#1 bold\tsay \"hi\"\ntab here\t\nsame\tone\nsame\ttwo\na < b & c\tans  \n"
+         "q one\ta two\n",
+         6,
          {"a b.sqa:3: markup removed: Quizlet shows it as typed",
-          "a b.sqa:5: tab written as a space: Quizlet splits its lines at tabs"}},
+          "a b.sqa:5: tab written as a space: Quizlet splits its lines at tabs",
+          "t.sqa:3: tab written as a space: Quizlet splits its lines at tabs"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(ExportFormatName(row.format)));
