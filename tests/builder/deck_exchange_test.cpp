@@ -13,9 +13,9 @@
 #include "core/card_store.h"
 #include "core/quiz_limits.h"
 #include "core/quiz_loader.h"
+#include "core/utf8_validation.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
-#include "core/utf8_validation.h"
 
 namespace {
 

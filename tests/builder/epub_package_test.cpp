@@ -295,6 +295,19 @@ TEST_F(EpubPackageTest, CardPagesLabelTheirPartsInTheBooksLanguage) {
          {"Vorige Karte: Frage", "Vorige Karte: Antwort", "Position",
           "N\xC3\xA4"
           "chste Frage"}},
+        {"es_ES.UTF-8",
+         "es",
+         {"Tarjeta anterior: pregunta", "Tarjeta anterior: respuesta", "Posici\xC3\xB3n",
+          "Siguiente pregunta"}},
+        {"fr_FR.UTF-8",
+         "fr",
+         {"Carte pr\xC3\xA9"
+          "c\xC3\xA9"
+          "dente\xC2\xA0: question",
+          "Carte pr\xC3\xA9"
+          "c\xC3\xA9"
+          "dente\xC2\xA0: r\xC3\xA9ponse",
+          "Position", "Question suivante"}},
         {"ko_KR.UTF-8",
          "ko",
          {"Card just passed: question", "Card just passed: answer", "Position", "Next question"}},
