@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "tests/builder/builder_test_support.h"
+#include "tests/support/ordinary_user.h"
 
 CliRun RunCli(const std::vector<std::string>& arguments, const std::string& input,
               const CliSurroundings& surroundings) {
@@ -37,6 +38,8 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& inpu
             const rlimit limit{surroundings.fileSizeLimit, surroundings.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (surroundings.asAnOrdinaryUser && !BecomeAnOrdinaryUser())
+            _exit(125);
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -19,6 +19,9 @@ struct CliSurroundings {
     const char* codePage = nullptr;        // SQA_CODEPAGE; null: as the test has it
     rlim_t fileSizeLimit = RLIM_INFINITY;  // a write beyond it fails as on a full disk
     std::vector<std::pair<std::string, std::string>> environment;  // set besides the test's
+    // Run as the unprivileged user "nobody" when the test runs as root, for whom permission
+    // bits stop nothing: the folders it must reach have to let others in.
+    bool asAnOrdinaryUser = false;
 };
 
 CliRun RunCli(const std::vector<std::string>& arguments, const std::string& input,
