@@ -204,4 +204,38 @@ TEST_F(DeckExchangeCliTest, ExportToAFileOfItsOwnAndTheCreatesRefusals) {
     }
 }
 
+// Each refusal of the command line, on a folder and a deck that an export and an import
+// take as they are: only the refusal that a row is about stops the run, and it writes
+// nothing.
+TEST_F(DeckExchangeCliTest, EachWrongCommandLineIsRefusedAndWritesNothing) {
+    const std::string good = folder / "good";
+    MakeFolders(good);
+    WriteBytes(good + "/a.sqa", QuizText("QAU a", "", {"q", "a"}));
+    const std::string deck = folder / "deck.txt";
+    WriteBytes(deck, "q\ta\n");
+    const std::string out = folder / "out.txt";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+    } rows[] = {
+        {"an unknown option alone", {"--password=x"}},
+        {"--output twice", {"--export", "anki", good, "--output", out, "--output", out + "2"}},
+        {"an empty --output", {"--export", "anki", good, "--output", ""}},
+        {"two formats", {"--export", "anki", "--export", "quizlet", good}},
+        {"--export without its format", {good, "--export"}},
+        {"an import with three operands", {"--import", deck, good, good}},
+        {"an import and an export", {"--import", deck, good, "--export", "anki"}},
+        {"a check and an export", {"--check", "--export", "anki", good}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<std::string> before = FilesBelow(folder.path());
+        const CliRun run = RunCli(row.arguments, "");
+        EXPECT_EQ(run.exitStatus, 2) << run.out << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.starts_with("usage: zandel-cli FOLDER")) << run.err;
+        EXPECT_EQ(FilesBelow(folder.path()), before);
+    }
+}
+
 }  // namespace
