@@ -38,8 +38,15 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& inpu
             const rlimit limit{surroundings.fileSizeLimit, surroundings.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        if (surroundings.asAnOrdinaryUser && !BecomeAnOrdinaryUser())
-            _exit(125);
+        if (surroundings.asAnOrdinaryUser) {
+            // Opened while still root: the build may lie in a folder that only root can
+            // reach (/root), which the ordinary user could not start it from by its path.
+            const int program = open(argv[0], O_RDONLY | O_CLOEXEC);
+            if (program < 0 || !BecomeAnOrdinaryUser())
+                _exit(125);
+            fexecve(program, argv.data(), environ);
+            _exit(127);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
