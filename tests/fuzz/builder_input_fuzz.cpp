@@ -19,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "builder/common/path_name.h"
 #include "builder/create_command.h"
 #include "builder/pipeline/source_folder.h"
 #include "builder/render/merged_quiz.h"
