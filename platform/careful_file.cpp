@@ -73,7 +73,8 @@ bool WriteAll(int descriptor, const std::string& bytes, std::string& reason) {
 
 }  // namespace
 
-OwnedFile OpenRegularFileForReading(const std::string& path, std::string& reason, bool* absent) {
+OwnedFile OpenRegularFileForReading(const std::string& path, std::string& reason, bool* absent,
+                                    const BetweenLookAndOpen& betweenLookAndOpen) {
     struct stat status {};
     const bool there = ::stat(path.c_str(), &status) == 0;
     if (absent != nullptr) {
@@ -86,6 +87,9 @@ OwnedFile OpenRegularFileForReading(const std::string& path, std::string& reason
     if (!S_ISREG(status.st_mode)) {
         reason = NotARegularFileReason(status.st_mode);
         return nullptr;
+    }
+    if (betweenLookAndOpen) {
+        betweenLookAndOpen();
     }
     // Should the entry be swapped for a pipe in between, the open still does not wait.
     Descriptor descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -110,7 +114,8 @@ OwnedFile OpenRegularFileForReading(const std::string& path, std::string& reason
 }
 
 AppendOutcome AppendToRegularFile(const std::string& path, const std::string& header,
-                                  const std::string& bytes, std::string& reason) {
+                                  const std::string& bytes, std::string& reason,
+                                  const BetweenLookAndOpen& betweenLookAndOpen) {
     // O_NOFOLLOW and O_EXCL both refuse a symbolic link as the last part of the path, so
     // nothing is written or created through one; O_NONBLOCK keeps a named pipe from
     // holding the open until a reader comes.
@@ -128,6 +133,9 @@ AppendOutcome AppendToRegularFile(const std::string& path, const std::string& he
         if (!S_ISREG(status.st_mode)) {
             reason = NotARegularFileReason(status.st_mode);
             return AppendOutcome::kRefused;
+        }
+        if (betweenLookAndOpen) {
+            betweenLookAndOpen();
         }
         opened = ::open(path.c_str(), kFlags);
     }

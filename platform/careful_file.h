@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,13 +14,18 @@ struct FileCloser {
 };
 using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 
+// Runs after an entry was looked at and before it is opened: the moment at which someone
+// else may swap it for something else. Empty in the programs; tests do the swap in it.
+using BetweenLookAndOpen = std::function<void()>;
+
 // Opens a regular file for reading, following symbolic links. What it is gets looked at
 // before the open (opening a named pipe for reading would wait for a writer, and a device
 // can read forever) and again after it. Null, with `reason` set, for anything else;
 // `absent` (when given) tells whether that was because nothing is there, a dangling
 // symbolic link included.
 OwnedFile OpenRegularFileForReading(const std::string& path, std::string& reason,
-                                    bool* absent = nullptr);
+                                    bool* absent = nullptr,
+                                    const BetweenLookAndOpen& betweenLookAndOpen = {});
 
 // What came of an append.
 enum class AppendOutcome {
@@ -33,7 +39,8 @@ enum class AppendOutcome {
 // target would be created), anything but a regular file is refused, and the mode of an
 // existing file is left as it is.
 AppendOutcome AppendToRegularFile(const std::string& path, const std::string& header,
-                                  const std::string& bytes, std::string& reason);
+                                  const std::string& bytes, std::string& reason,
+                                  const BetweenLookAndOpen& betweenLookAndOpen = {});
 
 // Makes the folder and any missing folder above it, each new one with `mode`. False, with
 // `reason` set, when it is not a folder afterwards.

@@ -48,6 +48,8 @@ if [ "$want_test" = 1 ] && [ -f tests/exchange/package.json ]; then
   (cd tests/exchange && { [ -d node_modules/anki-apkg-export ] || npm ci --no-audit --no-fund; })
 fi
 # Ace by DAISY checks the book in Debian's Chromium: its Puppeteer must not fetch another.
+# Its packages declare Node 20, and npm warns (EBADENGINE) on Debian 12's Node 18; it runs
+# there all the same, its checks included.
 if [ "$want_test" = 1 ] && [ -f tests/ace/package.json ]; then
   (cd tests/ace && { [ -x node_modules/.bin/ace-cli ] ||
     PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund; })

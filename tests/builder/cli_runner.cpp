@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "tests/builder/builder_test_support.h"
+#include "tests/support/ordinary_user.h"
 
 CliRun RunCli(const std::vector<std::string>& arguments, const std::string& input,
               const CliSurroundings& surroundings) {
@@ -38,10 +39,15 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& inpu
             const rlimit limit{surroundings.fileSizeLimit, surroundings.fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        constexpr uid_t kNobody = 65534;
-        if (surroundings.asOrdinaryUser && geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
-            _exit(125);
+        if (surroundings.asOrdinaryUser) {
+            // Opened while still root: the build may lie in a folder that only root can
+            // reach (/root), which the ordinary user could not start it from by its path.
+            const int program = open(argv[0], O_RDONLY | O_CLOEXEC);
+            if (program < 0 || !BecomeAnOrdinaryUser())
+                _exit(125);
+            fexecve(program, argv.data(), environ);
+            _exit(127);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }

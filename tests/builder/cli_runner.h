@@ -19,7 +19,8 @@ struct CliSurroundings {
     const char* codePage = nullptr;        // SQA_CODEPAGE; null: as the test has it
     rlim_t fileSizeLimit = RLIM_INFINITY;  // a write beyond it fails as on a full disk
     std::vector<std::pair<std::string, std::string>> environment;  // set besides the test's
-    // Run by root, the program runs as the user nobody (uid 65534), whom permission bits stop.
+    // Run as the unprivileged user "nobody" when the test runs as root, for whom permission
+    // bits stop nothing: the folders it must reach have to let others in.
     bool asOrdinaryUser = false;
 };
 

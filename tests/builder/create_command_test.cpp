@@ -1,10 +1,8 @@
 #include "builder/create_command.h"
 #include "builder/common/path_name.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -21,6 +19,7 @@
 #include "core/quiz_loader.h"
 #include "platform/code_page.h"
 #include "tests/builder/builder_test_support.h"
+#include "tests/support/ordinary_user.h"
 
 namespace {
 
@@ -408,35 +407,13 @@ TEST_F(CreateCommandTest, AFolderThatCannotBeMadeFailsAndKeepsTheEarlierMergedFi
 // create runs in a child process as an unprivileged user, for whom the folder (root's,
 // mode 0755) is as read-only as it is to its owner once its write bits are gone.
 CreateResult CreateAsAUserWhoCannotWrite(const std::string& folderText) {
-    if (geteuid() != 0)
-        return Create(folderText);
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return {CreateOutcome::kCreated, "no pipe"};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        constexpr uid_t kNobody = 65534;
-        CreateResult result{CreateOutcome::kCreated, "the child could not drop root"};
-        if (setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0)
-            result = Create(folderText);
-        const std::string report =
-            std::to_string(static_cast<int>(result.outcome)) + " " + result.message;
-        const bool written =
-            write(pipeEnds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
-        _exit(written ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<std::size_t>(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const std::string report = AsAnOrdinaryUser([&] {
+        const CreateResult result = Create(folderText);
+        return std::to_string(static_cast<int>(result.outcome)) + " " + result.message;
+    });
     const std::size_t space = report.find(' ');
-    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || space == std::string::npos)
-        return {CreateOutcome::kCreated, "the child gave no result: " + report};
+    if (report.starts_with('(') || space == std::string::npos)
+        return {CreateOutcome::kCreated, report};
     return {static_cast<CreateOutcome>(std::stoi(report.substr(0, space))),
             report.substr(space + 1)};
 }

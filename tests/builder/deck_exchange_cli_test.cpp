@@ -221,27 +221,74 @@ TEST_F(DeckExchangeCliTest, ExportToAFileOfItsOwnAndTheCreatesRefusals) {
     const std::string empty = folder / "empty";
     MakeFolders(empty);
     WriteBytes(quizzes + "/e_vocab.sqa", QuizText("QAU mine", "", {"q", "a"}));
+    // A folder that a create and an export take as it is: where a row uses it, only the
+    // refusal that the row is about can fail.
+    const std::string good = folder / "good";
+    MakeFolders(good);
+    WriteBytes(good + "/a.sqa", QuizText("QAU a", "", {"q", "a"}));
+    const std::string usage = "usage: zandel-cli FOLDER";
     const struct {
         const char* name;
         std::vector<std::string> arguments;
         int exitStatus;
+        std::string err;  // a part of standard error
     } rows[] = {
         {"a hand-written file under the merged quiz file's name",
          {"--export", "quizlet", quizzes},
-         2},
-        {"no quiz file", {"--export", "quizlet", empty}, 1},
+         2,
+         "the builder did not write"},
+        {"no quiz file", {"--export", "quizlet", empty}, 1, ""},
         {"an output that a create would list",
-         {"--export", "quizlet", empty, "--output", folder / "x.sqa"},
-         2},
-        {"an unknown format", {"--export", "csv", quizzes}, 2},
-        {"no quiz file, as a package", {"--export", "apkg", empty}, 1},
-        {"an output without export", {quizzes, "--output", own}, 2},
+         {"--export", "quizlet", good, "--output", folder / "x.sqa"},
+         2,
+         "would be listed as a quiz file"},
+        {"an unknown format", {"--export", "csv", good}, 2, usage},
+        {"no quiz file, as a package", {"--export", "apkg", empty}, 1, ""},
+        {"an output without export", {good, "--output", own}, 2, usage},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::vector<std::string> before = FilesBelow(folder.path());
         const CliRun run = RunCli(row.arguments, "");
         EXPECT_EQ(run.exitStatus, row.exitStatus) << run.out << run.err;
+        EXPECT_NE(run.err.find(row.err), std::string::npos) << run.err;
+        EXPECT_EQ(FilesBelow(folder.path()), before);
+    }
+}
+
+// Each refusal of the command line, on a folder and a deck that an export and an import
+// take as they are: only the refusal that a row is about stops the run, and it writes
+// nothing.
+TEST_F(DeckExchangeCliTest, EachWrongCommandLineIsRefusedAndWritesNothing) {
+    const std::string good = folder / "good";
+    MakeFolders(good);
+    WriteBytes(good + "/a.sqa", QuizText("QAU a", "", {"q", "a"}));
+    const std::string deck = folder / "deck.txt";
+    WriteBytes(deck, "q\ta\n");
+    const std::string out = folder / "out.txt";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+    } rows[] = {
+        {"an unknown option alone", {"--password=x"}},
+        {"--output twice", {"--export", "anki", good, "--output", out, "--output", out + "2"}},
+        {"an empty --output", {"--export", "anki", good, "--output", ""}},
+        {"two formats", {"--export", "anki", "--export", "quizlet", good}},
+        {"--export without its format", {good, "--export"}},
+        {"an import with three operands", {"--import", deck, good, good}},
+        {"an import and an export", {"--import", deck, good, "--export", "anki"}},
+        {"a check and an export", {"--check", "--export", "anki", good}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<std::string> before = FilesBelow(folder.path());
+        const CliRun run = RunCli(row.arguments, "");
+        EXPECT_EQ(run.exitStatus, 2) << run.out << run.err;
+        EXPECT_EQ(run.out, "");
+        // An unknown option is named on a line of its own before the usage.
+        const std::string usage = run.err.substr(
+            run.err.starts_with("zandel-cli: unknown option") ? run.err.find('\n') + 1 : 0);
+        EXPECT_TRUE(usage.starts_with("usage: zandel-cli FOLDER")) << run.err;
         EXPECT_EQ(FilesBelow(folder.path()), before);
     }
 }

@@ -9,10 +9,16 @@
 
 #include "builder/exchange/cloze.h"
 #include "builder/exchange/deck_export.h"
+#include "builder/exchange/deck_import.h"
 #include "builder/exchange/deck_package.h"
 #include "builder/exchange/deck_reader.h"
+#include "core/card_store.h"
 #include "core/quiz_limits.h"
+#include "core/quiz_loader.h"
 #include "core/utf8_validation.h"
+#include "tests/support/cards.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -273,6 +279,41 @@ TEST(DeckReaderTest, StopsWhereTheQuizFileWouldPassItsSizeLimit) {
               "card left out: the quiz file would pass 1536254 bytes, more than the viewer reads");
 }
 
+// 2999 cards of two full lines and the longest header leave 509 bytes: a last card of 507
+// bytes and its two line feeds fill the quiz file to its last byte, which the viewer still
+// reads whole; one byte more and that card is left out.
+TEST(DeckReaderTest, ADeckThatFillsTheQuizFileExactlyIsImportedWhole) {
+    const std::string text = Repeat("x", static_cast<int>(kMaxTextLength));
+    std::string fullCards;
+    for (int i = 0; i < 2999; ++i)
+        fullCards += text + "\t" + text + "\n";
+    const std::string longestTitle(kMaxLineBytes - 4, 't');  // after "QAU "
+    const struct {
+        const char* name;
+        std::size_t lastAnswerBytes;
+        std::size_t cards;
+    } rows[] = {
+        {"to the last byte", 252, 3000},
+        {"one byte over", 253, 2999},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DeckRead read =
+            ReadDeck(fullCards + text + "\t" + std::string(row.lastAnswerBytes, 'y') + "\n");
+        ASSERT_EQ(read.cards.size(), row.cards);
+        EXPECT_EQ(read.losses.size(), 3000 - row.cards);
+        const std::string quiz = QuizTextOfDeck(longestTitle, read.cards);
+        ASSERT_LE(quiz.size(), kMaxQuizFileBytes);
+        const ScratchFolder folder;
+        WriteBytes(folder / "deck.sqa", quiz);
+        const LoadedQuizFile loaded = LoadQuizFileAt(folder / "deck.sqa");
+        EXPECT_EQ(loaded.result, LoadResult::kLoaded);
+        ASSERT_EQ(loaded.cards.size(), row.cards);
+        EXPECT_EQ(loaded.cards.back().answer.size(),
+                  row.cards == 3000 ? row.lastAnswerBytes : kMaxTextLength);
+    }
+}
+
 TEST(DeckReaderTest, FieldsLongerThanTheReadLimitAreCutBeforeTheirMarkup) {
     const std::string field = "<b>" + Repeat("y", static_cast<int>(kMaxDeckFieldBytes)) + "</b>";
     const DeckRead read = ReadDeck(field + "\tok\n");
@@ -325,6 +366,7 @@ std::vector<ExportCard> EdgeCards() {
         {"same", "one", "x.sqa", 3},
         {"same", "two", "x.sqa", 5},
         {"a < b & c", "ans  ", "x.sqa", 7},
+        {"q\tone", "a\ttwo", "t.sqa", 3},
     };
 }
 
@@ -351,19 +393,24 @@ TEST(DeckExportTest, WritesEachFormat) {
          "\"tab\there\"\t\t716d267a8c1762b4\ta_b\n"
          "same\tone\t5fd5d87c151dc8ad\tx\n"
          "same\ttwo\t800601719373d40a\tx\n"
-         "a &lt; b &amp; c\tans  \t0e89ea3e9cd203f6\tx\n",
-         5,
+         "a &lt; b &amp; c\tans  \t0e89ea3e9cd203f6\tx\n"
+         "\"q\tone\"\t\"a\ttwo\"\t54cdd60c61525713\tt\n",
+         6,
          {}},
         {ExportFormat::kMnemosyne,
-         "#1 <b>bold</b>\tsay &quot;hi&quot;\nsame\tone\nsame\ttwo\na &lt; b &amp; c\tans\n",
-         4,
-         {"a b.sqa:5: card left out: Mnemosyne cannot import an empty question or answer",
-          "x.sqa:7: space at the end of the answer dropped: Mnemosyne strips it"}},
-        {ExportFormat::kQuizlet,
-         "#1 bold\tsay \"hi\"\ntab here\t\nsame\tone\nsame\ttwo\na < b & c\tans  \n",
+         "#1 <b>bold</b>\tsay &quot;hi&quot;\nsame\tone\nsame\ttwo\na &lt; b &amp; c\tans\n"
+         "q one\ta two\n",
          5,
+         {"a b.sqa:5: card left out: Mnemosyne cannot import an empty question or answer",
+          "x.sqa:7: space at the end of the answer dropped: Mnemosyne strips it",
+          "t.sqa:3: tab written as a space: Mnemosyne splits its lines at tabs"}},
+        {ExportFormat::kQuizlet,
+         "#1 bold\tsay \"hi\"\ntab here\t\nsame\tone\nsame\ttwo\na < b & c\tans  \n"
+         "q one\ta two\n",
+         6,
          {"a b.sqa:3: markup removed: Quizlet shows it as typed",
-          "a b.sqa:5: tab written as a space: Quizlet splits its lines at tabs"}},
+          "a b.sqa:5: tab written as a space: Quizlet splits its lines at tabs",
+          "t.sqa:3: tab written as a space: Quizlet splits its lines at tabs"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(ExportFormatName(row.format)));

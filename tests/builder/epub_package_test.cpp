@@ -298,6 +298,19 @@ TEST_F(EpubPackageTest, CardPagesLabelTheirPartsInTheBooksLanguage) {
           "N\xC3\xA4"
           "chste Frage",
           "Position"}},
+        {"es_ES.UTF-8",
+         "es",
+         {"Tarjeta anterior: pregunta", "Tarjeta anterior: respuesta", "Siguiente pregunta",
+          "Posici\xC3\xB3n"}},
+        {"fr_FR.UTF-8",
+         "fr",
+         {"Carte pr\xC3\xA9"
+          "c\xC3\xA9"
+          "dente\xC2\xA0: question",
+          "Carte pr\xC3\xA9"
+          "c\xC3\xA9"
+          "dente\xC2\xA0: r\xC3\xA9ponse",
+          "Question suivante", "Position"}},
         {"ko_KR.UTF-8",
          "ko",
          {"Card just passed: question", "Card just passed: answer", "Next question", "Position"}},

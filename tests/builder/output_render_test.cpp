@@ -205,6 +205,8 @@ TEST(BookModelTest, DrillPositionsAtTheEdges) {
         {"page 10 is the last of section 1", 20, 9, 1, "( Section_  1.____Number_  10. )", "q10"},
         {"page 11 leads section 2", 20, 10, 2, "( Section_  2.____Number_  11. )", "q11"},
         {"every card passed", 20, 20, 3, "( Section_  3.____Number_  21. )", ""},
+        {"the page before the last of a full store", kMaxCards, kMaxCards - 1, 601,
+         "( Section_601.____Number_6001. )", "q6001"},
         {"the last page of a full store", kMaxCards, kMaxCards, 601,
          "( Section_601.____Number_6002. )", ""},
     };

@@ -16,6 +16,7 @@
 #include "core/text_convert.h"
 #include "platform/code_page.h"
 #include "tests/builder/builder_test_support.h"
+#include "tests/support/ordinary_user.h"
 
 namespace {
 
@@ -178,14 +179,16 @@ TEST_F(SourceMergeTest, ARelativeFolderIsReadFromTheStartDirectoryGiven) {
 }
 
 TEST_F(SourceMergeTest, AFolderThatCannotBeReadSaysWhy) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
     MakeFolders(folder / "closed");
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);  // the ordinary user reaches the folder
     ASSERT_EQ(chmod((folder / "closed").c_str(), 0), 0);
-    const SourceList closed = CollectSources({}, folder / "closed");
+    const std::string seen = AsAnOrdinaryUser([&] {
+        const SourceList closed = CollectSources({}, folder / "closed");
+        const bool unreadable = closed.state == SourceList::Folder::kUnreadable;
+        return (unreadable ? "unreadable: " : "not unreadable: ") + closed.failure;
+    });
     chmod((folder / "closed").c_str(), 0755);
-    EXPECT_EQ(closed.state, SourceList::Folder::kUnreadable);
-    EXPECT_EQ(closed.failure, "Permission denied");
+    EXPECT_EQ(seen, "unreadable: Permission denied");
 }
 
 TEST_F(SourceMergeTest, AFileOverTheBufferIsSkippedAndCounted) {

@@ -162,15 +162,16 @@ TEST_F(ZandelCliTest, CheckListsFindingsAsFileLineMessageAndWritesNothing) {
 
 // As a create of it fails, with the same words.
 TEST_F(ZandelCliTest, CheckOfAFolderThatCannotBeReadIsAFailure) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);  // the ordinary user reaches the folder
     ASSERT_EQ(chmod(source.c_str(), 0), 0);
-    const CliRun check = RunCli({"--check", source}, "");
-    const CliRun create = RunCli({source}, "");
+    CliSurroundings ordinaryUser;
+    ordinaryUser.asOrdinaryUser = true;
+    const CliRun check = RunCli({"--check", source}, "", ordinaryUser);
+    const CliRun create = RunCli({source}, "", ordinaryUser);
     chmod(source.c_str(), 0755);
     EXPECT_EQ(check.exitStatus, 2);
     EXPECT_EQ(check.out, "");
-    EXPECT_EQ(check.err, "zandel-cli: Cannot read \"" + source + "\": Permission denied\n");
+    EXPECT_EQ(check.err, "zandel-cli: Cannot read \"" + source + "\": Permission denied.\n");
     EXPECT_EQ(create.exitStatus, 2);
     EXPECT_EQ(create.err, check.err);
 }

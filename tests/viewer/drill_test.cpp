@@ -125,6 +125,18 @@ TEST_F(DrillTest, NavigationStopsAtTheEndsAndAlwaysRefreshes) {
         {"25 cards: << from 5", 25, 5, "[", {0}},
         {"< at 0 stays", 25, 0, "<><", {0, 1, 0}},
         {"no cards: nothing moves", 0, 0, "><][", {0, 0, 0, 0}},
+        {"25 cards: > from the last card", 25, 24, ">>", {25, 25}},
+        {"full store: > past the last card stops",
+         kMaxCards,
+         kMaxCards - 2,
+         ">>>",
+         {kMaxCards - 1, kMaxCards, kMaxCards}},
+        {"full store: >> to its last section, then stays",
+         kMaxCards,
+         kMaxCards - 6,
+         "]]",
+         {kMaxCards - 1, kMaxCards - 1}},
+        {"full store: << from the end", kMaxCards, kMaxCards, "[[", {kMaxCards - 1, 5990}},
     };
     for (const NavigationCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,6 +167,11 @@ TEST_F(DrillTest, ShowsThePassedCardTheNextPromptAndTheStatus) {
         {"section start", 25, 10, 1, u"Q10", u"A10", u"Q11", u"SEC: 002 NO. 0011"},
         {"end of 25", 25, 25, 1, u"Q25", u"A25", u"", u"SEC: 003 NO. 0026"},
         {"end of 20", 20, 20, 0, u"A20", u"Q20", u"", u"SEC: 003 NO. 0021"},
+        {"the last card next", 25, 24, 1, u"Q24", u"A24", u"Q25", u"SEC: 003 NO. 0025"},
+        {"full store, the last card next", kMaxCards, kMaxCards - 1, 1, u"Q6000", u"A6000",
+         u"Q6001", u"SEC: 601 NO. 6001"},
+        {"full store, every card passed", kMaxCards, kMaxCards, 0, u"A6001", u"Q6001", u"",
+         u"SEC: 601 NO. 6002"},
     };
     for (const ViewCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,9 +1,13 @@
 #include "viewer/remembered_passwords.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -63,6 +67,150 @@ TEST(AppendToRegularFile, NeverOpensADevice) {
     EXPECT_EQ(platform::AppendToRegularFile("/dev/null", "", "x", reason),
               platform::AppendOutcome::kRefused);
     EXPECT_EQ(reason, "not a regular file");
+}
+
+// Whether `call` opened the entry at `path` (for `events`: IN_CLOSE_WRITE for an open for
+// writing, IN_OPEN for any), as inotify tells. Other programs open /dev/null too: an open
+// counts as the call's only when each of several tries saw one.
+bool EveryTryOpens(const char* path, std::uint32_t events, const std::function<void()>& call) {
+    constexpr int kTries = 10;
+    for (int i = 0; i < kTries; ++i) {
+        const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (watcher < 0 || ::inotify_add_watch(watcher, path, events) < 0) {
+            ADD_FAILURE() << "cannot watch " << path;
+            return true;
+        }
+        call();
+        alignas(inotify_event) char seen[4096];
+        const bool opened = ::read(watcher, seen, sizeof seen) > 0;
+        ::close(watcher);
+        if (!opened) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A device gives the same refusal whether it was opened and then looked at, or looked at
+// only; it must not be opened at all (a device may do something on an open).
+TEST(CarefulFile, ADeviceIsRefusedWithoutAnOpen) {
+    const struct {
+        const char* name;
+        std::uint32_t events;
+        std::function<bool(std::string&)> refused;  // the call, true when refused
+    } rows[] = {
+        {"append", IN_CLOSE_WRITE,
+         [](std::string& reason) {
+             return platform::AppendToRegularFile("/dev/null", "", "x", reason) ==
+                    platform::AppendOutcome::kRefused;
+         }},
+        {"read", IN_OPEN,
+         [](std::string& reason) {
+             return platform::OpenRegularFileForReading("/dev/null", reason) == nullptr;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string reason;
+        bool refused = true;
+        const bool opened = EveryTryOpens("/dev/null", row.events, [&] {
+            reason.clear();
+            refused = refused && row.refused(reason);
+        });
+        EXPECT_FALSE(opened) << "the device was opened";
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(reason, "not a regular file");
+    }
+}
+
+// How a call made in a child process came out; `waited` when it was still waiting after
+// seconds (on a named pipe without the other end) and the alarm ended the child.
+struct ChildOutcome {
+    bool waited = false;
+    bool refused = false;
+    std::string reason;
+};
+
+ChildOutcome RunInAChildThatMustNotWait(const std::function<bool(std::string&)>& call) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        return {false, false, "no pipe"};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        ::alarm(5);
+        std::string reason;
+        const bool refused = call(reason);
+        const bool written = ::write(pipeEnds[1], reason.data(), reason.size()) ==
+                             static_cast<ssize_t>(reason.size());
+        ::_exit(written && refused ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    ChildOutcome outcome;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        outcome.reason.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) {
+        return {false, false, "no child"};
+    }
+    outcome.waited = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
+    outcome.refused = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return outcome;
+}
+
+// The entry is a regular file when it is looked at, and something else when it is opened:
+// the open itself must refuse to follow a link for writing, and must not wait on a pipe.
+TEST(CarefulFile, AnEntrySwappedBetweenTheLookAndTheOpenIsRefused) {
+    using Swap = std::function<void(const std::string& entry, const std::string& elsewhere)>;
+    const Swap toALinkToAFile = [](const std::string& entry, const std::string& elsewhere) {
+        fs::remove(entry);
+        fs::create_symlink(elsewhere + "/target", entry);
+    };
+    const Swap toAPipe = [](const std::string& entry, const std::string&) {
+        fs::remove(entry);
+        ::mkfifo(entry.c_str(), 0600);
+    };
+    const Swap toALinkToAPipe = [](const std::string& entry, const std::string& elsewhere) {
+        ::mkfifo((elsewhere + "/pipe").c_str(), 0600);
+        fs::remove(entry);
+        fs::create_symlink(elsewhere + "/pipe", entry);
+    };
+    const struct {
+        const char* name;
+        bool append;  // else a read
+        Swap swap;
+        const char* reason;  // part of it
+    } rows[] = {
+        {"append, a link to a file", true, toALinkToAFile, "a symbolic link"},
+        {"append, a named pipe", true, toAPipe, ""},
+        {"read, a named pipe", false, toAPipe, "a named pipe"},
+        {"read, a link to a named pipe", false, toALinkToAPipe, "a named pipe"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ScratchFolder folder;
+        const std::string entry = folder / "Mirvops";
+        const std::string elsewhere = folder / "elsewhere";
+        MakeFolders(elsewhere);
+        WriteBytes(entry, kHeader);
+        WriteBytes(elsewhere + "/target", "kept");
+        const platform::BetweenLookAndOpen swap = [&] { row.swap(entry, elsewhere); };
+        const ChildOutcome outcome = RunInAChildThatMustNotWait([&](std::string& reason) {
+            if (row.append) {
+                return platform::AppendToRegularFile(entry, kHeader, "digest\n", reason, swap) ==
+                       platform::AppendOutcome::kRefused;
+            }
+            return platform::OpenRegularFileForReading(entry, reason, nullptr, swap) == nullptr;
+        });
+        EXPECT_FALSE(outcome.waited) << "the open waited for the pipe's other end";
+        EXPECT_TRUE(outcome.refused) << outcome.reason;
+        EXPECT_NE(outcome.reason.find(row.reason), std::string::npos) << outcome.reason;
+        EXPECT_EQ(ReadBytes(elsewhere + "/target"), "kept") << "written through a link";
+    }
 }
 
 // The places a row sets up, all below the test's own folders. HOME, the state folder, the
