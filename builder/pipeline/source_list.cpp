@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "builder/common/path_name.h"
 #include "builder/pipeline/source_folder.h"
@@ -16,6 +18,29 @@ namespace {
 bool IsRegularFile(const std::string& path) {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool IsLink(const std::string& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// `path` with every link followed and "." and ".." resolved; empty when it cannot be.
+std::string RealPath(const std::string& path) {
+    const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
+                                                           &std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+// Whether what `path` leads to, at the end of every link, lies below `realFolder` (a path
+// RealPath gave). A path that cannot be resolved lies nowhere.
+bool LeadsInside(const std::string& path, const std::string& realFolder) {
+    const std::string target = RealPath(path);
+    if (realFolder.empty() || target.size() <= realFolder.size() ||
+        !target.starts_with(realFolder)) {
+        return false;
+    }
+    return realFolder.back() == '/' || target[realFolder.size()] == '/';
 }
 
 // Whether a folder is at `path`. An entry that cannot be looked at (no permission on the
@@ -49,6 +74,9 @@ SourceList CollectSources(std::string_view startDirectory, std::string_view fold
     }
     sources.state = SourceList::Folder::kListed;
     const std::string mergedQuiz = MergedQuizFileName(sources.outputName);
+    // Resolved at the first link: most folders hold none.
+    std::string realFolder;
+    bool realFolderResolved = false;
     int counted = 0;
     for (const platform::DirectoryEntry& entry : entries) {
         if (entry.path.size() >= kPathBytes) {
@@ -61,6 +89,22 @@ SourceList CollectSources(std::string_view startDirectory, std::string_view fold
         // A directory named like a quiz file, or a link to nothing, holds no cards.
         if (!IsRegularFile(entry.path))
             continue;
+        // Quiz folders come from strangers: a link to ~/.ssh/id_rsa named like a quiz file
+        // would put the key on the cards. A link is read only when it ends inside the folder.
+        if (IsLink(entry.path)) {
+            if (!realFolderResolved) {
+                realFolder = RealPath(sources.folder);
+                realFolderResolved = true;
+            }
+            if (!LeadsInside(entry.path, realFolder)) {
+                ++sources.limits.linksOutOfFolder;
+                sources.limits.filesLeftOut.push_back(
+                    {LeftOutReason::kLinkOutOfFolder, entry.name});
+                if (observer != nullptr)
+                    observer->OnEntryLeftOut(entry, LeftOutReason::kLinkOutOfFolder);
+                continue;
+            }
+        }
         // The merged quiz file is rewritten by the create, and one that cannot be read is
         // left out with a word: neither takes a place that a quiz file could have.
         const bool counts = entry.name != mergedQuiz && access(entry.path.c_str(), R_OK) == 0;
