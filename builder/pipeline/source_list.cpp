@@ -4,43 +4,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "builder/common/path_name.h"
 #include "builder/pipeline/source_folder.h"
 #include "builder/render/merged_quiz.h"
 #include "core/quiz_file_name.h"
+#include "platform/folder_bounds.h"
 
 namespace {
 
 bool IsRegularFile(const std::string& path) {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-bool IsLink(const std::string& path) {
-    struct stat status {};
-    return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-}
-
-// `path` with every link followed and "." and ".." resolved; empty when it cannot be.
-std::string RealPath(const std::string& path) {
-    const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
-                                                           &std::free);
-    return real ? std::string(real.get()) : std::string();
-}
-
-// Whether what `path` leads to, at the end of every link, lies below `realFolder` (a path
-// RealPath gave). A path that cannot be resolved lies nowhere.
-bool LeadsInside(const std::string& path, const std::string& realFolder) {
-    const std::string target = RealPath(path);
-    if (realFolder.empty() || target.size() <= realFolder.size() ||
-        !target.starts_with(realFolder)) {
-        return false;
-    }
-    return realFolder.back() == '/' || target[realFolder.size()] == '/';
 }
 
 // Whether a folder is at `path`. An entry that cannot be looked at (no permission on the
@@ -91,12 +67,12 @@ SourceList CollectSources(std::string_view startDirectory, std::string_view fold
             continue;
         // Quiz folders come from strangers: a link to ~/.ssh/id_rsa named like a quiz file
         // would put the key on the cards. A link is read only when it ends inside the folder.
-        if (IsLink(entry.path)) {
+        if (platform::IsSymbolicLink(entry.path)) {
             if (!realFolderResolved) {
-                realFolder = RealPath(sources.folder);
+                realFolder = platform::RealPath(sources.folder);
                 realFolderResolved = true;
             }
-            if (!LeadsInside(entry.path, realFolder)) {
+            if (!platform::LeadsInsideFolder(entry.path, realFolder)) {
                 ++sources.limits.linksOutOfFolder;
                 sources.limits.filesLeftOut.push_back(
                     {LeftOutReason::kLinkOutOfFolder, entry.name});
