@@ -53,13 +53,18 @@ SourceList CollectSources(std::string_view startDirectory, std::string_view fold
     // Resolved at the first link: most folders hold none.
     std::string realFolder;
     bool realFolderResolved = false;
+    // A file left out by name: counted, named after "Created." and told to the observer.
+    const auto leaveOut = [&sources, observer](const platform::DirectoryEntry& entry,
+                                               LeftOutReason reason, int& count) {
+        ++count;
+        sources.limits.filesLeftOut.push_back({reason, entry.name});
+        if (observer != nullptr)
+            observer->OnEntryLeftOut(entry, reason);
+    };
     int counted = 0;
     for (const platform::DirectoryEntry& entry : entries) {
         if (entry.path.size() >= kPathBytes) {
-            ++sources.limits.pathsTooLong;
-            sources.limits.filesLeftOut.push_back({LeftOutReason::kPathTooLong, entry.name});
-            if (observer != nullptr)
-                observer->OnEntryLeftOut(entry, LeftOutReason::kPathTooLong);
+            leaveOut(entry, LeftOutReason::kPathTooLong, sources.limits.pathsTooLong);
             continue;
         }
         // A directory named like a quiz file, or a link to nothing, holds no cards.
@@ -73,11 +78,7 @@ SourceList CollectSources(std::string_view startDirectory, std::string_view fold
                 realFolderResolved = true;
             }
             if (!platform::LeadsInsideFolder(entry.path, realFolder)) {
-                ++sources.limits.linksOutOfFolder;
-                sources.limits.filesLeftOut.push_back(
-                    {LeftOutReason::kLinkOutOfFolder, entry.name});
-                if (observer != nullptr)
-                    observer->OnEntryLeftOut(entry, LeftOutReason::kLinkOutOfFolder);
+                leaveOut(entry, LeftOutReason::kLinkOutOfFolder, sources.limits.linksOutOfFolder);
                 continue;
             }
         }
