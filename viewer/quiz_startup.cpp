@@ -11,6 +11,7 @@
 #include "platform/careful_file.h"
 #include "platform/code_page.h"
 #include "platform/directory_search.h"
+#include "platform/folder_bounds.h"
 #include "platform/user_state_folder.h"
 #include "viewer/password_gate.h"
 #include "viewer/printable.h"
@@ -51,6 +52,13 @@ std::optional<std::string> LoadFailureReason(LoadResult result) {
             break;
     }
     return "it could not be read";
+}
+
+// A link found in the program folder (which may have come in a stranger's archive) that
+// leads to a file out of it. A link to nothing is left to the open, which says so.
+bool LinksOutOfFolder(const std::string& path, const std::string& folder) {
+    return platform::IsSymbolicLink(path) && !platform::RealPath(path).empty() &&
+           !platform::LeadsInsideFolder(path, platform::RealPath(folder));
 }
 
 }  // namespace
@@ -96,6 +104,11 @@ void LoadStartupQuiz(const QuizStartup& startup, QuizReader& quiz) {
     if (!startup.arguments.empty()) {
         quizPath = startup.arguments.front();
     } else if (!FindQuizFile(programFolder, quizPath)) {
+        return;
+    } else if (LinksOutOfFolder(quizPath, programFolder)) {
+        // A file named on the command line is the user's own choice; this one is not.
+        ReportUnreadable(quizPath,
+                         "a link to a file outside the program folder, which is not followed");
         return;
     }
 

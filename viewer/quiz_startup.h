@@ -32,8 +32,9 @@ void FallBackFromUnknownCodePage();
 
 // Loads into `quiz` the quiz of the first argument, or else of FindQuizFile, after the
 // fall-back above. A file that cannot be read, anything that is not a regular file (looked
-// at before it is opened, so a named pipe never blocks) and a file that is refused leave
-// the drill empty and are reported on standard error. A password is looked up in the
+// at before it is opened, so a named pipe never blocks), a link found in the program folder
+// that leads out of it (a link given as the argument is followed) and a file that is
+// refused leave the drill empty and are reported on standard error. A password is looked up in the
 // remembered-passwords file beside the program and in the user's own, which
 // XDG_STATE_HOME or HOME place (see RememberedPasswordsFilesFor).
 void LoadStartupQuiz(const QuizStartup& startup, QuizReader& quiz);

@@ -88,6 +88,12 @@ void CheckObserver::OnEntryLeftOut(const platform::DirectoryEntry& entry, LeftOu
                 Number(kPathBytes - 1) + ": the file is left out");
         return;
     }
+    if (reason == LeftOutReason::kLinkOutOfFolder) {
+        Add(entry.name, 1,
+            "link to a file outside the folder: the builder follows no link out of the quiz "
+            "folder, and the file is left out");
+        return;
+    }
     if (beyondSourceTable_++ == 0)
         firstBeyondSourceTable_ = entry.name;
 }

@@ -53,6 +53,12 @@ std::string LimitsSentence(const MergeLimits& limits) {
         clauses.push_back(Files(limits.filesUnreadable) + " that could not be read left out" +
                           LeftOutNames(limits, LeftOutReason::kUnreadable));
     }
+    if (limits.linksOutOfFolder > 0) {
+        clauses.push_back(CountOf(static_cast<std::size_t>(limits.linksOutOfFolder),
+                                  "link to a file outside the folder",
+                                  "links to files outside the folder") +
+                          " left out" + LeftOutNames(limits, LeftOutReason::kLinkOutOfFolder));
+    }
     if (limits.cardLimitReached) {
         clauses.push_back("the cards stop at " + std::to_string(kMaxCards) +
                           ", the rest were left out");

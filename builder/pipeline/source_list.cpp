@@ -10,6 +10,7 @@
 #include "builder/pipeline/source_folder.h"
 #include "builder/render/merged_quiz.h"
 #include "core/quiz_file_name.h"
+#include "platform/folder_bounds.h"
 
 namespace {
 
@@ -49,18 +50,38 @@ SourceList CollectSources(std::string_view startDirectory, std::string_view fold
     }
     sources.state = SourceList::Folder::kListed;
     const std::string mergedQuiz = MergedQuizFileName(sources.outputName);
+    // Resolved at the first link: most folders hold none.
+    std::string realFolder;
+    bool realFolderResolved = false;
+    // A file left out by name: counted, named after "Created." and told to the observer.
+    const auto leaveOut = [&sources, observer](const platform::DirectoryEntry& entry,
+                                               LeftOutReason reason, int& count) {
+        ++count;
+        sources.limits.filesLeftOut.push_back({reason, entry.name});
+        if (observer != nullptr)
+            observer->OnEntryLeftOut(entry, reason);
+    };
     int counted = 0;
     for (const platform::DirectoryEntry& entry : entries) {
         if (entry.path.size() >= kPathBytes) {
-            ++sources.limits.pathsTooLong;
-            sources.limits.filesLeftOut.push_back({LeftOutReason::kPathTooLong, entry.name});
-            if (observer != nullptr)
-                observer->OnEntryLeftOut(entry, LeftOutReason::kPathTooLong);
+            leaveOut(entry, LeftOutReason::kPathTooLong, sources.limits.pathsTooLong);
             continue;
         }
         // A directory named like a quiz file, or a link to nothing, holds no cards.
         if (!IsRegularFile(entry.path))
             continue;
+        // Quiz folders come from strangers: a link to ~/.ssh/id_rsa named like a quiz file
+        // would put the key on the cards. A link is read only when it ends inside the folder.
+        if (platform::IsSymbolicLink(entry.path)) {
+            if (!realFolderResolved) {
+                realFolder = platform::RealPath(sources.folder);
+                realFolderResolved = true;
+            }
+            if (!platform::LeadsInsideFolder(entry.path, realFolder)) {
+                leaveOut(entry, LeftOutReason::kLinkOutOfFolder, sources.limits.linksOutOfFolder);
+                continue;
+            }
+        }
         // The merged quiz file is rewritten by the create, and one that cannot be read is
         // left out with a word: neither takes a place that a quiz file could have.
         const bool counts = entry.name != mergedQuiz && access(entry.path.c_str(), R_OK) == 0;

@@ -25,9 +25,10 @@ struct SourceList {
     std::string outputName;  // UTF-8: every output is named after it
     Folder state = Folder::kMissing;
     std::string failure;
-    // The quiz files the merge reads, in listing order: regular files (or links to them)
-    // only. The merged quiz file of an earlier create is among them but takes no place of
-    // the kMaxSources: the next create of an unchanged folder reads the same files.
+    // The quiz files the merge reads, in listing order: regular files, and links that end
+    // at a regular file inside the folder (a link out of it is left out, never read). The
+    // merged quiz file of an earlier create is among them but takes no place of the
+    // kMaxSources: the next create of an unchanged folder reads the same files.
     std::vector<std::string> paths;
     MergeLimits limits;  // what the listing left out
 };

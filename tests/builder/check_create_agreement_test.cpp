@@ -153,7 +153,26 @@ struct Row {
     std::string createSays;    // the create's one line, standard output or error
     std::string outputName;    // written outputs expected under this name; empty: nothing written
     bool createTwice = false;  // a second create of the unchanged folder must say the same
+    std::string secret;        // the text of a file outside, which no output may hold
 };
+
+// What the check and the create said, and every file the create wrote, do not hold `secret`.
+void ExpectNowhere(const std::string& secret, const std::vector<std::string>& said,
+                   const std::string& folder) {
+    for (const std::string& text : said)
+        EXPECT_EQ(text.find(secret), std::string::npos) << text;
+    for (const std::string& file : FilesBelow(folder)) {
+        if (std::filesystem::is_symlink(folder + "/" + file))
+            continue;
+        EXPECT_EQ(ReadBytes(folder + "/" + file).find(secret), std::string::npos) << file;
+    }
+    // The merged quiz file is scrambled: its cards are read back.
+    const LoadedQuizFile merged = LoadQuizFileAt(folder + "/e_set.sqa");
+    for (const Card& card : merged.cards) {
+        EXPECT_EQ(card.question.find(secret), std::string::npos) << card;
+        EXPECT_EQ(card.answer.find(secret), std::string::npos) << card;
+    }
+}
 
 TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatItAccepts) {
     const std::string alien = QuizText("QA  alien", "", {"caf\xE9", "coffee"});
@@ -179,6 +198,25 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
         EXPECT_EQ(chmod(root.c_str(), 0755), 0);
         return FolderWithOneQuiz(root, "set");
     };
+    // "set" of one quiz file, a user's private key beside it, and set/link.sqa leading to
+    // `target`: a file inside (b.txt), a link inside to it (hop) or the key.
+    const std::string key = "PRIVATE KEY LINE";
+    const auto withLink = [key](const std::string& target, bool alone) {
+        return [key, target, alone](const std::string& root) {
+            const Place place = FolderWithOneQuiz(root, "set");
+            if (alone)
+                std::filesystem::remove(place.folder + "/a.sqa");
+            MakeFolders(root + "/home/.ssh");
+            WriteBytes(root + "/home/.ssh/id_rsa", QuizText("QAU key", "", {key, key + " 2"}));
+            WriteBytes(place.folder + "/b.txt", PlainQuiz("b"));
+            EXPECT_EQ(symlink("b.txt", (place.folder + "/hop").c_str()), 0);
+            EXPECT_EQ(symlink(target.c_str(), (place.folder + "/link.sqa").c_str()), 0);
+            return place;
+        };
+    };
+    const std::string linkOut =
+        "/set/link.sqa:1: link to a file outside the folder: the builder follows no link out "
+        "of the quiz folder, and the file is left out\n";
     const std::string unknownPage =
         "SQA_CODEPAGE is set to \"no-such-page\", a code page that this system does not know.";
 
@@ -497,6 +535,43 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
          "Created.",
          "set",
          false},
+        // Quiz files: no link followed out of the quiz folder.
+        {"a link to a file inside the folder",
+         withLink("b.txt", false),
+         {},
+         kExitOk,
+         "2 files, 2 cards, 0 findings\n",
+         kExitOk,
+         "Created.",
+         "set"},
+        {"a link to a link inside the folder",
+         withLink("hop", false),
+         {},
+         kExitOk,
+         "2 files, 2 cards, 0 findings\n",
+         kExitOk,
+         "Created.",
+         "set"},
+        {"a link to a file outside the folder",
+         withLink("../home/.ssh/id_rsa", false),
+         {},
+         kExitFound,
+         linkOut,
+         kExitOk,
+         "Created. Limits reached: 1 link to a file outside the folder left out (link.sqa).\n",
+         "set",
+         false,
+         key},
+        {"a folder of nothing but a link to a file outside",
+         withLink("../home/.ssh/id_rsa", true),
+         {},
+         kExitFound,
+         linkOut,
+         kExitFound,
+         "Not found. Limits reached: 1 link to a file outside the folder left out (link.sqa).\n",
+         "",
+         false,
+         key},
         // As a user whom permission bits stop.
         {"a folder the user cannot write",
          [reachable](const std::string& root) {
@@ -584,6 +659,9 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
                     EXPECT_EQ(run.exitStatus, kExitOk)
                         << "the check passed a folder the create refused";
                 }
+                if (!row.secret.empty())
+                    ExpectNowhere(row.secret, {check.out, check.err, run.out, run.err},
+                                  place.folder);
             }
 
             if (row.outputName.empty()) {

@@ -149,6 +149,65 @@ TEST_F(SourceMergeTest, ADirectoryOrADanglingLinkNamedLikeAQuizFileIsNoQuizFile)
     EXPECT_FALSE(limits.any());
 }
 
+// Quiz folders come from strangers: a link named like a quiz file is read only when, at the
+// end of every link, it leads to a file inside the folder, whichever name the folder is
+// given by.
+TEST_F(SourceMergeTest, ALinkIsReadOnlyWhenItEndsAtAFileInsideTheFolder) {
+    const std::string root = folder.path();
+    const std::string inside = QuizText("QA  in", "", {"q inside", "a inside"});
+    const std::string secret = QuizText("QA  secret", "", {"q secret", "a secret"});
+    MakeFolders(root + "/set/inner");
+    MakeFolders(root + "/set2");
+    WriteBytes(root + "/set/b.txt", inside);
+    WriteBytes(root + "/set/inner/c.txt", inside);
+    WriteBytes(root + "/secret.txt", secret);
+    WriteBytes(root + "/set2/d.txt", secret);
+    ASSERT_EQ(symlink("b.txt", (root + "/set/hop").c_str()), 0);
+    ASSERT_EQ(symlink("../secret.txt", (root + "/set/out").c_str()), 0);
+    ASSERT_EQ(symlink("set", (root + "/alias").c_str()), 0);
+
+    const struct {
+        const char* name;
+        std::string target;  // of set/link.sqa
+        bool read;
+    } rows[] = {
+        {"a file beside it", "b.txt", true},
+        {"a link beside it to a file beside it", "hop", true},
+        {"a file in a folder inside", "inner/c.txt", true},
+        {"out of the folder and back in", "../set/b.txt", true},
+        {"an absolute path inside", root + "/set/b.txt", true},
+        {"the folder's other name", root + "/alias/b.txt", true},
+        {"a file outside", "../secret.txt", false},
+        {"an absolute path outside", root + "/secret.txt", false},
+        {"a link inside that leads outside", "out", false},
+        {"a folder whose name starts with the folder's", "../set2/d.txt", false},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(symlink(row.target.c_str(), (root + "/set/link.sqa").c_str()), 0);
+        for (const char* folderName : {"set", "alias"}) {
+            SCOPED_TRACE(std::string(row.name) + ", folder " + folderName);
+            ClearCardStore(cards);
+            const SourceList listed = CollectSources(root, folderName);
+            const MergeLimits limits = MergeSources(listed, cards);
+            const std::string link = root + "/" + folderName + "/link.sqa";
+            if (row.read) {
+                EXPECT_EQ(listed.paths, std::vector<std::string>{link});
+                EXPECT_FALSE(limits.any());
+                ASSERT_EQ(cards.count, 1);
+                EXPECT_STREQ(cards.questions[0], "q inside");
+            } else {
+                EXPECT_TRUE(listed.paths.empty());
+                EXPECT_EQ(limits.linksOutOfFolder, 1);
+                ASSERT_EQ(limits.filesLeftOut.size(), 1u);
+                EXPECT_EQ(limits.filesLeftOut[0].reason, LeftOutReason::kLinkOutOfFolder);
+                EXPECT_EQ(limits.filesLeftOut[0].name, "link.sqa");
+                EXPECT_EQ(cards.count, 0);
+            }
+        }
+        ASSERT_EQ(unlink((root + "/set/link.sqa").c_str()), 0);
+    }
+}
+
 TEST_F(SourceMergeTest, AFolderWithoutQuizFilesListsNothing) {
     WriteBytes(folder / "notes.txt", "QA  x\n\nq\na\n");
     WriteBytes(folder / "sqa", "QA  x\n\nq\na\n");
@@ -250,8 +309,9 @@ TEST_F(SourceMergeTest, EntriesBeyondTheSourceTableAreCountedNotWritten) {
     EXPECT_EQ(sources.paths.back(), folder / "s0999.sqa");
 }
 
-// The merged quiz file of an earlier create, a folder or a link to nothing named like a
-// quiz file never take a place that one of the kMaxSources quiz files could have.
+// The merged quiz file of an earlier create, a folder, a link to nothing or a link out of
+// the folder named like a quiz file never take a place that one of the kMaxSources quiz
+// files could have.
 TEST_F(SourceMergeTest, OnlyQuizFilesTheMergeReadsCountAgainstTheSourceTable) {
     for (int i = 0; i < kMaxSources; ++i) {
         char name[32];
@@ -262,8 +322,12 @@ TEST_F(SourceMergeTest, OnlyQuizFilesTheMergeReadsCountAgainstTheSourceTable) {
     WriteBytes(folder / merged, "QA* earlier\nxx\n");
     MakeFolders(folder / "a_folder.sqa");
     ASSERT_EQ(symlink("nowhere", (folder / "b_dangling.sqa").c_str()), 0);
+    ScratchFolder outside;
+    WriteBytes(outside / "x.sqa", "QA  x\n\nq\na\n");
+    ASSERT_EQ(symlink((outside / "x.sqa").c_str(), (folder / "c_outside.sqa").c_str()), 0);
     const MergeLimits limits = CollectAndMerge();
     EXPECT_EQ(limits.entriesBeyondTable, 0);
+    EXPECT_EQ(limits.linksOutOfFolder, 1);
     EXPECT_EQ(cards.count, kMaxSources);
     EXPECT_EQ(sources.paths.size(), static_cast<std::size_t>(kMaxSources + 1));
     EXPECT_EQ(sources.paths.back(), folder / "s0999.sqa");

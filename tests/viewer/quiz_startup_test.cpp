@@ -142,6 +142,51 @@ TEST_F(StartupTest, AnythingButARegularFileIsUnreadableWithoutWaiting) {
     ::alarm(0);
 }
 
+// The quiz file found in the program folder, which may have come in a stranger's archive,
+// is read only when it lies in that folder at the end of every link; a file that the user
+// names is the user's own choice.
+TEST_F(StartupTest, ALinkFoundInTheProgramFolderIsFollowedOnlyInsideIt) {
+    ScratchFolder outside;
+    WriteBytes(outside / "id_rsa", QuizWithTitle("outside"));
+    WriteBytes(programFolder / "inside.txt", QuizWithTitle("inside"));
+    ASSERT_EQ(::symlink("inside.txt", (programFolder / "hop").c_str()), 0);
+    const struct {
+        const char* name;
+        std::string target;  // of the link a.sqa
+        bool byArgument;
+        const char* title;  // empty: nothing loaded, and the reason told
+    } rows[] = {
+        {"a link found, to a file inside", "inside.txt", false, "inside"},
+        {"a link found, to a link inside", "hop", false, "inside"},
+        {"a link found, to a file outside", outside / "id_rsa", false, ""},
+        {"a link found, out and back in",
+         "../" + std::filesystem::path(programFolder.path()).filename().string() + "/inside.txt",
+         false, "inside"},
+        {"a link given, to a file outside", outside / "id_rsa", true, "outside"},
+    };
+    const std::string link = programFolder / "a.sqa";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(::symlink(row.target.c_str(), link.c_str()), 0);
+        quiz->title[0] = '\0';
+        quiz->cards.count = 0;
+        startup.arguments =
+            row.byArgument ? std::vector<std::string>{link} : std::vector<std::string>{};
+        const std::string errors = LoadAndCaptureErrors();
+        EXPECT_STREQ(quiz->title, row.title);
+        if (*row.title == '\0') {
+            EXPECT_EQ(errors, "Mirvo: quiz file \"" + link +
+                                  "\" not loaded: a link to a file outside the program folder, "
+                                  "which is not followed\n");
+            EXPECT_EQ(quiz->cards.count, 0);
+        } else {
+            EXPECT_EQ(errors, "");
+            EXPECT_EQ(quiz->cards.count, 1);
+        }
+        ASSERT_EQ(::unlink(link.c_str()), 0);
+    }
+}
+
 // A code page this system does not know would empty every non-ASCII text: the locale's
 // code page takes its place, and one line says so.
 TEST_F(StartupTest, AnUnknownCodePageGivesWayToTheLocales) {
