@@ -23,6 +23,15 @@ bool MayAccess(int parent, const char* name, int access) {
            errno == ENOENT;
 }
 
+// Whether the entry is this process's own and its owner's bits allow `access` (an access
+// list cannot narrow what the owner may do): asking the kernel about each of thousands of
+// pages costs a repeated create a good part of its time.
+bool OwnerBitsAllow(const struct stat& status, int access) {
+    const mode_t wanted = ((access & R_OK) ? S_IRUSR : 0) | ((access & W_OK) ? S_IWUSR : 0) |
+                          ((access & X_OK) ? S_IXUSR : 0);
+    return status.st_uid == geteuid() && (status.st_mode & wanted) == wanted;
+}
+
 // Why a create cannot take over `entry` (in the open folder `parent` under `name`), or "".
 std::string EntryRefusal(int parent, const char* name, const TreeEntry& entry,
                          const std::string& treePath) {
@@ -34,7 +43,7 @@ std::string EntryRefusal(int parent, const char* name, const TreeEntry& entry,
         return CannotMessage("keep", shown, "it is not a file, a folder or a link");
     // A file of the author's is read when no second name can be made; a folder is listed.
     const int access = type == S_IFDIR ? (R_OK | X_OK) : type == S_IFREG ? R_OK : 0;
-    if (access != 0 && !MayAccess(parent, name, access))
+    if (access != 0 && !OwnerBitsAllow(entry.status, access) && !MayAccess(parent, name, access))
         return CannotMessage("read", shown, std::strerror(errno));
     // A folder is emptied once the new tree stands: its owner may open it up to do so.
     if (type == S_IFDIR && entry.status.st_uid != geteuid() && !MayAccess(parent, name, W_OK))

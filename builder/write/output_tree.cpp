@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -105,6 +106,7 @@ class FreshTree {
                                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
             const struct stat* earlier = Earlier(file.name);
             if (!out || (earlier != nullptr && S_ISREG(earlier->st_mode) &&
+                         !LikeANewFile(out.get(), *earlier) &&
                          !TakeModeAndOwner(out.get(), *earlier, calls_)))
                 return Failure("write", file.name);
             if (!WriteAll(out.get(), file.bytes, calls_) || out.Close() != 0)
@@ -152,6 +154,23 @@ class FreshTree {
     }
 
   private:
+    // Whether a page that replaces `earlier` already has its mode, owner and group as
+    // created: a repeated create of pages the author left alone changes nothing, and the
+    // thousands of changes it would make each cost a journal entry. The new files' mode
+    // is learnt from the first one.
+    bool LikeANewFile(int descriptor, const struct stat& earlier) {
+        if (!createdMode_) {
+            struct stat created {};
+            if (fstat(descriptor, &created) != 0)
+                return false;
+            createdMode_ = created.st_mode & 07777;
+            createdOwner_ = created.st_uid;
+            createdGroup_ = created.st_gid;
+        }
+        return (earlier.st_mode & 07777) == *createdMode_ && earlier.st_uid == createdOwner_ &&
+               earlier.st_gid == createdGroup_;
+    }
+
     const struct stat* Earlier(const std::string& path) const {
         const auto found = earlier_.find(path);
         return found == earlier_.end() ? nullptr : found->second;
@@ -170,6 +189,9 @@ class FreshTree {
     int fresh_;
     std::string treePath_;
     const SystemCalls& calls_;
+    std::optional<mode_t> createdMode_;
+    uid_t createdOwner_ = 0;
+    gid_t createdGroup_ = 0;
     std::unordered_map<std::string, const struct stat*> earlier_;
     std::unordered_set<std::string> folders_;
 };
