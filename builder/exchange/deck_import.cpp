@@ -35,8 +35,8 @@ ImportResult Refused(std::string reason) {
     return {false, std::move(reason) + " Nothing was written."};
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
-    struct stat status {};
+// Whether `path` is a regular file that can be looked at (with its status), else why not.
+bool LookAtRegularFile(const std::string& path, struct stat& status, std::string& reason) {
     if (stat(path.c_str(), &status) != 0) {
         reason = CannotMessage("read", path, std::strerror(errno));
         return false;
@@ -45,6 +45,13 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
         reason = CannotMessage("read", path, "not a regular file");
         return false;
     }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
+    struct stat status {};
+    if (!LookAtRegularFile(path, status, reason))
+        return false;
     if (static_cast<std::uint64_t>(status.st_size) > kMaxDeckFileBytes) {
         reason = CannotMessage(
             "read", path,
@@ -97,14 +104,8 @@ bool HasPackageExtension(const std::string& name) {
 // The first bytes of a regular file, to tell a package from text.
 bool ReadFirstBytes(const std::string& path, std::string& bytes, std::string& reason) {
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0) {
-        reason = CannotMessage("read", path, std::strerror(errno));
+    if (!LookAtRegularFile(path, status, reason))
         return false;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        reason = CannotMessage("read", path, "not a regular file");
-        return false;
-    }
     std::ifstream file(path, std::ios::binary);
     char head[4] = {};
     file.read(head, sizeof head);
