@@ -12,6 +12,24 @@
 #include "builder/render/merged_quiz.h"
 #include "builder/write/file_output.h"
 
+namespace {
+
+// The three files that the second thread makes.
+struct LaterFiles {
+    LaterBytes mergedQuiz;
+    LaterBytes page;
+    LaterBytes book;
+};
+
+// One file of `files`, for the write stage to wait for on its own. Run where it is waited
+// for, so that it also runs the making itself when no second thread could be had.
+std::shared_future<LaterBytes> OneOf(const std::shared_future<LaterFiles>& files,
+                                     LaterBytes LaterFiles::*file) {
+    return std::async(std::launch::deferred, [files, file] { return files.get().*file; }).share();
+}
+
+}  // namespace
+
 WriteStatus RenderOutputs(const CardStore& cards, const OutputPlan& plan, OutputSet& outputs) {
     auto model = std::make_shared<const BookModel>(MakeBookModel(cards, plan.outputName));
     outputs = {};
@@ -19,28 +37,24 @@ WriteStatus RenderOutputs(const CardStore& cards, const OutputPlan& plan, Output
     // the three files meanwhile, the packaged book's compression the largest part. Their
     // bytes do not depend on the timing. The thread reads the model and the card store,
     // which outlive the output set.
-    std::promise<LaterBytes> mergedQuiz;
-    std::promise<LaterBytes> page;
-    outputs.files.push_back(
-        {MergedQuizFileName(plan.outputName), {}, mergedQuiz.get_future().share()});
-    outputs.files.push_back({plan.outputName + ".html", {}, page.get_future().share()});
     const std::string bookName = plan.outputName + ".epub";
-    std::shared_future<LaterBytes> book =
-        std::async(std::launch::async | std::launch::deferred, [model, &cards, plan, bookName,
-                                                                mergedQuiz = std::move(mergedQuiz),
-                                                                page = std::move(page)]() mutable {
-            mergedQuiz.set_value({{}, MergedQuizBytes(cards, plan.outputName, plan.passwordLine)});
-            page.set_value({{}, BrowserPage(*model)});
-            LaterBytes made;
+    const std::shared_future<LaterFiles> files =
+        std::async(std::launch::async | std::launch::deferred, [model, &cards, plan, bookName] {
+            LaterFiles made;
+            made.mergedQuiz.bytes = MergedQuizBytes(cards, plan.outputName, plan.passwordLine);
+            made.page.bytes = BrowserPage(*model);
             std::string reason;
-            made.bytes = EpubPackage(*model, plan.book, reason);
-            if (made.bytes.empty()) {
-                made.status = WriteStatus::Failure(
+            made.book.bytes = EpubPackage(*model, plan.book, reason);
+            if (made.book.bytes.empty()) {
+                made.book.status = WriteStatus::Failure(
                     CannotMessage("write", JoinPath(plan.folder, bookName), reason));
             }
             return made;
         }).share();
-    outputs.files.push_back({bookName, {}, std::move(book)});
+    outputs.files.push_back(
+        {MergedQuizFileName(plan.outputName), {}, OneOf(files, &LaterFiles::mergedQuiz)});
+    outputs.files.push_back({plan.outputName + ".html", {}, OneOf(files, &LaterFiles::page)});
+    outputs.files.push_back({bookName, {}, OneOf(files, &LaterFiles::book)});
     outputs.tree = EpubTree(*model);
     return WriteStatus::Success();
 }
