@@ -7,9 +7,13 @@
 # included), a hang or a broken property fails the run, and the failing input is printed
 # as hex. New inputs go to a scratch folder that is removed afterwards: the seed folders
 # stay as they are.
+# SQA_FUZZ_SEED (default 1) fixes libFuzzer's random seed, so that the test command tries
+# the same inputs on every machine and a finding there is one here too; set it to 0 for a
+# new seed each run, as an exploring run wants.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
+seed="${SQA_FUZZ_SEED:-1}"
 shift || true
 wanted=("$@")
 
@@ -42,7 +46,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$work/corpus" "$work/found"
   echo "== fuzzing $target for ${seconds}s from ${seeds_of[$target]}"
   status=0
-  "build-fuzz/tests/fuzz/$target" -max_total_time="$seconds" -timeout=30 -max_len=200000 \
+  "build-fuzz/tests/fuzz/$target" -seed="$seed" -max_total_time="$seconds" -timeout=30 -max_len=200000 \
     -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$work/found/" \
     "$work/corpus" "${seeds_of[$target]}" 2>&1 | tee "$work/log" || status=$?
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)"

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto quiz = std::make_unique<QuizReader>();
     const CardStore& cards = quiz->cards;
 
+    // The loader decodes the header of the file as it lies on disk. Unscrambling leaves it
+    // in place only when a line feed ends it, so it is read here before the load.
+    QuizStart start;
+    quiz->file.length = std::min(bytes.size(), kMaxQuizFileBytes);
+    std::memcpy(quiz->file.bytes, bytes.data(), quiz->file.length);
+    quiz->file.bytes[quiz->file.length] = '\0';
+    quiz->file.bytes[quiz->file.length + 1] = '\0';
+    ReadQuizStart(quiz->file, start);
+
     std::FILE* file = OpenInMemory(bytes);
     if (file == nullptr)
         return 0;
@@ -70,9 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (cards.count < 0 || cards.count > kMaxCards)
         __builtin_trap();
     // Converted ANSI texts and repaired "U" texts are valid UTF-8; only a scrambled file
-    // is taken as it is. Unscrambling leaves the header line where it was.
-    QuizStart start;
-    ReadQuizStart(quiz->file, start);
+    // is taken as it is.
     const bool mustBeValid = start.header.conversion != LineConversion::kNone;
     Utf8ToDisplay(quiz->title);
     for (int i = 0; i < cards.count; ++i) {
