@@ -10,6 +10,10 @@ enum class LeftOutReason {
     kTooLarge,           // longer than a quiz file may be
     kUnreadable,         // a regular file that could not be read
     kLinkOutOfFolder,    // a link to a file outside the folder, or one that cannot be resolved
+    // Named like a quiz file, but a folder, a named pipe, a device, a socket or a link to
+    // none of these or to nothing: it holds no cards. Told by the check only, since the
+    // create passes over it without a word.
+    kNotAFile,
 };
 
 struct LeftOutFile {

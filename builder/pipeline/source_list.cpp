@@ -67,9 +67,13 @@ SourceList CollectSources(std::string_view startDirectory, std::string_view fold
             leaveOut(entry, LeftOutReason::kPathTooLong, sources.limits.pathsTooLong);
             continue;
         }
-        // A directory named like a quiz file, or a link to nothing, holds no cards.
-        if (!IsRegularFile(entry.path))
+        // A directory named like a quiz file, or a link to nothing, holds no cards. Anything
+        // but a file in the merged quiz file's place is a refusal of the plan instead.
+        if (!IsRegularFile(entry.path)) {
+            if (observer != nullptr && entry.name != mergedQuiz)
+                observer->OnEntryLeftOut(entry, LeftOutReason::kNotAFile);
             continue;
+        }
         // Quiz folders come from strangers: a link to ~/.ssh/id_rsa named like a quiz file
         // would put the key on the cards. A link is read only when it ends inside the folder.
         if (platform::IsSymbolicLink(entry.path)) {

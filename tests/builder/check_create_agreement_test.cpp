@@ -562,6 +562,30 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
          "set",
          false,
          key},
+        // Named like a quiz file but holding no cards: the create passes over it, the check
+        // tells the author.
+        {"a named pipe named like a quiz file",
+         [](const std::string& root) {
+             const Place place = FolderWithOneQuiz(root, "set");
+             EXPECT_EQ(mkfifo((place.folder + "/pipe.sqa").c_str(), 0644), 0);
+             return place;
+         },
+         {},
+         kExitFound,
+         "/set/pipe.sqa:1: named pipe, not a file: the merge reads only files, and it is left "
+         "out\n",
+         kExitOk,
+         "Created.",
+         "set"},
+        {"a link that leads nowhere named like a quiz file",
+         withLink("gone.sqa", false),
+         {},
+         kExitFound,
+         "/set/link.sqa:1: link that leads nowhere: the merge reads only files, and it is left "
+         "out\n",
+         kExitOk,
+         "Created.",
+         "set"},
         {"a folder of nothing but a link to a file outside",
          withLink("../home/.ssh/id_rsa", true),
          {},

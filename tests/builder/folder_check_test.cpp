@@ -328,6 +328,37 @@ TEST_F(FolderCheckTest, LimitsSayWhereTheyFall) {
     }
 }
 
+// An entry named like a quiz file that holds no cards is told by what it is, so that a
+// folder unpacked from an archive does not lose a file without a word.
+TEST_F(FolderCheckTest, AnEntryNamedLikeAQuizFileThatIsNoFileIsToldByWhatItIs) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string& entry)> make;
+        const char* says;
+    } cases[] = {
+        {"folder", [](const std::string& entry) { MakeFolders(entry); }, "folder, not a file"},
+        {"link to a folder",
+         [](const std::string& entry) {
+             MakeFolders(entry + ".d");
+             std::filesystem::create_symlink(entry + ".d", entry);
+         },
+         "link to a folder, not to a file"},
+        {"link to a device",
+         [](const std::string& entry) { std::filesystem::create_symlink("/dev/null", entry); },
+         "link to a device, not to a file"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string folder = FolderWith("a.sqa", "QAU a\n\nq\na\n", row.name);
+        row.make(folder + "/b.sqa");
+        const FolderCheck check = Check(folder);
+        ExpectFindings(
+            check, {{"b.sqa", 1,
+                     std::string(row.says) + ": the merge reads only files, and it is left out"}});
+        EXPECT_EQ(check.cards, 1);
+    }
+}
+
 // A path fills its row of the source table with its NUL: 1023 bytes is the longest kept.
 TEST_F(FolderCheckTest, APathTooLongIsLeftOut) {
     const struct {
