@@ -17,30 +17,17 @@
 
 namespace {
 
-// What a kind of entry other than a file is called in a finding.
-std::string_view EntryKindName(mode_t mode) {
-    if (S_ISDIR(mode))
-        return "folder";
-    if (S_ISFIFO(mode))
-        return "named pipe";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "device";
-    if (S_ISSOCK(mode))
-        return "socket";
-    return "special entry";
-}
-
 // What an entry named like a quiz file is when it is no file, as the author would say.
 std::string NotAFileText(const std::string& path) {
     struct stat entry {};
     if (lstat(path.c_str(), &entry) != 0)
-        return "entry that cannot be looked at";
+        return "an entry that cannot be looked at";
     if (!S_ISLNK(entry.st_mode))
         return std::string(EntryKindName(entry.st_mode)) + ", not a file";
     struct stat target {};
     if (stat(path.c_str(), &target) != 0)
-        return "link that leads nowhere";
-    return "link to a " + std::string(EntryKindName(target.st_mode)) + ", not to a file";
+        return "a link that leads nowhere";
+    return std::string("a link to ") + EntryKindName(target.st_mode) + ", not to a file";
 }
 
 std::string Number(std::size_t value) {

@@ -1,5 +1,7 @@
 #include "builder/common/message_text.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "core/text_convert.h"
@@ -51,4 +53,22 @@ std::string QuotedExcerpt(std::string_view text) {
     constexpr std::size_t kShown = 40;
     const std::size_t length = Utf8PrefixLength(text, kShown);
     return "\"" + ShownName(text.substr(0, length)) + (length < text.size() ? "...\"" : "\"");
+}
+
+const char* EntryKindName(mode_t mode) {
+    switch (mode & S_IFMT) {
+        case S_IFLNK:
+            return "a link";
+        case S_IFIFO:
+            return "a named pipe";
+        case S_IFSOCK:
+            return "a socket";
+        case S_IFCHR:
+        case S_IFBLK:
+            return "a device";
+        case S_IFDIR:
+            return "a folder";
+        default:
+            return "a file";
+    }
 }

@@ -1,6 +1,8 @@
 // How the builder's messages show counts, bytes and names: one form everywhere.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -21,3 +23,7 @@ std::string QuotedExcerpt(std::string_view text);
 
 // The one shape of every file failure the builder reports: Cannot <action> "<path>": <reason>.
 std::string CannotMessage(std::string_view action, std::string_view path, std::string_view reason);
+
+// What an entry of this mode (from lstat or stat) is, as a message names it: "a folder",
+// "a link", "a named pipe", "a socket", "a device", and "a file" for anything else.
+const char* EntryKindName(mode_t mode);

@@ -18,24 +18,6 @@
 
 namespace {
 
-const char* KindOf(mode_t mode) {
-    switch (mode & S_IFMT) {
-        case S_IFLNK:
-            return "a link";
-        case S_IFIFO:
-            return "a named pipe";
-        case S_IFSOCK:
-            return "a socket";
-        case S_IFCHR:
-        case S_IFBLK:
-            return "a device";
-        case S_IFDIR:
-            return "a folder";
-        default:
-            return "a file";
-    }
-}
-
 std::string FilePlaceRefusal(const struct stat& status, const std::string& path) {
     if (S_ISREG(status.st_mode))
         return {};
@@ -45,7 +27,7 @@ std::string FilePlaceRefusal(const struct stat& status, const std::string& path)
         return CannotMessage("write", path,
                              "it is a link, and no output is written through a link");
     return CannotMessage("write", path,
-                         std::string("it is ") + KindOf(status.st_mode) + ", not a file");
+                         std::string("it is ") + EntryKindName(status.st_mode) + ", not a file");
 }
 
 std::string TreePlaceRefusal(const struct stat& status, const std::string& path) {
@@ -58,7 +40,7 @@ std::string TreePlaceRefusal(const struct stat& status, const std::string& path)
     if (S_ISREG(status.st_mode))
         return CannotMessage("make the folder", path, std::strerror(ENOTDIR));
     return CannotMessage("make the folder", path,
-                         std::string("it is ") + KindOf(status.st_mode) + ", not a folder");
+                         std::string("it is ") + EntryKindName(status.st_mode) + ", not a folder");
 }
 
 // A leftover of an unfinished create that the builder cannot have made is left alone, and
@@ -78,7 +60,8 @@ std::string LeftoverRefusal(int folder, const std::string& folderPath) {
             fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
             IsBuildersLeftover(status))
             continue;
-        return "\"" + JoinPath(folderPath, entry->d_name) + "\" is " + KindOf(status.st_mode) +
+        return "\"" + JoinPath(folderPath, entry->d_name) + "\" is " +
+               EntryKindName(status.st_mode) +
                " under the name of a create's unfinished work: the builder leaves it alone. "
                "Remove it.";
     }

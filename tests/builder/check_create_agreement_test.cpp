@@ -572,7 +572,7 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
          },
          {},
          kExitFound,
-         "/set/pipe.sqa:1: named pipe, not a file: the merge reads only files, and it is left "
+         "/set/pipe.sqa:1: a named pipe, not a file: the merge reads only files, and it is left "
          "out\n",
          kExitOk,
          "Created.",
@@ -581,7 +581,7 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
          withLink("gone.sqa", false),
          {},
          kExitFound,
-         "/set/link.sqa:1: link that leads nowhere: the merge reads only files, and it is left "
+         "/set/link.sqa:1: a link that leads nowhere: the merge reads only files, and it is left "
          "out\n",
          kExitOk,
          "Created.",

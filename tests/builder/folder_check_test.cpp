@@ -336,16 +336,16 @@ TEST_F(FolderCheckTest, AnEntryNamedLikeAQuizFileThatIsNoFileIsToldByWhatItIs) {
         std::function<void(const std::string& entry)> make;
         const char* says;
     } cases[] = {
-        {"folder", [](const std::string& entry) { MakeFolders(entry); }, "folder, not a file"},
+        {"folder", [](const std::string& entry) { MakeFolders(entry); }, "a folder, not a file"},
         {"link to a folder",
          [](const std::string& entry) {
              MakeFolders(entry + ".d");
              std::filesystem::create_symlink(entry + ".d", entry);
          },
-         "link to a folder, not to a file"},
+         "a link to a folder, not to a file"},
         {"link to a device",
          [](const std::string& entry) { std::filesystem::create_symlink("/dev/null", entry); },
-         "link to a device, not to a file"},
+         "a link to a device, not to a file"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
