@@ -72,10 +72,11 @@ void AddRefusal(const PlanRefusal& refusal, const SourceList& sources, CheckObse
 
 FolderCheck CheckFolder(const std::string& startDirectory, const std::string& folderText) {
     FolderCheck check;
-    const auto store = std::make_unique<CardStore>();
+    // The merge empties the store before it reads.
+    const auto store = std::make_unique_for_overwrite<CardStore>();
     CardStore& cards = *store;
     // The check is given no password: the plan counts the merged quiz file without one.
-    const CreateRequest request{startDirectory, folderText, ""};
+    const CreateRequest request{startDirectory, folderText, "", true};
     CheckObserver observer(cards);
     const auto [sources, plan] = RunFrontStages(request, cards, &observer);
     if (plan.refusal && (plan.refusal->kind == PlanRefusal::Kind::kUnknownCodePage ||

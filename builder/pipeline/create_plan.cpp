@@ -141,8 +141,9 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
     OutputPlan& outputs = plan.outputs;
     outputs.book.title = name;
     outputs.book.language = LanguageFromEnvironment();
-    outputs.book.identifier = BookIdentifierFromCards(cards, name);
-    if (outputs.book.identifier.empty()) {
+    if (!request.dryRun)
+        outputs.book.identifier = BookIdentifierFromCards(cards, name);
+    if (request.dryRun ? !BookIdentifierCanBeMade() : outputs.book.identifier.empty()) {
         plan.refusal = Refusal("The book's identifier cannot be made: SHA-1 is not available.");
         return plan;
     }

@@ -10,6 +10,9 @@ struct CreateRequest {
     std::string startDirectory;
     std::string folderText;    // UTF-8, as typed or given
     std::string passwordLine;  // legacy code page; empty while the password option is off
+    // A check: the plan finds every refusal of a create, but makes nothing that only the
+    // outputs hold (the book's identifier, a hash of every card).
+    bool dryRun = false;
 };
 
 // The directory the program runs in, to be taken once at its start and handed to every

@@ -78,6 +78,10 @@ std::string BookIdentifierFromCards(const CardStore& cards, std::string_view tit
     return uuid.empty() ? std::string() : "urn:uuid:" + uuid;
 }
 
+bool BookIdentifierCanBeMade() {
+    return !NameBasedUuid({}).empty();
+}
+
 bool BookTime(const std::vector<std::string>& sourcePaths, std::int64_t& seconds,
               std::string& message) {
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr) {

@@ -31,6 +31,10 @@ std::string NameBasedUuid(std::string_view name);
 // the same identifier. Empty when NameBasedUuid is.
 std::string BookIdentifierFromCards(const CardStore& cards, std::string_view title);
 
+// Whether BookIdentifierFromCards can make an identifier here (the hash it needs is there),
+// without hashing any card.
+bool BookIdentifierCanBeMade();
+
 // The book's time when no source has one: the earliest time a ZIP entry can carry.
 inline constexpr std::int64_t kBookTimeWithoutSources = 315532800;  // 1980-01-01T00:00:00Z
 // The latest time that the package document can state: its form has four digits of year.
