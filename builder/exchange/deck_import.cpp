@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "builder/common/message_text.h"
 #include "builder/common/path_name.h"
@@ -18,6 +17,7 @@
 #include "core/quiz_limits.h"
 #include "core/text_convert.h"
 #include "core/utf8_repair.h"
+#include "platform/careful_file.h"
 
 namespace {
 
@@ -48,24 +48,42 @@ bool LookAtRegularFile(const std::string& path, struct stat& status, std::string
     return true;
 }
 
+std::string TooLargeDeckReason(const std::string& path) {
+    return CannotMessage(
+        "read", path,
+        "larger than the " + std::to_string(kMaxDeckFileBytes) + " bytes a deck is read up to");
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
     struct stat status {};
     if (!LookAtRegularFile(path, status, reason))
         return false;
     if (static_cast<std::uint64_t>(status.st_size) > kMaxDeckFileBytes) {
-        reason = CannotMessage(
-            "read", path,
-            "larger than the " + std::to_string(kMaxDeckFileBytes) + " bytes a deck is read up to");
+        reason = TooLargeDeckReason(path);
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
+    std::string why;
+    const platform::OwnedFile file = platform::OpenRegularFileForReading(path, why);
     if (!file) {
+        reason = CannotMessage("read", path, why);
+        return false;
+    }
+    // Read to its end, since it may have grown since it was looked at; never past the limit.
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
+    char chunk[1 << 16];
+    for (std::size_t got = sizeof chunk; got == sizeof chunk;) {
+        got = std::fread(chunk, 1, sizeof chunk, file.get());
+        bytes.append(chunk, got);
+        if (bytes.size() > kMaxDeckFileBytes) {
+            reason = TooLargeDeckReason(path);
+            return false;
+        }
+    }
+    if (std::ferror(file.get())) {
         reason = CannotMessage("read", path, std::strerror(errno));
         return false;
     }
-    bytes = std::move(contents).str();
     return true;
 }
 
@@ -106,10 +124,14 @@ bool ReadFirstBytes(const std::string& path, std::string& bytes, std::string& re
     struct stat status {};
     if (!LookAtRegularFile(path, status, reason))
         return false;
-    std::ifstream file(path, std::ios::binary);
+    std::string why;
+    const platform::OwnedFile file = platform::OpenRegularFileForReading(path, why);
+    if (!file) {
+        reason = CannotMessage("read", path, why);
+        return false;
+    }
     char head[4] = {};
-    file.read(head, sizeof head);
-    bytes.assign(head, static_cast<std::size_t>(file.gcount()));
+    bytes.assign(head, std::fread(head, 1, sizeof head, file.get()));
     return true;
 }
 

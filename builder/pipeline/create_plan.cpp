@@ -17,6 +17,7 @@
 #include "core/line_reader.h"
 #include "core/quiz_header.h"
 #include "core/quiz_limits.h"
+#include "platform/careful_file.h"
 #include "platform/code_page.h"
 
 namespace {
@@ -60,13 +61,13 @@ bool IsPlainQuizFile(const std::string& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    std::string reason;
+    const platform::OwnedFile file = platform::OpenRegularFileForReading(path, reason);
+    if (!file)
         return true;  // it is there, and a create could not tell what it holds
     // A byte order mark, the header line and its terminator; two NULs end the text.
     char head[3 + kLineBufferBytes + 2] = {};
-    const std::size_t length = std::fread(head, 1, sizeof head - 2, file);
-    std::fclose(file);
+    const std::size_t length = std::fread(head, 1, sizeof head - 2, file.get());
     const std::size_t start = length >= 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
     char line[kLineBufferBytes] = {};
     std::size_t consumed = 0;

@@ -11,6 +11,7 @@
 #include "builder/common/path_name.h"
 #include "builder/render/merged_quiz.h"
 #include "core/line_reader.h"
+#include "platform/careful_file.h"
 #include "platform/code_page.h"
 
 namespace {
@@ -34,10 +35,13 @@ void MergeSource(const std::string& path, QuizFileBuffer& buffer, CardStore& car
     // files are quiz files.
     if (!IsRegularFile(path))
         return;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // The open looks again: an entry swapped for a named pipe meanwhile makes it fail, not
+    // wait for a writer.
+    std::string reason;
+    platform::OwnedFile file = platform::OpenRegularFileForReading(path, reason);
     LoadResult read = LoadResult::kReadFailed;
-    if (file != nullptr)
-        read = ReadQuizFileIntoBuffer(file, buffer);
+    if (file)
+        read = ReadQuizFileIntoBuffer(file.release(), buffer);
     if (read != LoadResult::kLoaded) {
         const LeftOutReason reason =
             read == LoadResult::kTooLarge ? LeftOutReason::kTooLarge : LeftOutReason::kUnreadable;
