@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -86,11 +88,32 @@ bool KeepEarlierFile(int earlier, int fresh, const TreeEntry& entry, const Syste
     return false;
 }
 
+// Whether the file open at `descriptor` holds exactly `bytes`, read only from what the
+// page cache holds: a page that would have to come from the disk is written anew instead,
+// which is never slower.
+bool HoldsCachedBytes(int descriptor, std::string_view bytes, std::string& buffer) {
+    buffer.resize(bytes.size() + 1);  // one byte more tells a longer file
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        iovec part{buffer.data() + got, buffer.size() - got};
+        const ssize_t step = preadv2(descriptor, &part, 1, static_cast<off_t>(got), RWF_NOWAIT);
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step < 0)
+            return false;
+        if (step == 0)
+            break;
+        got += static_cast<std::size_t>(step);
+    }
+    return got == bytes.size() && std::memcmp(buffer.data(), bytes.data(), got) == 0;
+}
+
 class FreshTree {
   public:
-    FreshTree(int fresh, const std::string& treePath, const std::vector<TreeEntry>& earlier,
-              const SystemCalls& calls)
-        : fresh_(fresh), treePath_(treePath), calls_(calls) {
+    // `earlierTree`: the earlier tree's folder, or -1 when there is none.
+    FreshTree(int fresh, int earlierTree, const std::string& treePath,
+              const std::vector<TreeEntry>& earlier, const SystemCalls& calls)
+        : fresh_(fresh), earlierTree_(earlierTree), treePath_(treePath), calls_(calls) {
         for (const TreeEntry& entry : earlier)
             earlier_.emplace(entry.path, &entry.status);
     }
@@ -102,9 +125,11 @@ class FreshTree {
                 if (!MakeFolder(file.name.substr(0, slash)))
                     return Failure("make the folder", file.name.substr(0, slash));
             }
+            const struct stat* earlier = Earlier(file.name);
+            if (earlier != nullptr && KeepUnchangedFile(file, *earlier))
+                continue;
             FileDescriptor out(calls_.OpenAt(fresh_, file.name.c_str(),
                                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-            const struct stat* earlier = Earlier(file.name);
             if (!out || (earlier != nullptr && S_ISREG(earlier->st_mode) &&
                          !LikeANewFile(out.get(), *earlier) &&
                          !TakeModeAndOwner(out.get(), *earlier, calls_)))
@@ -154,6 +179,28 @@ class FreshTree {
     }
 
   private:
+    // A file that the earlier tree holds with the very bytes it is to have comes into the
+    // fresh tree as a second name of that file: a repeated create of pages the author
+    // left alone then neither makes nor removes a file for each, which was most of its
+    // time. It keeps its mode, owner and group, as a new page takes them over. Only a
+    // file of the user's own with no other name is taken, so that nothing in the tree
+    // shares its file with anything outside; whatever else is found is written anew.
+    bool KeepUnchangedFile(const OutputFile& file, const struct stat& earlier) {
+        if (earlierTree_ < 0 || !S_ISREG(earlier.st_mode) || earlier.st_nlink != 1 ||
+            earlier.st_uid != geteuid() ||
+            static_cast<std::uint64_t>(earlier.st_size) != file.bytes.size())
+            return false;
+        const FileDescriptor page(calls_.OpenAt(earlierTree_, file.name.c_str(),
+                                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+        struct stat opened {};
+        if (!page || fstat(page.get(), &opened) != 0 || opened.st_ino != earlier.st_ino ||
+            opened.st_dev != earlier.st_dev || opened.st_nlink != 1 || !S_ISREG(opened.st_mode))
+            return false;
+        if (!HoldsCachedBytes(page.get(), file.bytes, readBuffer_))
+            return false;
+        return calls_.Link(earlierTree_, file.name.c_str(), fresh_, file.name.c_str()) == 0;
+    }
+
     // Whether a page that replaces `earlier` already has its mode, owner and group as
     // created: a repeated create of pages the author left alone changes nothing, and the
     // thousands of changes it would make each cost a journal entry. The new files' mode
@@ -187,7 +234,9 @@ class FreshTree {
     }
 
     int fresh_;
+    int earlierTree_;
     std::string treePath_;
+    std::string readBuffer_;
     const SystemCalls& calls_;
     std::optional<mode_t> createdMode_;
     uid_t createdOwner_ = 0;
@@ -234,7 +283,7 @@ WriteStatus WriteFreshTree(int folder, const std::string& folderPath,
     FileDescriptor fresh(MakeFreshFolder(folder, freshName, calls));
     if (!fresh)
         return FileFailure("make the folder", treePath, errno);
-    FreshTree writer(fresh.get(), treePath, earlierEntries, calls);
+    FreshTree writer(fresh.get(), earlier ? earlier.get() : -1, treePath, earlierEntries, calls);
     WriteStatus status = writer.Write(tree);
     if (status.ok && earlier)
         status = writer.KeepAuthorsFiles(earlier.get(), earlierEntries, tree);

@@ -739,4 +739,49 @@ TEST(WriteFaultsTest, OverlappingCreatesBothEndWellAndKeepTheAuthorsFiles) {
     }
 }
 
+// A repeated create keeps each file of the tree whose bytes stay the same as the file it
+// was: no file is made and none removed for it. A page that changed, or one that has a
+// second name outside the folder, is written anew; without links, every page is.
+TEST(WriteReuseTest, ARepeatedCreateKeepsTheFilesWhoseBytesStayTheSame) {
+    const auto statusOf = [](const std::string& path) {
+        struct stat status {};
+        EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+        return status;
+    };
+    for (const FileSystemKind& kind : kFileSystems) {
+        SCOPED_TRACE(kind.name);
+        ScratchFolder source;
+        ScratchFolder outside;
+        ASSERT_TRUE(WriteOutputs(source.path(), SetOf(3, "one")).ok);
+        const std::string tree = source / "epub";
+        std::map<std::string, ino_t> before;
+        for (const std::string& file : FilesBelow(tree))
+            before[file] = statusOf(tree + "/" + file).st_ino;
+        const std::string twin = outside / "twin.html";
+        ASSERT_EQ(link((tree + "/OEBPS/set_0001.html").c_str(), twin.c_str()), 0);
+
+        OutputSet next = SetOf(3, "one");
+        for (OutputFile& file : next.tree) {
+            if (file.name == "OEBPS/set_0002.html")
+                file.bytes = "card page 2 changed";
+        }
+        FaultySystemCalls calls;
+        calls.renameFlagError = kind.renameFlagError;
+        calls.linkError = kind.linkError;
+        const WriteStatus status = WriteOutputs(source.path(), next, calls);
+        ASSERT_TRUE(status.ok) << status.message;
+        EXPECT_EQ(FilesIn(source.path()), FilesOf(next));
+        EXPECT_FALSE(HoldsLeftovers(source.path()));
+        for (const auto& [file, inode] : before) {
+            SCOPED_TRACE(file);
+            const struct stat now = statusOf(tree + "/" + file);
+            const bool rewritten = file == "OEBPS/set_0001.html" || file == "OEBPS/set_0002.html";
+            EXPECT_EQ(now.st_ino == inode, kind.linkError == 0 && !rewritten);
+            EXPECT_EQ(now.st_nlink, 1u);
+        }
+        EXPECT_EQ(ReadBytes(twin), "card page 1 one");
+        EXPECT_EQ(statusOf(twin).st_nlink, 1u);
+    }
+}
+
 }  // namespace
