@@ -1,7 +1,8 @@
 // A full create of a store at the card limit, next to the least that writing its outputs
 // costs: the same files with the same bytes, each opened, written once and closed; next to
-// copying all of them with `cp -r`; and next to copying them into a new folder and packing
-// the tree with `zip -qr`, the two jobs a create does besides rendering.
+// copying all of them with `cp -r`, over earlier copies and into a new folder; and next to
+// copying them into a new folder and packing the tree with `zip -qr`, the two jobs a create
+// does besides rendering.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -98,14 +99,15 @@ void BM_Baseline_CpROfAllOutputs(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_CpROfAllOutputs)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
-// `cp -r` of every output into a folder of its own, then `zip -qr` of the tree: the copies
-// of the run before are removed between runs, outside the time.
-void BM_Baseline_CpRIntoANewFolderAndZipR(benchmark::State& state) {
+// `cp -r` of every output into a folder of its own and, when `pack`, then `zip -qr` of the
+// tree: the copies of the run before are removed between runs, outside the time.
+void CopyIntoANewFolder(benchmark::State& state, bool pack) {
     const BenchFolders& folders = Folders();
     const std::string copies = folders.source + "-fresh-copies";
-    const std::string command = "cd '" + folders.source + "' && mkdir '" + copies +
-                                "' && cp -r epub e_limit.sqa limit.html limit.epub '" + copies +
-                                "' && zip -qr '" + copies + "/tree.zip' epub";
+    std::string command = "cd '" + folders.source + "' && mkdir '" + copies +
+                          "' && cp -r epub e_limit.sqa limit.html limit.epub '" + copies + "'";
+    if (pack)
+        command += " && zip -qr '" + copies + "/tree.zip' epub";
     const std::string removal = "rm -rf '" + copies + "'";
     for (auto _ : state) {
         state.PauseTiming();
@@ -115,6 +117,18 @@ void BM_Baseline_CpRIntoANewFolderAndZipR(benchmark::State& state) {
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("cp -r or zip -qr failed");
     }
+}
+
+void BM_Baseline_CpRIntoANewFolder(benchmark::State& state) {
+    CopyIntoANewFolder(state, false);
+}
+BENCHMARK(BM_Baseline_CpRIntoANewFolder)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+
+void BM_Baseline_CpRIntoANewFolderAndZipR(benchmark::State& state) {
+    CopyIntoANewFolder(state, true);
 }
 BENCHMARK(BM_Baseline_CpRIntoANewFolderAndZipR)
     ->Unit(benchmark::kMillisecond)
@@ -150,8 +164,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const auto create = medians_.find("BM_CreateCommandAtTheCardLimit");
         if (create == medians_.end())
             return;
-        for (const char* baseline :
-             {"BM_Baseline_CpROfAllOutputs", "BM_Baseline_CpRIntoANewFolderAndZipR"}) {
+        for (const char* baseline : {"BM_Baseline_CpROfAllOutputs", "BM_Baseline_CpRIntoANewFolder",
+                                     "BM_Baseline_CpRIntoANewFolderAndZipR"}) {
             if (const auto found = medians_.find(baseline); found != medians_.end())
                 std::printf("create / %s (medians): %.2f\n", baseline + 3,
                             create->second / found->second);
