@@ -66,6 +66,22 @@ const stored = (page) => page.evaluate(() => {
   const key = Object.keys(localStorage).find((k) => k.startsWith('zandel-study:'));
   return key ? JSON.parse(localStorage.getItem(key)) : null;
 });
+// What a page keeps in localStorage reaches the browser's own store a moment after the page
+// wrote it, and a reloaded page reads that store: on a busy machine, a reload right away
+// may start from older progress. Waits until another page of the same origin sees it.
+async function storageSettled(page) {
+  const keptText = () => {
+    const key = Object.keys(localStorage).find((k) => k.startsWith('zandel-study:'));
+    return key ? localStorage.getItem(key) : null;
+  };
+  const kept = await page.evaluate(keptText);
+  const probeFile = path.join(work, 'probe.html');
+  writeFileSync(probeFile, '<!DOCTYPE html><title>probe</title>');
+  const probe = await page.context().newPage();
+  await probe.goto(pathToFileURL(probeFile).href);
+  await probe.waitForFunction(`(${keptText})() === ${JSON.stringify(kept)}`);
+  await probe.close();
+}
 const tap = async (page, selector) => {
   const box = await page.locator(selector).boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
@@ -172,6 +188,7 @@ describe('on a phone of 390 x 844', () => {
     }
     const before = await stored(page);
     const shown = await text(page, 'question');
+    await storageSettled(page);
     await page.reload();
     await page.waitForFunction(() => document.body.dataset.ready === 'true');
     assert.equal(await text(page, 'question'), shown);
@@ -182,6 +199,7 @@ describe('on a phone of 390 x 844', () => {
     await tap(page, '#drill-section-on');
     await tap(page, '#drill-next');
     await tap(page, '#drill-qa');
+    await storageSettled(page);
     await page.reload();
     await page.waitForFunction(() => document.body.dataset.ready === 'true');
     assert.equal(await page.locator('#tab-drill').getAttribute('aria-pressed'), 'true');
