@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -739,6 +740,19 @@ TEST(WriteFaultsTest, OverlappingCreatesBothEndWellAndKeepTheAuthorsFiles) {
     }
 }
 
+// Whether the file system of `folder` answers a read from the page cache without waiting
+// for the disk (RWF_NOWAIT); where it cannot say (tmpfs), a create writes every page anew.
+bool TellsCachedReads(const std::string& folder) {
+    const std::string probe = folder + "/probe";
+    WriteBytes(probe, "probe");
+    const FileDescriptor file(open(probe.c_str(), O_RDONLY | O_CLOEXEC));
+    char byte = 0;
+    iovec part{&byte, 1};
+    const bool tells = file && preadv2(file.get(), &part, 1, 0, RWF_NOWAIT) == 1;
+    fs::remove(probe);
+    return tells;
+}
+
 // A repeated create keeps each file of the tree whose bytes stay the same as the file it
 // was: no file is made and none removed for it. A page that changed, or one that has a
 // second name outside the folder, is written anew; without links, every page is.
@@ -752,6 +766,7 @@ TEST(WriteReuseTest, ARepeatedCreateKeepsTheFilesWhoseBytesStayTheSame) {
         SCOPED_TRACE(kind.name);
         ScratchFolder source;
         ScratchFolder outside;
+        const bool keeps = kind.linkError == 0 && TellsCachedReads(source.path());
         ASSERT_TRUE(WriteOutputs(source.path(), SetOf(3, "one")).ok);
         const std::string tree = source / "epub";
         std::map<std::string, ino_t> before;
@@ -776,7 +791,7 @@ TEST(WriteReuseTest, ARepeatedCreateKeepsTheFilesWhoseBytesStayTheSame) {
             SCOPED_TRACE(file);
             const struct stat now = statusOf(tree + "/" + file);
             const bool rewritten = file == "OEBPS/set_0001.html" || file == "OEBPS/set_0002.html";
-            EXPECT_EQ(now.st_ino == inode, kind.linkError == 0 && !rewritten);
+            EXPECT_EQ(now.st_ino == inode, keeps && !rewritten);
             EXPECT_EQ(now.st_nlink, 1u);
         }
         EXPECT_EQ(ReadBytes(twin), "card page 1 one");
