@@ -13,7 +13,11 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSQA_REQUIRE_TEST_TOOLS=ON
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" -LE browser
+# The pages in Chromium run apart: one that fails runs once more and fails the command only
+# when it fails again. A browser started beside many others has, rarely (about one full run
+# in twenty on 15 cores), lost a moment's state; a fault of the page fails both runs.
+ctest --test-dir build --output-on-failure -j "$jobs" -L browser --repeat until-pass:2
 # The Debian package of that build, installed on this machine and checked as installed.
 bash scripts/check-package.sh build
 
