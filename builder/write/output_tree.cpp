@@ -88,10 +88,16 @@ bool KeepEarlierFile(int earlier, int fresh, const TreeEntry& entry, const Syste
     return false;
 }
 
+enum class CachedBytes {
+    kSame,
+    kDifferent,   // or not all in the page cache
+    kCannotTell,  // the file system answers no read that must not wait (tmpfs)
+};
+
 // Whether the file open at `descriptor` holds exactly `bytes`, read only from what the
 // page cache holds: a page that would have to come from the disk is written anew instead,
 // which is never slower.
-bool HoldsCachedBytes(int descriptor, std::string_view bytes, std::string& buffer) {
+CachedBytes CompareCachedBytes(int descriptor, std::string_view bytes, std::string& buffer) {
     buffer.resize(bytes.size() + 1);  // one byte more tells a longer file
     std::size_t got = 0;
     while (got < buffer.size()) {
@@ -100,12 +106,14 @@ bool HoldsCachedBytes(int descriptor, std::string_view bytes, std::string& buffe
         if (step < 0 && errno == EINTR)
             continue;
         if (step < 0)
-            return false;
+            return errno == EOPNOTSUPP ? CachedBytes::kCannotTell : CachedBytes::kDifferent;
         if (step == 0)
             break;
         got += static_cast<std::size_t>(step);
     }
-    return got == bytes.size() && std::memcmp(buffer.data(), bytes.data(), got) == 0;
+    return got == bytes.size() && std::memcmp(buffer.data(), bytes.data(), got) == 0
+               ? CachedBytes::kSame
+               : CachedBytes::kDifferent;
 }
 
 class FreshTree {
@@ -186,8 +194,8 @@ class FreshTree {
     // file of the user's own with no other name is taken, so that nothing in the tree
     // shares its file with anything outside; whatever else is found is written anew.
     bool KeepUnchangedFile(const OutputFile& file, const struct stat& earlier) {
-        if (earlierTree_ < 0 || !S_ISREG(earlier.st_mode) || earlier.st_nlink != 1 ||
-            earlier.st_uid != geteuid() ||
+        if (earlierTree_ < 0 || keepRefused_ || !S_ISREG(earlier.st_mode) ||
+            earlier.st_nlink != 1 || earlier.st_uid != geteuid() ||
             static_cast<std::uint64_t>(earlier.st_size) != file.bytes.size())
             return false;
         const FileDescriptor page(calls_.OpenAt(earlierTree_, file.name.c_str(),
@@ -196,9 +204,17 @@ class FreshTree {
         if (!page || fstat(page.get(), &opened) != 0 || opened.st_ino != earlier.st_ino ||
             opened.st_dev != earlier.st_dev || opened.st_nlink != 1 || !S_ISREG(opened.st_mode))
             return false;
-        if (!HoldsCachedBytes(page.get(), file.bytes, readBuffer_))
+        const CachedBytes compared = CompareCachedBytes(page.get(), file.bytes, readBuffer_);
+        // What the file system cannot do for one page it cannot do for the next.
+        if (compared == CachedBytes::kCannotTell)
+            keepRefused_ = true;
+        if (compared != CachedBytes::kSame)
             return false;
-        return calls_.Link(earlierTree_, file.name.c_str(), fresh_, file.name.c_str()) == 0;
+        if (calls_.Link(earlierTree_, file.name.c_str(), fresh_, file.name.c_str()) == 0)
+            return true;
+        if (errno == EXDEV || LinkUnsupported(errno))
+            keepRefused_ = true;
+        return false;
     }
 
     // Whether a page that replaces `earlier` already has its mode, owner and group as
@@ -237,6 +253,7 @@ class FreshTree {
     int earlierTree_;
     std::string treePath_;
     std::string readBuffer_;
+    bool keepRefused_ = false;  // the file system takes no second name or tells no cached read
     const SystemCalls& calls_;
     std::optional<mode_t> createdMode_;
     uid_t createdOwner_ = 0;

@@ -766,7 +766,8 @@ TEST(WriteReuseTest, ARepeatedCreateKeepsTheFilesWhoseBytesStayTheSame) {
         SCOPED_TRACE(kind.name);
         ScratchFolder source;
         ScratchFolder outside;
-        const bool keeps = kind.linkError == 0 && TellsCachedReads(source.path());
+        const bool tells = TellsCachedReads(source.path());
+        const bool keeps = kind.linkError == 0 && tells;
         ASSERT_TRUE(WriteOutputs(source.path(), SetOf(3, "one")).ok);
         const std::string tree = source / "epub";
         std::map<std::string, ino_t> before;
@@ -796,6 +797,15 @@ TEST(WriteReuseTest, ARepeatedCreateKeepsTheFilesWhoseBytesStayTheSame) {
         }
         EXPECT_EQ(ReadBytes(twin), "card page 1 one");
         EXPECT_EQ(statusOf(twin).st_nlink, 1u);
+        // A file system that refuses the first second name for a page of the tree is not
+        // asked for another.
+        if (kind.linkError != 0) {
+            const auto pageLinks = std::count_if(
+                calls.record().begin(), calls.record().end(), [](const RecordedCall& c) {
+                    return c.call == Call::kLink && c.name == c.to && !c.name.empty();
+                });
+            EXPECT_EQ(pageLinks, tells ? 1 : 0);
+        }
     }
 }
 
