@@ -108,6 +108,16 @@ TEST_F(DeckExchangeCliTest, ImportRefusesAndWritesNothing) {
     WriteBytes(quizzes + "/taken.sqa", "QAU mine\n\nq\na\n");
     WriteBytes(folder / "cp1252.txt", "caf\xE9\tcoffee\n");
     WriteBytes(folder / "e_vocab.txt", "q\ta\n");
+    // A deck is read up to 64 MiB: one of that size is read (and is no format), one byte
+    // more is refused for its size.
+    constexpr std::size_t kDeckLimit = 64 * 1024 * 1024;
+    WriteBytes(folder / "at-limit.txt", std::string(kDeckLimit, 'a'));
+    WriteBytes(folder / "past-limit.txt", std::string(kDeckLimit + 1, 'a'));
+    ASSERT_EQ(mkfifo((folder / "pipe.txt").c_str(), 0644), 0);
+    const std::string noFormat =
+        " is none of the formats read (Anki's notes in plain text or packages, Mnemosyne's or "
+        "Quizlet's tab-separated cards): no line holds a question and an answer with a tab "
+        "between them, and no Anki header line names a separator. Nothing was written.\n";
     const struct {
         const char* name;
         std::vector<std::string> arguments;
@@ -132,6 +142,16 @@ TEST_F(DeckExchangeCliTest, ImportRefusesAndWritesNothing) {
          {"--import", folder / "missing.txt", quizzes},
          "Cannot read \"" + folder / "missing.txt" +
              "\": No such file or directory. Nothing was written.\n"},
+        {"a deck of the size limit",
+         {"--import", folder / "at-limit.txt", quizzes},
+         "\"" + folder / "at-limit.txt" + "\"" + noFormat},
+        {"a deck one byte past the size limit",
+         {"--import", folder / "past-limit.txt", quizzes},
+         "Cannot read \"" + folder / "past-limit.txt" +
+             "\": larger than the 67108864 bytes a deck is read up to. Nothing was written.\n"},
+        {"a named pipe, which is never opened to wait for a writer",
+         {"--import", folder / "pipe.txt", quizzes},
+         "Cannot read \"" + folder / "pipe.txt" + "\": not a regular file. Nothing was written.\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
