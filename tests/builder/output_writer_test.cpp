@@ -777,9 +777,12 @@ TEST(WriteReuseTest, ARepeatedCreateKeepsTheFilesWhoseBytesStayTheSame) {
         ASSERT_EQ(link((tree + "/OEBPS/set_0001.html").c_str(), twin.c_str()), 0);
 
         OutputSet next = SetOf(3, "one");
+        // One page longer, one of the same length with other bytes.
         for (OutputFile& file : next.tree) {
             if (file.name == "OEBPS/set_0002.html")
                 file.bytes = "card page 2 changed";
+            if (file.name == "OEBPS/set_0003.html")
+                file.bytes = "card page 3 ONE";
         }
         FaultySystemCalls calls;
         calls.renameFlagError = kind.renameFlagError;
@@ -791,7 +794,8 @@ TEST(WriteReuseTest, ARepeatedCreateKeepsTheFilesWhoseBytesStayTheSame) {
         for (const auto& [file, inode] : before) {
             SCOPED_TRACE(file);
             const struct stat now = statusOf(tree + "/" + file);
-            const bool rewritten = file == "OEBPS/set_0001.html" || file == "OEBPS/set_0002.html";
+            const bool rewritten = file == "OEBPS/set_0001.html" || file == "OEBPS/set_0002.html" ||
+                                   file == "OEBPS/set_0003.html";
             EXPECT_EQ(now.st_ino == inode, keeps && !rewritten);
             EXPECT_EQ(now.st_nlink, 1u);
         }
