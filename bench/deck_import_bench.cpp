@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "builder/exchange/deck_import.h"
+#include "builder/exchange/import_command.h"
 
 namespace fs = std::filesystem;
 

@@ -18,8 +18,8 @@
 #include "builder/check/folder_check.h"
 #include "builder/common/message_text.h"
 #include "builder/create_command.h"
-#include "builder/exchange/deck_import.h"
 #include "builder/exchange/export_command.h"
+#include "builder/exchange/import_command.h"
 #include "builder/pipeline/typed_password.h"
 #include "platform/info_request.h"
 

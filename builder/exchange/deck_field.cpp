@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "builder/render/markup_scan.h"
+#include "builder/markup/markup_scan.h"
 
 namespace {
 

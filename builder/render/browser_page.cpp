@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "builder/render/card_markup.h"
-#include "builder/render/markup_escape.h"
+#include "builder/markup/card_markup.h"
+#include "builder/markup/markup_escape.h"
 
 namespace {
 

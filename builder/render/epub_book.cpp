@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "builder/render/card_markup.h"
+#include "builder/markup/card_markup.h"
+#include "builder/markup/xml_writer.h"
 #include "builder/render/card_page_labels.h"
 #include "builder/render/epub_cover.h"
-#include "builder/render/xml_writer.h"
 
 namespace {
 
@@ -330,5 +330,5 @@ std::vector<ZipEntry> EpubPackageEntries(const BookModel& model, const BookMetad
 }
 
 std::string EpubPackage(const BookModel& model, const BookMetadata& book, std::string& reason) {
-    return ZipArchive(EpubPackageEntries(model, book), book.modified, reason);
+    return ZipWriter(EpubPackageEntries(model, book), book.modified, reason);
 }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "builder/archive/zip_writer.h"
 #include "builder/render/book_metadata.h"
 #include "builder/render/book_model.h"
-#include "builder/render/zip_container.h"
 
 // Every entry of the package, "mimetype" first.
 std::vector<ZipEntry> EpubPackageEntries(const BookModel& model, const BookMetadata& book);

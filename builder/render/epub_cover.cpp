@@ -1,7 +1,7 @@
 #include "builder/render/epub_cover.h"
 
 #include "builder/common/message_text.h"
-#include "builder/render/xml_writer.h"
+#include "builder/markup/xml_writer.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "builder/render/epub_tree.h"
 
-#include "builder/render/card_markup.h"
-#include "builder/render/markup_escape.h"
+#include "builder/markup/card_markup.h"
+#include "builder/markup/markup_escape.h"
+#include "builder/markup/xml_writer.h"
 #include "builder/render/padded_number.h"
-#include "builder/render/xml_writer.h"
 
 namespace {
 

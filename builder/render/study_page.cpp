@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "builder/markup/card_markup.h"
+#include "builder/markup/markup_escape.h"
 #include "builder/render/book_metadata.h"
-#include "builder/render/card_markup.h"
-#include "builder/render/markup_escape.h"
 #include "builder/render/study_assets.h"
 #include "builder/render/study_json.h"
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "builder/markup/markup_escape.h"
 #include "builder/render/book_model.h"
 #include "builder/render/browser_page.h"
-#include "builder/render/markup_escape.h"
 #include "builder/write/output_set.h"
 #include "builder/write/output_writer.h"
 #include "core/card_store.h"

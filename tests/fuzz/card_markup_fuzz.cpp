@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "builder/render/card_markup.h"
+#include "builder/markup/card_markup.h"
 #include "core/quiz_limits.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "builder/exchange/deck_import.h"
-#include "builder/exchange/deck_package.h"
-#include "builder/exchange/deck_reader.h"
+#include "builder/exchange/anki/apkg_reader.h"
+#include "builder/exchange/import_command.h"
+#include "builder/exchange/text_deck_reader.h"
 #include "core/quiz_limits.h"
 #include "core/utf8_validation.h"
 

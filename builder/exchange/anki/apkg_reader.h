@@ -1,0 +1,39 @@
+// Anki's packages (.apkg, .colpkg): a zip of a collection, either the legacy SQLite file
+// (collection.anki2 or .anki21, schema 11: note types and decks as JSON in the col table)
+// or the current zstd-compressed one (collection.anki21b, schema 18: notetypes, fields,
+// templates and decks tables). Read into one deck per deck of the collection, as a quiz
+// file has no decks.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "builder/exchange/anki/package_unpack.h"
+#include "builder/exchange/deck_cards.h"
+
+struct PackageDeck {
+    std::string name;  // as the collection names it, "::" between nested decks
+    std::vector<DeckCard> cards;
+    std::vector<DeckLoss> losses;  // by note number: the note's place in the package
+};
+
+struct PackageRead {
+    bool read = false;
+    std::string refusal;             // when not read: why
+    std::vector<PackageDeck> decks;  // in the order of their names
+    DeckDrops drops;
+};
+
+// A package not read, and why.
+PackageRead PackageRefusal(std::string reason);
+
+// True when the bytes start as a zip file does.
+bool LooksLikePackage(std::string_view firstBytes);
+
+// Reads the package at `path` (its collection copied to a private temporary folder, read
+// there with SQLite opened read-only, and removed).
+PackageRead ReadDeckPackage(const std::string& path);
+// The same, of a package's bytes in memory.
+PackageRead ReadDeckPackageBytes(std::string_view bytes);

@@ -1,0 +1,506 @@
+// The decks of other flash-card programs, read in and written out: the reader of their
+// text files, the writers for them, and the round trip through both.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "builder/exchange/anki/apkg_reader.h"
+#include "builder/exchange/anki/cloze.h"
+#include "builder/exchange/import_command.h"
+#include "builder/exchange/text_deck_reader.h"
+#include "builder/exchange/text_deck_writer.h"
+#include "core/card_store.h"
+#include "core/quiz_limits.h"
+#include "core/quiz_loader.h"
+#include "core/utf8_validation.h"
+#include "tests/support/cards.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+using Losses = std::vector<std::pair<std::size_t, std::string>>;
+
+Pairs CardsOf(const DeckRead& read) {
+    Pairs pairs;
+    for (const DeckCard& card : read.cards)
+        pairs.emplace_back(card.question, card.answer);
+    return pairs;
+}
+
+Losses LossesOf(const DeckRead& read) {
+    Losses losses;
+    for (const DeckLoss& loss : read.losses)
+        losses.emplace_back(loss.line, loss.message);
+    return losses;
+}
+
+std::string Repeat(std::string_view piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// Cloze deletions numbered 1 to 9 over and over, nested `depth` deep around "x".
+std::string NestedCloze(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "{{c" + std::to_string(i % 9 + 1) + "::";
+    return text + "x" + Repeat("}}", depth);
+}
+
+const std::string kKana85 = Repeat("\xE3\x81\x82", 85);  // 255 bytes
+const std::string kKana86 = Repeat("\xE3\x81\x82", 86);  // 258 bytes
+
+TEST(DeckReaderTest, ReadsEachFormat) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::string deckName;
+        Pairs cards;
+        Losses losses;
+    } rows[] = {
+        {"anki as its export writes it: meta columns, quoting, a line break in quotes",
+         "#separator:tab\n#html:true\n#guid column:1\n#notetype column:2\n#deck column:3\n"
+         "#tags column:6\n"
+         "g1\tBasic\tFrench\t\"a \"\"quoted\"\" word\"\t\"tab\there\"\tt1\n"
+         "g2\tBasic\tFrench\ttwo<br>lines\t\"first\nsecond\"\t\n"
+         "g3\tBasic\tFrench\t\"#hash\"\tx\t\n"
+         "# a comment between notes\n"
+         "g4\tBasic\tFrench\tlast\tline\t\n",
+         "French",
+         {{"a \"quoted\" word", "tab\there"},
+          {"two<br>lines", "first<br>second"},
+          {"#hash", "x"},
+          {"last", "line"}},
+         {}},
+        {"anki without headers",
+         "front\tback\n\"quoted\ttab\"\tb2\n",
+         "",
+         {{"front", "back"}, {"quoted\ttab", "b2"}},
+         {}},
+        {"a quote at the start of a text that needs no quoting stays",
+         "\"quoted\" word\tb\n\"q\"\ta\n",
+         "",
+         {{"\"quoted\" word", "b"}, {"\"q\"", "a"}},
+         {}},
+        {"mnemosyne, two fields", "q1\ta1\nq2\ta2\n", "", {{"q1", "a1"}, {"q2", "a2"}}, {}},
+        {"mnemosyne vocabulary of three and four fields: the first two",
+         "word\tpron\ttranslation\nw2\tp2\tt2\tnotes\n",
+         "",
+         {{"word", "pron"}, {"w2", "p2"}},
+         {}},
+        {"quizlet, CR LF line ends",
+         "term\tdefinition\r\nt2\td2\r\n",
+         "",
+         {{"term", "definition"}, {"t2", "d2"}},
+         {}},
+        {"a deck named by its header, separator by name in any case",
+         "#separator:Tab\n#deck:My deck\nq\ta\n",
+         "My deck",
+         {{"q", "a"}},
+         {}},
+        {"byte order mark, a separator of its own, html off",
+         "\xEF\xBB\xBF#separator:@\n#html:false\na<b>&amp;@\"x@y\"\n",
+         "",
+         {{"a&lt;b>&amp;amp;", "x@y"}},
+         {}},
+        {"a separator by name",
+         "#separator:Pipe\n#html:true\na&amp;|\"x|y\"\n",
+         "",
+         {{"a&", "x|y"}},
+         {}},
+        {"cloze: one card per number, hints, the back extra",
+         "#separator:tab\n#notetype column:1\n"
+         "Cloze\t{{c1::Paris}} is in {{c2::France::country}}, {{c1::yes}}\textra\n",
+         "",
+         {{"[\xE2\x80\xA6] is in France, [\xE2\x80\xA6]", "Paris is in France, yes<br>extra"},
+          {"Paris is in [country], yes", "Paris is in France, yes<br>extra"}},
+         {}},
+        {"html: kept inline elements without attributes, blocks, media, references, script",
+         "<B style=\"color:red\">bold</b> <div>next</div><img src=\"a.png\">[sound:a.mp3]"
+         "&amp;&lt;&#65;&nbsp;<script>alert('<b>')</script><!-- note -->\tline1<br/>line2\n",
+         "",
+         {{"<b>bold</b> <br>next&<A\xC2\xA0", "line1<br>line2"}},
+         {}},
+        {"empty fields: a card without answer or question stays, one without both is left out",
+         "q\t\n\ta\n\t\n",
+         "",
+         {{"q", ""}, {"", "a"}},
+         {{3, "card left out: its question and answer are empty"}}},
+        {"a text of 255 bytes of UTF-8 stays whole, a longer one is cut at a character",
+         kKana85 + "\t" + kKana86 + "\n",
+         "",
+         {{kKana85, kKana85}},
+         {{1, "answer of 258 bytes cut to 255"}}},
+        {"references that showed as text in Anki stay references where the card would read "
+         "markup, and a Mnemosyne field's too",
+         "&lt;b&gt;bold?&lt;/b&gt; &amp;amp; &amp;x &lt; y\t&lt;br&gt; &amp;#65;\n",
+         "",
+         {{"&lt;b>bold?&lt;/b> &amp;amp; &x < y", "&lt;br> &amp;#65;"}},
+         {}},
+        {"an unclosed quote is reported where it opens, with the lines it took in",
+         "#separator:tab\n#html:true\nq1\ta1\nq2\t\"a2\nq3\ta3\nq4\ta4\n",
+         "",
+         {{"q1", "a1"}, {"q2", "a2<br>q3\ta3<br>q4\ta4<br>"}},
+         {{4,
+           "the quote that opens a field here is never closed: the field takes in 3 lines "
+           "after this one, to the end of the file"}}},
+        {"an unclosed script or style takes the rest of its field, and says so",
+         "before<script>x\tafter<style>y\n<!-- open\tok\n",
+         "",
+         {{"before", "after"}, {"", "ok"}},
+         {{1,
+           "the <script> in the question is never closed: the rest of the question is left "
+           "out"},
+          {1, "the <style> in the answer is never closed: the rest of the answer is left out"},
+          {2,
+           "the comment in the question is never closed: the rest of the question is left "
+           "out"}}},
+        {"a card that comes out empty is reported, for each Cloze number too",
+         "<script>a</script>\t<img src=x>\n<style>{{c1::a}}{{c2::b}}</style>\t\n",
+         "",
+         {},
+         {{1, "card left out: its question and answer are empty"},
+          {2, "card left out: its question and answer are empty"},
+          {2, "card left out: its question and answer are empty"}}},
+        {"a Cloze nested 2000 deep: one card per number, each hiding all within it",
+         "#separator:tab\n" + NestedCloze(2000) + "\tback\n",
+         "",
+         Pairs(9, {"[\xE2\x80\xA6]", "x<br>back"}),
+         {}},
+        {"a line break that is a character reference is a line break too",
+         "a&#10;b\tc\n",
+         "",
+         {{"a<br>b", "c"}},
+         {}},
+    };
+    // A generous bound, far above what linear reading takes; speed is the benchmark's.
+    alarm(20);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DeckRead read = ReadDeck(row.input);
+        ASSERT_TRUE(read.recognised) << read.refusal;
+        EXPECT_EQ(read.deckName, row.deckName);
+        EXPECT_EQ(CardsOf(read), row.cards);
+        EXPECT_EQ(LossesOf(read), row.losses);
+    }
+    alarm(0);
+}
+
+TEST(DeckReaderTest, RefusesWhatIsNoneOfTheFormats) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::string refusal;
+    } rows[] = {
+        {"a NUL byte", std::string("q\ta\nb\0c\td\n", 11),
+         "line 2 holds a NUL byte: this is no text file"},
+        {"CP1252 text", "caf\xE9\tcoffee\n",
+         "byte \\xE9 on line 1 is not UTF-8, and these formats are UTF-8 text: save the file as "
+         "UTF-8"},
+        {"CP932 text", "q\ta\n\x93\xFA\x96\x7B\tJapan\n",
+         "byte \\x93 on line 2 is not UTF-8, and these formats are UTF-8 text: save the file as "
+         "UTF-8"},
+        {"no tab anywhere", "just some text\nand more\n",
+         "no line holds a question and an answer with a tab between them, and no Anki header "
+         "line names a separator"},
+        {"an empty file", "",
+         "no line holds a question and an answer with a tab between them, and no Anki header "
+         "line names a separator"},
+        {"a separator of two characters", "#separator:ab\nq\ta\n",
+         "the separator \"ab\" is not one that is read"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DeckRead read = ReadDeck(row.input);
+        EXPECT_FALSE(read.recognised);
+        EXPECT_EQ(read.refusal, row.refusal);
+        EXPECT_TRUE(read.cards.empty());
+    }
+}
+
+TEST(DeckReaderTest, StopsReadingAtTheCardLimitAndSaysWhere) {
+    const std::string message =
+        "cards left out from here on: a quiz file holds at most 6001 "
+        "cards, and the rest of the deck is not read";
+    const struct {
+        int cards;
+        Losses losses;
+    } rows[] = {
+        {kMaxCards, {}},
+        {kMaxCards + 2, {{6002, message}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.cards);
+        std::string input;
+        for (int i = 0; i < row.cards; ++i)
+            input += "q" + std::to_string(i) + "\ta\n";
+        const DeckRead read = ReadDeck(input);
+        ASSERT_EQ(read.cards.size(), static_cast<std::size_t>(kMaxCards));
+        EXPECT_EQ(read.cards.back().question, "q6000");
+        EXPECT_EQ(LossesOf(read), row.losses);
+    }
+}
+
+// Cards left out cost their reading but count toward no limit of the quiz file: past so
+// many, the reading stops and says so. Texts that are cut do not stop it.
+TEST(DeckReaderTest, StopsReadingAfterSoManyCardsLeftOutButNotForCutTexts) {
+    const DeckRead empty = ReadDeck("q\ta\n" + Repeat("\t\n", kMaxCardsLeftOut + 5));
+    ASSERT_EQ(empty.cards.size(), 1u);
+    ASSERT_EQ(empty.losses.size(), kMaxCardsLeftOut + 1);
+    EXPECT_EQ(empty.losses.back().line, kMaxCardsLeftOut + 1);
+    EXPECT_EQ(empty.losses.back().message,
+              "the reading stops here: 6001 cards were left out up to this line, and the rest of "
+              "the deck is not read");
+
+    const std::string longText = Repeat("y", 300);
+    const DeckRead cut = ReadDeck(Repeat(longText + "\t" + longText + "\n", 2000));
+    EXPECT_EQ(cut.cards.size(), 2000u);
+    EXPECT_EQ(cut.losses.size(), 4000u);
+}
+
+TEST(DeckReaderTest, StopsWhereTheQuizFileWouldPassItsSizeLimit) {
+    const std::string text = Repeat("x", static_cast<int>(kMaxTextLength));
+    std::string input;
+    for (int i = 0; i < 3001; ++i)
+        input += text + "\t" + text + "\n";
+    const DeckRead read = ReadDeck(input);
+    // The longest header line, the password line and 2999 cards of two full lines fit.
+    ASSERT_EQ(read.cards.size(), 2999u);
+    ASSERT_EQ(read.losses.size(), 2u);
+    EXPECT_EQ(read.losses[0].line, 3000u);
+    EXPECT_EQ(read.losses[0].message,
+              "card left out: the quiz file would pass 1536254 bytes, more than the viewer reads");
+}
+
+// 2999 cards of two full lines and the longest header leave 509 bytes: a last card of 507
+// bytes and its two line feeds fill the quiz file to its last byte, which the viewer still
+// reads whole; one byte more and that card is left out.
+TEST(DeckReaderTest, ADeckThatFillsTheQuizFileExactlyIsImportedWhole) {
+    const std::string text = Repeat("x", static_cast<int>(kMaxTextLength));
+    std::string fullCards;
+    for (int i = 0; i < 2999; ++i)
+        fullCards += text + "\t" + text + "\n";
+    const std::string longestTitle(kMaxLineBytes - 4, 't');  // after "QAU "
+    const struct {
+        const char* name;
+        std::size_t lastAnswerBytes;
+        std::size_t cards;
+    } rows[] = {
+        {"to the last byte", 252, 3000},
+        {"one byte over", 253, 2999},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DeckRead read =
+            ReadDeck(fullCards + text + "\t" + std::string(row.lastAnswerBytes, 'y') + "\n");
+        ASSERT_EQ(read.cards.size(), row.cards);
+        EXPECT_EQ(read.losses.size(), 3000 - row.cards);
+        const std::string quiz = QuizTextOfDeck(longestTitle, read.cards);
+        ASSERT_LE(quiz.size(), kMaxQuizFileBytes);
+        const ScratchFolder folder;
+        WriteBytes(folder / "deck.sqa", quiz);
+        const LoadedQuizFile loaded = LoadQuizFileAt(folder / "deck.sqa");
+        EXPECT_EQ(loaded.result, LoadResult::kLoaded);
+        ASSERT_EQ(loaded.cards.size(), row.cards);
+        EXPECT_EQ(loaded.cards.back().answer.size(),
+                  row.cards == 3000 ? row.lastAnswerBytes : kMaxTextLength);
+    }
+}
+
+TEST(DeckReaderTest, FieldsLongerThanTheReadLimitAreCutBeforeTheirMarkup) {
+    const std::string field = "<b>" + Repeat("y", static_cast<int>(kMaxDeckFieldBytes)) + "</b>";
+    const DeckRead read = ReadDeck(field + "\tok\n");
+    ASSERT_EQ(read.cards.size(), 1u);
+    EXPECT_EQ(read.cards[0].question, "<b>" + Repeat("y", 252));
+    EXPECT_EQ(LossesOf(read), (Losses{{1, "question of 16384 bytes cut to 255"}}));
+
+    // The deletions past the part that is read make no card (here c2 and c3): that is told.
+    const std::string clozes = Repeat("{{c1::a}} ", 1700) + "{{c2::b}} {{c3::c}}";
+    const DeckRead cloze = ReadDeck("#separator:tab\n" + clozes + "\tback\n");
+    ASSERT_EQ(cloze.cards.size(), 1u);
+    EXPECT_EQ(LossesOf(cloze),
+              (Losses{{2,
+                       "question longer than 16384 bytes: it is read up to there, and cloze "
+                       "deletions after that make no card"},
+                      {2, "question of 9832 bytes cut to 255"},
+                      {2, "answer of 3288 bytes cut to 255"}}));
+}
+
+TEST(ClozeTest, NumbersHintsAndNesting) {
+    const struct {
+        const char* text;
+        std::vector<int> numbers;
+        int hidden;
+        const char* question;
+        const char* answer;
+    } rows[] = {
+        {"{{c2::b}} {{c1::a::hint}}", {1, 2}, 1, "b [hint]", "b a"},
+        {"{{c1::outer {{c2::inner}} end}}",
+         {1, 2},
+         2,
+         "outer [\xE2\x80\xA6] end",
+         "outer inner end"},
+        {"{{c1::outer {{c2::inner}} end}}", {1, 2}, 1, "[\xE2\x80\xA6]", "outer inner end"},
+        {"{{c1::never closed", {}, 1, "{{c1::never closed", "{{c1::never closed"},
+        {"{{c0::zero}} {{cx::no}}", {}, 1, "{{c0::zero}} {{cx::no}}", "{{c0::zero}} {{cx::no}}"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(ClozeNumbers(row.text), row.numbers);
+        EXPECT_EQ(ClozeQuestion(row.text, row.hidden), row.question);
+        EXPECT_EQ(ClozeAnswer(row.text), row.answer);
+    }
+}
+
+std::vector<ExportCard> EdgeCards() {
+    return {
+        {"#1 <b>bold</b>", "say \"hi\"", "a b.sqa", 3},
+        {"tab\there", "", "a b.sqa", 5},
+        {"same", "one", "x.sqa", 3},
+        {"same", "two", "x.sqa", 5},
+        {"a < b & c", "ans  ", "x.sqa", 7},
+        {"q\tone", "a\ttwo", "t.sqa", 3},
+    };
+}
+
+using Notes = std::vector<std::string>;
+
+Notes NotesOf(const ExportText& text) {
+    Notes notes;
+    for (const ExportNote& note : text.notes)
+        notes.push_back(note.file + ":" + std::to_string(note.line) + ": " + note.message);
+    return notes;
+}
+
+TEST(DeckExportTest, WritesEachFormat) {
+    const struct {
+        ExportFormat format;
+        std::string text;
+        int cards;
+        Notes notes;
+    } rows[] = {
+        {ExportFormat::kAnki,
+         "#separator:tab\n#html:true\n#deck:vocab\n#if matches:update current\n"
+         "#guid column:3\n#tags column:4\n"
+         "\"#1 <b>bold</b>\"\tsay &quot;hi&quot;\t1ce6c03fda2f0eda\ta_b\n"
+         "\"tab\there\"\t\t716d267a8c1762b4\ta_b\n"
+         "same\tone\t5fd5d87c151dc8ad\tx\n"
+         "same\ttwo\t800601719373d40a\tx\n"
+         "a &lt; b &amp; c\tans  \t0e89ea3e9cd203f6\tx\n"
+         "\"q\tone\"\t\"a\ttwo\"\t54cdd60c61525713\tt\n",
+         6,
+         {}},
+        {ExportFormat::kMnemosyne,
+         "#1 <b>bold</b>\tsay &quot;hi&quot;\nsame\tone\nsame\ttwo\na &lt; b &amp; c\tans\n"
+         "q one\ta two\n",
+         5,
+         {"a b.sqa:5: card left out: Mnemosyne cannot import an empty question or answer",
+          "x.sqa:7: space at the end of the answer dropped: Mnemosyne strips it",
+          "t.sqa:3: tab written as a space: Mnemosyne splits its lines at tabs"}},
+        {ExportFormat::kQuizlet,
+         "#1 bold\tsay \"hi\"\ntab here\t\nsame\tone\nsame\ttwo\na < b & c\tans  \n"
+         "q one\ta two\n",
+         6,
+         {"a b.sqa:3: markup removed: Quizlet shows it as typed",
+          "a b.sqa:5: tab written as a space: Quizlet splits its lines at tabs",
+          "t.sqa:3: tab written as a space: Quizlet splits its lines at tabs"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(ExportFormatName(row.format)));
+        const ExportText out = ExportCards(row.format, "vocab", EdgeCards());
+        EXPECT_EQ(out.text, row.text);
+        EXPECT_EQ(out.cards, row.cards);
+        EXPECT_EQ(NotesOf(out), row.notes);
+        EXPECT_EQ(FindInvalidUtf8(out.text).offset, std::string_view::npos);
+    }
+}
+
+// The tag is the quiz file's name without its extension, matched as the listing matches
+// quiz files.
+TEST(DeckExportTest, AnkiTagIsTheQuizFileNameWithoutItsExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a b.sqa", "a_b"},
+        {"B_utf8.SQA", "B_utf8"},
+        {"notes.sqa.txt", "notes.sqa.txt"},
+    };
+    for (const auto& [file, tag] : cases) {
+        const std::string text =
+            ExportCards(ExportFormat::kAnki, "deck", {{"q", "a", file, 3}}).text;
+        const std::string line = text.substr(text.rfind('\n', text.size() - 2) + 1);
+        EXPECT_EQ(line.substr(line.rfind('\t') + 1), std::string(tag) + "\n") << file;
+    }
+}
+
+// What each format's writer holds is what the import's reader gives back (the package's
+// through the package reader), but for what the writer reported it could not hold.
+TEST(DeckRoundTripTest, ExportThenImportGivesTheSameCards) {
+    const std::string full = Repeat("\xC3\xA9", 127) + "a";  // 255 bytes
+    const std::vector<ExportCard> cards = {
+        {"plain", "text", "a.sqa", 3},
+        {"#hash first", "\"quoted\" answer", "a.sqa", 5},
+        {"<b>bold</b> and <i>it</i>", "line<br>break", "a.sqa", 7},
+        {"a < b & c > d", "x", "a.sqa", 9},
+        {"same", "one", "b c.sqa", 3},
+        {"same", "two", "b c.sqa", 5},
+        {full, full, "b c.sqa", 7},
+        {"\"q\"", "a \"b\" c", "b c.sqa", 9},
+        {"tab\there", "", "b c.sqa", 11},
+        {"trailing", "space ", "b c.sqa", 13},
+        {"<script>x</script>", "<div>y</div>", "b c.sqa", 15},
+    };
+    // The package is read by the import's package reader: one deck, named as exported.
+    const auto readBack = [](ExportFormat format, const std::string& bytes) {
+        if (format != ExportFormat::kApkg)
+            return ReadDeck(bytes);
+        const PackageRead package = ReadDeckPackageBytes(bytes);
+        DeckRead read;
+        read.recognised = package.read && package.decks.size() == 1;
+        read.refusal = package.refusal;
+        if (read.recognised) {
+            read.deckName = package.decks.front().name;
+            read.cards = package.decks.front().cards;
+            read.losses = package.decks.front().losses;
+        }
+        return read;
+    };
+    for (const ExportFormat format : {ExportFormat::kAnki, ExportFormat::kApkg,
+                                      ExportFormat::kMnemosyne, ExportFormat::kQuizlet}) {
+        SCOPED_TRACE(std::string(ExportFormatName(format)));
+        const ExportText out = ExportCards(format, "deck", cards);
+        const DeckRead read = readBack(format, out.text);
+        ASSERT_TRUE(read.recognised) << read.refusal;
+        EXPECT_TRUE(read.losses.empty());
+        if (format == ExportFormat::kAnki || format == ExportFormat::kApkg) {
+            EXPECT_EQ(read.deckName, "deck");
+        }
+        std::size_t next = 0;
+        for (const ExportCard& card : cards) {
+            bool reported = false;
+            bool leftOut = false;
+            for (const ExportNote& note : out.notes) {
+                if (note.file == card.file && note.line == card.line) {
+                    reported = true;
+                    leftOut = leftOut || note.message.starts_with("card left out");
+                }
+            }
+            if (leftOut)
+                continue;
+            ASSERT_LT(next, read.cards.size());
+            const DeckCard& back = read.cards[next++];
+            if (!reported) {
+                EXPECT_EQ(back.question, card.question) << card.file << ":" << card.line;
+                EXPECT_EQ(back.answer, card.answer) << card.file << ":" << card.line;
+            }
+        }
+        EXPECT_EQ(next, read.cards.size());
+    }
+}
+
+}  // namespace
