@@ -166,6 +166,10 @@ int Dialog::ShowMessageBox(const QString& text, MessageBoxButtons buttons) {
     return MessageBox(this, text, buttons, m_messageBoxAnswerer);
 }
 
+int Dialog::ShowMessageBox(const MessageBoxContent& content, MessageBoxButtons buttons) {
+    return MessageBox(this, content, buttons, m_messageBoxAnswerer);
+}
+
 void Dialog::SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {
     m_messageBoxAnswerer = std::move(answerer);
 }

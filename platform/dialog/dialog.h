@@ -71,6 +71,8 @@ class Dialog : public QDialog {
     // The message boxes of this dialog: MessageBox with this dialog as their parent, each
     // answered by `answerer` while one is set (tests hand one in before the dialog runs).
     int ShowMessageBox(const QString& text, MessageBoxButtons buttons = MessageBoxButtons::kOk);
+    int ShowMessageBox(const MessageBoxContent& content,
+                       MessageBoxButtons buttons = MessageBoxButtons::kOk);
     void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
     const MessageBoxAnswerer& messageBoxAnswerer() const { return m_messageBoxAnswerer; }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "platform/dialog/dialog_template.h"
 
@@ -36,14 +37,31 @@ int CommandIdFor(int standardButton) {
 
 }  // namespace
 
-int MessageBox(QWidget* parent, const QString& text, MessageBoxButtons buttons,
+int MessageBox(QWidget* parent, const MessageBoxContent& content, MessageBoxButtons buttons,
                const MessageBoxAnswerer& answerer) {
     const QString caption = QCoreApplication::applicationName();
     if (answerer) {
-        return answerer(caption, text);
+        return answerer(ShownMessageBox{caption, content, buttons});
     }
-    QMessageBox box(QMessageBox::NoIcon, caption, text, StandardButtonsFor(buttons), parent);
-    return CommandIdFor(box.exec());
+    QMessageBox box(QMessageBox::NoIcon, caption, content.text, StandardButtonsFor(buttons),
+                    parent);
+    box.setInformativeText(content.detail);
+    const QPushButton* action = nullptr;
+    if (!content.action.isEmpty()) {
+        action = box.addButton(content.action, QMessageBox::ActionRole);
+        // The offer is taken only when asked for: Enter and Escape still close the box.
+        if (buttons == MessageBoxButtons::kOk) {
+            box.setDefaultButton(QMessageBox::Ok);
+            box.setEscapeButton(QMessageBox::Ok);
+        }
+    }
+    const int pressed = box.exec();
+    return action != nullptr && box.clickedButton() == action ? kIdAction : CommandIdFor(pressed);
+}
+
+int MessageBox(QWidget* parent, const QString& text, MessageBoxButtons buttons,
+               const MessageBoxAnswerer& answerer) {
+    return MessageBox(parent, MessageBoxContent{text, {}, {}}, buttons, answerer);
 }
 
 }  // namespace dialog

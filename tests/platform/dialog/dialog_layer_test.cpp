@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 #include <array>
@@ -243,6 +244,61 @@ class DialogLayerTest : public QObject {
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         QCOMPARE(seenCaption, QCoreApplication::applicationName());
         QCOMPARE(seenText, QStringLiteral("Created."));
+    }
+
+    void messageBoxSeamSeesTheDetailAndTheOffer() {
+        ShownMessageBox seen;
+        m_dialog->SetMessageBoxAnswerer([&](const ShownMessageBox& box) {
+            seen = box;
+            return kIdAction;
+        });
+        const MessageBoxContent content{QStringLiteral("Created."),
+                                        QStringLiteral("Written to /q/set1: e_set1.sqa"),
+                                        QStringLiteral("Open folder")};
+        QCOMPARE(m_dialog->ShowMessageBox(content), kIdAction);
+        QCOMPARE(seen.caption, QCoreApplication::applicationName());
+        QCOMPARE(seen.content.text, content.text);
+        QCOMPARE(seen.content.detail, content.detail);
+        QCOMPARE(seen.content.action, content.action);
+        QCOMPARE(seen.buttons, MessageBoxButtons::kOk);
+    }
+
+    // The real box: the detail shows beside the message, the offer is a button of its own,
+    // and Enter and Escape close the box without taking the offer.
+    void messageBoxShowsTheDetailAndTakesTheOfferOnlyWhenPressed_data() {
+        QTest::addColumn<int>("key");  // 0: the offer's button is clicked
+        QTest::addColumn<int>("answer");
+        QTest::newRow("the offer") << 0 << kIdAction;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << kIdOk;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << kIdOk;
+    }
+    void messageBoxShowsTheDetailAndTakesTheOfferOnlyWhenPressed() {
+        QFETCH(int, key);
+        QFETCH(int, answer);
+        QString shownDetail;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr && box->windowHandle() != nullptr);
+            shownDetail = box->informativeText();
+            QPushButton* offer = nullptr;
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == QStringLiteral("Open folder"))
+                    offer = qobject_cast<QPushButton*>(button);
+            }
+            QVERIFY(offer != nullptr);
+            if (key == 0) {
+                QTest::mouseClick(offer, Qt::LeftButton);
+            } else {
+                QTest::keyClick(box->windowHandle(), Qt::Key(key));
+            }
+            if (box->isVisible())
+                box->done(-1);  // never leave the test waiting
+        });
+        const MessageBoxContent content{QStringLiteral("Created."),
+                                        QStringLiteral("Written to /q/set1: e_set1.sqa"),
+                                        QStringLiteral("Open folder")};
+        QCOMPARE(MessageBox(m_dialog.get(), content), answer);
+        QCOMPARE(shownDetail, content.detail);
     }
 
     void qtRuntimeFolderNoteIsDroppedAndOtherMessagesPass() {
