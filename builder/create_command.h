@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "builder/pipeline/command_outcome.h"
 #include "builder/pipeline/create_request.h"
@@ -11,9 +12,20 @@ struct CreateResult {
     // What the user is told: "Created." (followed by one sentence when a limit was
     // reached), "Not found." (the same), or the refusal or failure.
     std::string message;
+    // After "Created.": the folder the outputs went into (absolute), their names in it in
+    // the order they were written (the book tree as "epub/"), and the one of them that a
+    // password protects (empty: no password was set).
+    std::string folder;
+    std::vector<std::string> written;
+    std::string passwordProtected;
 };
 
 // Runs one create command: the front stages (RunFrontStages: List, Merge, Plan), Render
 // and Write. Every call starts from an empty card store; only the last stage
 // touches the disk.
 CreateResult RunCreateCommand(const CreateRequest& request);
+
+// What is told after "Created.", one line each: where the outputs are and what they are
+// and, when a password was set, what it protects and what it does not. Nothing for any
+// other outcome.
+std::vector<std::string> CreatedReport(const CreateResult& result);

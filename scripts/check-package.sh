@@ -61,7 +61,8 @@ for program in Mirvo Zandel zandel-cli; do
 done
 cp -r examples/vocab "$work/vocab"
 answer="$(SQA_CODEPAGE=1252 zandel-cli "$work/vocab")"
-[ "$answer" = "Created." ] || fail "zandel-cli on the example folder said: $answer"
+# "Created." is the first line; what was written and where follow it.
+[ "${answer%%$'\n'*}" = "Created." ] || fail "zandel-cli on the example folder said: $answer"
 for output in e_vocab.sqa vocab.html epub/mimetype epub/META-INF/container.xml; do
   [ -s "$work/vocab/$output" ] || fail "zandel-cli did not write $output"
 done

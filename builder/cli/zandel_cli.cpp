@@ -260,5 +260,9 @@ int main(int argc, char** argv) {
 
     const CreateResult result = RunCreateCommand(request);
     OPENSSL_cleanse(request.passwordLine.data(), request.passwordLine.size());
-    return Report(result.outcome, result.message, request);
+    const int status = Report(result.outcome, result.message, request);
+    // After "Created.", on the lines a script that reads only the first one passes by.
+    for (const std::string& line : CreatedReport(result))
+        std::cout << line << '\n';
+    return status;
 }

@@ -27,7 +27,8 @@ if [ "$quiz" != "$expected_quiz" ]; then
   exit 1
 fi
 created=$(cd "$folder" && "$cli" "$folder")
-[ "$created" = "Created." ] || { echo "create said: $created" >&2; exit 1; }
+# "Created." is the first line; what was written and where follow it.
+[ "${created%%$'\n'*}" = "Created." ] || { echo "create said: $created" >&2; exit 1; }
 # The reference that showed as text in Anki shows as the same text in the browser page.
 grep -q '&amp;lt;b&gt; is bold\|&lt;b&gt; is bold' "$folder/vocab.html" ||
   { echo "the page does not show <b> as text" >&2; exit 1; }

@@ -666,17 +666,20 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
             for (int create = 0; create < (row.createTwice ? 2 : 1); ++create) {
                 const CliRun run = RunCli({place.folderText}, "", surroundings);
                 EXPECT_EQ(run.exitStatus, row.createExit) << run.out << run.err;
-                const std::string said = run.exitStatus == kExitFailed ? run.err : run.out;
+                const std::string output = run.exitStatus == kExitFailed ? run.err : run.out;
+                // The answer is the first line; after "Created." come the files written.
+                const std::string said = output.substr(0, output.find('\n') + 1);
                 if (row.createSays == "Created.") {
                     EXPECT_EQ(said, "Created.\n");  // no limit reached, no file left out
                 }
                 EXPECT_NE(said.find(row.createSays), std::string::npos) << said;
-                EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+                if (run.exitStatus != kExitOk)
+                    EXPECT_EQ(said, output);
                 if (run.exitStatus == kExitFound) {
                     // "Not found." is followed by why, in the check's words.
                     EXPECT_EQ(run.err, ErrorLines(FindingLines(check.out)));
                 } else {
-                    EXPECT_EQ(said == run.out ? run.err : run.out, "");
+                    EXPECT_EQ(output == run.out ? run.err : run.out, "");
                 }
                 // The rule that makes the check worth running.
                 if (check.exitStatus == kExitOk) {

@@ -20,6 +20,20 @@
 
 namespace {
 
+// What a create that wrote the outputs of `name` into `folder` prints: "Created." (and
+// what `limits` says), then where the outputs are and, with a password, what it protects.
+std::string CreatedOutput(const std::string& folder, const std::string& name,
+                          bool withPassword = false, const std::string& limits = "") {
+    const std::string merged = "e_" + name + ".sqa";
+    const std::string others = name + ".html, " + name + ".epub and epub/";
+    std::string out =
+        "Created." + limits + "\nWritten to " + folder + ": " + merged + ", " + others + ".\n";
+    if (withPassword)
+        out +=
+            "The password protects only " + merged + ": " + others + " hold every card in clear.\n";
+    return out;
+}
+
 class ZandelCliTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -48,7 +62,7 @@ TEST_F(ZandelCliTest, ExitStatusAndMessages) {
         std::string out;
         std::string err;
     } cases[] = {
-        {"created", {source}, 0, "Created.\n", ""},
+        {"created", {source}, 0, CreatedOutput(source, "set"), ""},
         // "Not found." on standard output, where scripts read it; why, on standard error.
         {"not found",
          {empty},
@@ -226,7 +240,7 @@ TEST_F(ZandelCliTest, APasswordFromStandardInputIsAcceptedByTheViewer) {
     // Typed as UTF-8, stored in the legacy code page (1252 here) as the window does.
     const CliRun run = RunCli({"--password-stdin", source}, "p\xC3\xA4ss w\xC3\xB6rd\r\n");
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, "Created.\n");
+    EXPECT_EQ(run.out, CreatedOutput(source, "set", true));
 
     const LoadedQuizFile merged = LoadQuizFileAt(source + "/e_set.sqa");
     EXPECT_EQ(merged.result, LoadResult::kLoaded);
@@ -267,7 +281,7 @@ TEST_F(ZandelCliTest, FolderNamesCodePagesAndPasswordsThatAreRefusedOrTaken) {
         std::string input;  // given with --password-stdin when not empty
         const char* codePage;
         int exitStatus;
-        std::string message;            // the line on standard error, or standard output for exit 0
+        std::string message;            // the line on standard error; "Created." for exit 0
         std::string writtenMergedFile;  // empty: nothing may be written
     } cases[] = {
         {"line feed", folder / "a\nb", "", "", nullptr, 2,
@@ -333,9 +347,14 @@ TEST_F(ZandelCliTest, FolderNamesCodePagesAndPasswordsThatAreRefusedOrTaken) {
         const CliRun run =
             RunCli(arguments, row.input, {row.workingDirectory, row.codePage, RLIM_INFINITY, {}});
         EXPECT_EQ(run.exitStatus, row.exitStatus) << run.err;
-        const std::string& message = row.exitStatus == 0 ? run.out : run.err;
-        // A failure's message follows the program's name.
-        EXPECT_EQ(message, (row.exitStatus == 0 ? "" : "zandel-cli: ") + row.message + "\n");
+        if (row.exitStatus == 0) {
+            const std::string written = std::filesystem::path(row.writtenMergedFile).parent_path();
+            const std::string name = std::filesystem::path(written).filename();
+            EXPECT_EQ(run.out, CreatedOutput(written, name, !row.input.empty()));
+        } else {
+            // A failure's message follows the program's name.
+            EXPECT_EQ(run.err, "zandel-cli: " + row.message + "\n");
+        }
         if (row.writtenMergedFile.empty()) {
             EXPECT_EQ(FilesBelow(folder.path()), before);
         } else {
@@ -346,6 +365,44 @@ TEST_F(ZandelCliTest, FolderNamesCodePagesAndPasswordsThatAreRefusedOrTaken) {
     EXPECT_EQ(ReadBytes(folder / "up/e_up.sqa").substr(0, 7), "QA* up\n");
     EXPECT_TRUE(PathExists(folder / "up/up.html"));
     EXPECT_FALSE(PathExists(folder / "up/inner/epub"));
+}
+
+// "Created." stays the first line, as scripts read it; where the outputs are and what a
+// password leaves in clear follow, each on one line of its own whatever the path holds.
+TEST_F(ZandelCliTest, CreatedIsFollowedByWhatWasWrittenAndWhere) {
+    const std::string brokenParent = folder / "line\nbreak";
+    MakeFolders(brokenParent + "/set");
+    WriteBytes(brokenParent + "/set/a.sqa", QuizText("QA  a", "", {"q", "a"}));
+    const std::string longLine(300, 'x');
+    WriteBytes(source + "/long.sqa", QuizText("QA  long", "", {longLine, "a"}));
+    const struct {
+        const char* name;
+        std::string folderText;
+        std::string password;  // given with --password-stdin when not empty
+        std::string out;
+    } cases[] = {
+        {"a limit reached", source, "",
+         CreatedOutput(source, "set", false,
+                       " Limits reached: 1 line longer than 255 bytes was split.")},
+        {"a password", source, "secret\n",
+         CreatedOutput(source, "set", true,
+                       " Limits reached: 1 line longer than 255 bytes was split.")},
+        {"a line break in the path", brokenParent + "/set", "",
+         "Created.\nWritten to " + folder.path() +
+             "/line\\x0Abreak/set: e_set.sqa, set.html, "
+             "set.epub and epub/.\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> arguments = {row.folderText};
+        if (!row.password.empty())
+            arguments.push_back("--password-stdin");
+        const CliRun run = RunCli(arguments, row.password);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, row.out);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')).find("Created."), 0u);
+    }
 }
 
 // The password the code page holds is the one the viewer is then asked for.
@@ -451,7 +508,10 @@ TEST(ZandelCliTreeTest, WritesEveryOutputOfARealFolderByteForByte) {
         SCOPED_TRACE("create " + std::to_string(create));
         const CliRun run = RunCli({"--password-stdin", source}, "geheim \xC3\xA4\n");
         ASSERT_EQ(run.exitStatus, 0) << run.err;
-        EXPECT_EQ(run.out, "Created.\n");
+        EXPECT_EQ(run.out, CreatedOutput(source,
+                                         "Q&A \xC3\x9C"
+                                         "bung",
+                                         true));
         EXPECT_EQ(FilesBelow(source), expectedFiles);
         for (const std::string& file : outputs)
             EXPECT_EQ(ReadBytes(source + "/" + file), ReadBytes(expectedRoot + "/" + file)) << file;

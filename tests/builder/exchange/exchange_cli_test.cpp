@@ -53,7 +53,7 @@ TEST_F(DeckExchangeCliTest, ImportsAnAnkiExportAndCreatesABookOfIt) {
 
     const CliRun create = RunCli({quizzes}, "");
     ASSERT_EQ(create.exitStatus, 0) << create.err;
-    EXPECT_EQ(create.out, "Created.\n");
+    EXPECT_EQ(create.out.substr(0, create.out.find('\n') + 1), "Created.\n");
     EXPECT_TRUE(PathExists(quizzes + "/vocab.epub"));
     const auto merged = LoadedCards(quizzes + "/e_vocab.sqa");
     ASSERT_EQ(merged.size(), 6u);
