@@ -7,7 +7,10 @@
 
 #include <openssl/crypto.h>
 
+#include "builder/common/message_text.h"
 #include "builder/pipeline/typed_password.h"
+#include "builder/window/create_message.h"
+#include "builder/window/home_folder.h"
 #include "builder/window/program_icon.h"
 #include "builder/window/zandel_template.h"
 #include "platform/dialog/data_exchange.h"
@@ -96,9 +99,17 @@ void CZandelDlg::OnBnClickedBrowse() {
     UpdateData(false);
 }
 
-CreateResult CZandelDlg::CreateOutputs() {
+void CZandelDlg::SetFolderOpener(FolderOpener opener) {
+    m_folderOpener = opener ? std::move(opener) : FolderOpener(OpenFolderOnDesktop);
+}
+
+CreateRequest CZandelDlg::Request() {
     UpdateData(true);
-    CreateRequest request{m_startDirectory, m_folder, {}};
+    // No shell reads the field: "~" is the home folder here as it is on a command line.
+    return {m_startDirectory, WithHomeFolder(m_folder, HomeFolder()), {}};
+}
+
+CreateResult CZandelDlg::CreateOutputs(CreateRequest request) {
     // The field's text matters only while the option is on; a text the code page cannot
     // hold is then refused before anything is written.
     if (m_passwordOn) {
@@ -113,11 +124,22 @@ CreateResult CZandelDlg::CreateOutputs() {
 
 void CZandelDlg::OnBnClickedCreate() {
     CreateResult result;
+    dialog::MessageBoxContent message;
     {
         BusyWindow busy(*this);
-        result = CreateOutputs();
+        const CreateRequest request = Request();
+        result = CreateOutputs(request);
+        message = CreateMessage(result, request);
     }
-    ShowMessageBox(QString::fromStdString(result.message));
+    if (ShowMessageBox(message) == dialog::kIdAction)
+        OpenCreatedFolder(result.folder);
+}
+
+void CZandelDlg::OpenCreatedFolder(const std::string& folder) {
+    if (!m_folderOpener(QString::fromStdString(folder))) {
+        ShowMessageBox(QString::fromStdString(CannotMessage(
+            "open", ShownName(folder), "the desktop has no program that shows folders")));
+    }
 }
 
 }  // namespace builder

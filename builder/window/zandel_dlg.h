@@ -7,6 +7,7 @@
 
 #include "builder/create_command.h"
 #include "builder/window/folder_browser.h"
+#include "builder/window/folder_opener.h"
 #include "platform/dialog/dialog.h"
 
 class QLineEdit;
@@ -31,6 +32,9 @@ class CZandelDlg : public dialog::Dialog {
     void SetFolderBrowserRunner(FolderBrowserRunner runner);
     // The folder last chosen in the browser (UTF-8); empty until one is chosen.
     const std::string& lastFolder() const { return m_lastFolder; }
+    // Replaces how a created folder is opened (tests answer in the desktop's place); an
+    // empty opener restores the desktop's.
+    void SetFolderOpener(FolderOpener opener);
 
   protected:
     void DoDataExchange(dialog::DataExchange& dx) override;
@@ -40,12 +44,15 @@ class CZandelDlg : public dialog::Dialog {
     void OnBnClickedBrowse();
     void OnBnClickedCreate();
     void OnBnClickedPassword();
-    CreateResult CreateOutputs();
+    CreateResult CreateOutputs(CreateRequest request);
+    CreateRequest Request();
+    void OpenCreatedFolder(const std::string& folder);
 
     std::vector<std::string> m_arguments;
     std::string m_startDirectory;
     std::string m_lastFolder;
     FolderBrowserRunner m_folderBrowserRunner = RunBrowserDialog;
+    FolderOpener m_folderOpener = OpenFolderOnDesktop;
 };
 
 }  // namespace builder

@@ -38,6 +38,8 @@ namespace {
 struct ShownMessage {
     QString caption;
     QString text;
+    QString detail;
+    QString action;
 };
 
 // The cards of tests/data/builder_gui/two_sources, in merge order, as UTF-8.
@@ -67,6 +69,10 @@ class BuilderWindowTest : public QObject {
     void refusalsAreShownAndNothingIsWritten_data();
     void refusalsAreShownAndNothingIsWritten();
     void folderBrowserCancelAndChooseRules();
+    void messagesSayWhyAndWhatWasWritten_data();
+    void messagesSayWhyAndWhatWasWritten();
+    void createdOffersToOpenTheFolder_data();
+    void createdOffersToOpenTheFolder();
     void keysThatEndTheWindow_data();
     void keysThatEndTheWindow();
 
@@ -84,6 +90,9 @@ class BuilderWindowTest : public QObject {
     std::unique_ptr<QTemporaryDir> m_temp;
     std::unique_ptr<CZandelDlg> m_window;
     std::vector<ShownMessage> m_messages;
+    std::vector<int> m_messageAnswers;  // the buttons pressed in turn; then OK
+    std::vector<QString> m_openedFolders;
+    bool m_folderOpens = true;  // whether the desktop shows a folder it is asked to
     std::vector<QString> m_browserDirectories;
     std::vector<std::optional<QString>> m_browserAnswers;
 };
@@ -94,6 +103,9 @@ void BuilderWindowTest::initTestCase() {
 
 void BuilderWindowTest::init() {
     m_messages.clear();
+    m_messageAnswers.clear();
+    m_openedFolders.clear();
+    m_folderOpens = true;
     m_browserDirectories.clear();
     m_browserAnswers.clear();
     m_temp = std::make_unique<QTemporaryDir>();
@@ -114,9 +126,18 @@ std::string BuilderWindowTest::CopyFixture(const fs::path& source, const std::st
 void BuilderWindowTest::OpenWindow(std::vector<std::string> arguments) {
     m_window = std::make_unique<CZandelDlg>(std::move(arguments), CurrentDirectory());
     // The window's message boxes and folder browser are answered here, not by a user.
-    m_window->SetMessageBoxAnswerer([this](const QString& caption, const QString& text) {
-        m_messages.push_back({caption, text});
-        return dialog::kIdOk;
+    m_window->SetMessageBoxAnswerer([this](const dialog::ShownMessageBox& box) {
+        m_messages.push_back(
+            {box.caption, box.content.text, box.content.detail, box.content.action});
+        if (m_messageAnswers.empty())
+            return dialog::kIdOk;
+        const int answer = m_messageAnswers.front();
+        m_messageAnswers.erase(m_messageAnswers.begin());
+        return answer;
+    });
+    m_window->SetFolderOpener([this](const QString& folder) {
+        m_openedFolders.push_back(folder);
+        return m_folderOpens;
     });
     m_window->SetFolderBrowserRunner([this](QFileDialog& browser) -> std::optional<QString> {
         // What the user would see: a folders-only chooser titled "folder select".
@@ -438,6 +459,99 @@ void BuilderWindowTest::folderBrowserCancelAndChooseRules() {
     // Browsing leaves the typed password as it is.
     QCOMPARE(Edit(kPasswordEditId)->text(), QStringLiteral("pw"));
     QVERIFY(m_messages.empty());
+}
+
+// The field as an author types it: "~" for the home folder, or the quiz file for its folder.
+void BuilderWindowTest::messagesSayWhyAndWhatWasWritten_data() {
+    QTest::addColumn<QString>("typed");     // HOME is the temporary folder, %1 below
+    QTest::addColumn<QString>("password");  // typed with the option on when not empty
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("action");
+    const QString open = QStringLiteral("Open folder");
+    const QString written = QStringLiteral(
+        "Written to %1/quiz/capitals: e_capitals.sqa, capitals.html, capitals.epub and epub/.");
+    QTest::newRow("~ typed") << QStringLiteral("~/quiz/capitals") << QString()
+                             << QStringLiteral("Created.") << written << open;
+    QTest::newRow("~ typed, a password")
+        << QStringLiteral("~/quiz/capitals") << QStringLiteral("pw") << QStringLiteral("Created.")
+        << written + QStringLiteral(
+                         "\nThe password protects only e_capitals.sqa: capitals.html, "
+                         "capitals.epub and epub/ hold every card in clear.")
+        << open;
+    QTest::newRow("~ alone is the home folder, which holds no quiz file")
+        << QStringLiteral("~") << QString() << QStringLiteral("Not found.")
+        << QStringLiteral("%1: no quiz file (*.sqa) here: a create answers \"Not found.\"")
+        << QString();
+    QTest::newRow("~ typed, no such folder")
+        << QStringLiteral("~/quiz/nosuch") << QString() << QStringLiteral("Not found.")
+        << QStringLiteral("%1/quiz/nosuch: no folder here: a create answers \"Not found.\"")
+        << QString();
+    QTest::newRow("a file instead of its folder")
+        << QStringLiteral("%1/quiz/capitals/europe.sqa") << QString()
+        << QStringLiteral("Not found.")
+        << QStringLiteral(
+               "%1/quiz/capitals/europe.sqa: a file, not a folder: give the folder that "
+               "holds the quiz files; a create answers \"Not found.\"")
+        << QString();
+}
+
+void BuilderWindowTest::messagesSayWhyAndWhatWasWritten() {
+    QFETCH(QString, typed);
+    QFETCH(QString, password);
+    QFETCH(QString, text);
+    QFETCH(QString, detail);
+    QFETCH(QString, action);
+    const QString home = m_temp->path();
+    fs::create_directories(fs::path(home.toStdString()) / "quiz");
+    const std::string folder =
+        CopyFixture(fs::path(SQA_TEST_DATA) / "two_sources", "quiz/capitals");
+    fs::rename(fs::path(folder) / "capitals.sqa", fs::path(folder) / "europe.sqa");
+    const QByteArray homeBefore = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    OpenWindow({});
+    TypeInto(kFolderEditId, QString(typed).replace(QStringLiteral("%1"), home));
+    if (!password.isEmpty()) {
+        ClickPasswordCheckBox();
+        TypeInto(kPasswordEditId, password);
+    }
+    Click(kCreateButtonId);
+    qputenv("HOME", homeBefore);
+
+    QCOMPARE(m_messages.size(), std::size_t{1});
+    QCOMPARE(m_messages[0].caption, QStringLiteral("Zandel"));
+    QCOMPARE(m_messages[0].text, text);
+    QCOMPARE(m_messages[0].detail, QString(detail).replace(QStringLiteral("%1"), home));
+    QCOMPARE(m_messages[0].action, action);
+    QCOMPARE(fs::exists(fs::path(folder) / "e_capitals.sqa"), text == QStringLiteral("Created."));
+    QVERIFY(m_openedFolders.empty());  // OK was pressed
+    // The field keeps what was typed.
+    QCOMPARE(Edit(kFolderEditId)->text().startsWith(QLatin1Char('~')), typed.startsWith('~'));
+}
+
+void BuilderWindowTest::createdOffersToOpenTheFolder_data() {
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("the desktop shows it") << true;
+    QTest::newRow("nothing on the desktop shows folders") << false;
+}
+
+void BuilderWindowTest::createdOffersToOpenTheFolder() {
+    QFETCH(bool, opens);
+    m_folderOpens = opens;
+    const std::string folder = CopyFixture(fs::path(SQA_TEST_DATA) / "two_sources", "set1");
+    OpenWindow({folder});
+    m_messageAnswers = {dialog::kIdAction};
+    Click(kCreateButtonId);
+    QCOMPARE(m_openedFolders, std::vector<QString>{QString::fromStdString(folder)});
+    QCOMPARE(m_messages.size(), std::size_t{opens ? 1u : 2u});
+    QCOMPARE(m_messages[0].text, QStringLiteral("Created."));
+    if (!opens) {
+        QCOMPARE(m_messages[1].text,
+                 QStringLiteral("Cannot open \"%1\": the desktop has no program that shows "
+                                "folders.")
+                     .arg(QString::fromStdString(folder)));
+    }
+    QVERIFY(m_window->isVisible());
 }
 
 void BuilderWindowTest::keysThatEndTheWindow_data() {
