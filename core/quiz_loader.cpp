@@ -166,9 +166,13 @@ void ReadQuizStart(const QuizFileBuffer& buffer, QuizStart& start) {
 }
 
 LoadResult LoadQuizFile(std::FILE* file, const PasswordGateFunction& gate, QuizReader& quiz) {
-    quiz.cards.count = 0;
-    quiz.title[0] = '\0';
-    QuizFileBuffer& buffer = quiz.file;
+    return LoadQuizFile(file, gate, quiz.file, quiz.cards, quiz.title);
+}
+
+LoadResult LoadQuizFile(std::FILE* file, const PasswordGateFunction& gate, QuizFileBuffer& buffer,
+                        CardStore& cards, char (&title)[kTextBytes]) {
+    cards.count = 0;
+    title[0] = '\0';
     const LoadResult read = ReadQuizFileIntoBuffer(file, buffer);
     if (read != LoadResult::kLoaded) {
         return read;
@@ -181,9 +185,9 @@ LoadResult LoadQuizFile(std::FILE* file, const PasswordGateFunction& gate, QuizR
 
     if (!start.header.title.empty()) {
         char converted[kLineBufferBytes];
-        const std::string title(start.header.title);
-        CopyLineToUtf8(title.c_str(), converted, start.header.conversion);
-        StoreCardText(quiz.title, converted);
+        const std::string raw(start.header.title);
+        CopyLineToUtf8(raw.c_str(), converted, start.header.conversion);
+        StoreCardText(title, converted);
     }
 
     char passwordLine[kLineBufferBytes] = {};
@@ -191,7 +195,7 @@ LoadResult LoadQuizFile(std::FILE* file, const PasswordGateFunction& gate, QuizR
     if (passwordLine[0] != '\0' && !gate(passwordLine)) {
         return LoadResult::kPasswordRefused;
     }
-    quiz.cards.count = LoadCardPairs(buffer, start.header, quiz.cards, start.position, 0);
+    cards.count = LoadCardPairs(buffer, start.header, cards, start.position, 0);
     return LoadResult::kLoaded;
 }
 

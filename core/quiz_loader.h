@@ -64,6 +64,11 @@ void ReadQuizStart(const QuizFileBuffer& buffer, QuizStart& start);
 // Loads the viewer's quiz into `quiz`: title, password gate, cards. Closes the file.
 LoadResult LoadQuizFile(std::FILE* file, const PasswordGateFunction& gate, QuizReader& quiz);
 
+// The same into the parts of a reader, for an owner that needs the file's bytes only while
+// they load and so holds `buffer` no longer than that.
+LoadResult LoadQuizFile(std::FILE* file, const PasswordGateFunction& gate, QuizFileBuffer& buffer,
+                        CardStore& cards, char (&title)[kTextBytes]);
+
 // Whether the line that begins at `position` of `buffer` is longer than kMaxLineBytes, so
 // that the line reader takes its rest as the next line.
 bool BeginsLineLongerThanLimit(const QuizFileBuffer& buffer, std::size_t position);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 #include "core/quiz_file_name.h"
@@ -33,9 +35,22 @@ std::string ProgramFileFromProc() {
     }
 }
 
-void ReportUnreadable(const std::string& path, const std::string& reason) {
-    std::fprintf(stderr, "Mirvo: quiz file \"%s\" not loaded: %s\n", Printable(path).c_str(),
-                 reason.c_str());
+// The quiz was not loaded: said on standard error, and handed to the window.
+QuizOpening NotLoaded(const std::string& path, const std::string& reason) {
+    QuizOpening opening{QuizOpening::Kind::kNotLoaded, path, reason};
+    std::fprintf(stderr, "Mirvo: %s\n", NotLoadedSentence(opening).c_str());
+    return opening;
+}
+
+// An e-book or another ZIP archive given by mistake: its bytes would pair up as cards of
+// garbage (and a password line of garbage would even be asked for).
+bool IsZipArchive(std::FILE* file) {
+    static constexpr char kZipSignature[4] = {'P', 'K', '\x03', '\x04'};
+    char start[sizeof kZipSignature] = {};
+    const bool zip = std::fread(start, 1, sizeof start, file) == sizeof start &&
+                     std::memcmp(start, kZipSignature, sizeof start) == 0;
+    std::rewind(file);
+    return zip;
 }
 
 // Why a file that opened could not be loaded, or nothing when it loaded or the user was
@@ -96,36 +111,63 @@ void FallBackFromUnknownCodePage() {
                  Printable(unknown).c_str(), platform::AnsiCodePage().c_str());
 }
 
-void LoadStartupQuiz(const QuizStartup& startup, QuizReader& quiz) {
-    FallBackFromUnknownCodePage();
-    const std::string programFolder =
-        startup.programFolder.empty() ? ProgramFolder() : startup.programFolder;
-    std::string quizPath;
-    if (!startup.arguments.empty()) {
-        quizPath = startup.arguments.front();
-    } else if (!FindQuizFile(programFolder, quizPath)) {
-        return;
-    } else if (LinksOutOfFolder(quizPath, programFolder)) {
-        // A file named on the command line is the user's own choice; this one is not.
-        ReportUnreadable(quizPath,
-                         "a link to a file outside the program folder, which is not followed");
-        return;
-    }
+std::string NotLoadedSentence(const QuizOpening& opening) {
+    return "quiz file \"" + Printable(opening.path) + "\" not loaded: " + opening.reason;
+}
 
+namespace {
+
+std::string ProgramFolderOf(const QuizStartup& startup) {
+    return startup.programFolder.empty() ? ProgramFolder() : startup.programFolder;
+}
+
+QuizOpening LoadQuizAt(const QuizStartup& startup, const std::string& quizPath, LoadedQuiz& quiz) {
     std::string reason;
     platform::OwnedFile file = platform::OpenRegularFileForReading(quizPath, reason);
     if (!file) {
-        ReportUnreadable(quizPath, reason);
-        return;
+        return NotLoaded(quizPath, reason);
+    }
+    if (IsZipArchive(file.get())) {
+        return NotLoaded(
+            quizPath, "a ZIP archive, such as an e-book, not a quiz file: Mirvo opens .sqa files");
     }
     const RememberedPasswordsFiles remembered = RememberedPasswordsFilesFor(
-        programFolder,
+        ProgramFolderOf(startup),
         platform::UserStateFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
     const auto gate = [&remembered, &startup](const char* passwordLine) {
         return PasswordGate(passwordLine, remembered, startup.passwordDialogs);
     };
+    // The file's bytes only while they load; untouched pages of the buffer are never taken.
+    const auto buffer = std::make_unique_for_overwrite<QuizFileBuffer>();
     // The loader closes the file.
-    if (const auto failure = LoadFailureReason(LoadQuizFile(file.release(), gate, quiz))) {
-        ReportUnreadable(quizPath, *failure);
+    const LoadResult loaded = LoadQuizFile(file.release(), gate, *buffer, quiz.cards, quiz.title);
+    if (const auto failure = LoadFailureReason(loaded)) {
+        return NotLoaded(quizPath, *failure);
     }
+    return {loaded == LoadResult::kLoaded ? QuizOpening::Kind::kLoaded
+                                          : QuizOpening::Kind::kPasswordRefused,
+            quizPath,
+            {}};
+}
+
+}  // namespace
+
+QuizOpening LoadStartupQuiz(const QuizStartup& startup, LoadedQuiz& quiz) {
+    FallBackFromUnknownCodePage();
+    const std::string programFolder = ProgramFolderOf(startup);
+    std::string quizPath;
+    if (!startup.arguments.empty()) {
+        quizPath = startup.arguments.front();
+    } else if (!FindQuizFile(programFolder, quizPath)) {
+        return {QuizOpening::Kind::kNothingToOpen, programFolder, {}};
+    } else if (LinksOutOfFolder(quizPath, programFolder)) {
+        // A file named on the command line is the user's own choice; this one is not.
+        return NotLoaded(quizPath,
+                         "a link to a file outside the program folder, which is not followed");
+    }
+    return LoadQuizAt(startup, quizPath, quiz);
+}
+
+QuizOpening LoadChosenQuiz(const QuizStartup& startup, const std::string& path, LoadedQuiz& quiz) {
+    return LoadQuizAt(startup, path, quiz);
 }

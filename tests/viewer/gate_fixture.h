@@ -75,5 +75,5 @@ class GateFixture : public ::testing::Test {
     int prompts = 0;
     int notices = 0;
     QuizStartup startup;
-    std::unique_ptr<QuizReader> quiz = std::make_unique<QuizReader>();
+    std::unique_ptr<LoadedQuiz> quiz = std::make_unique<LoadedQuiz>();
 };

@@ -27,9 +27,10 @@ class StartupTest : public GateFixture {
     // Runs the start-up and returns what it printed on standard error.
     std::string LoadAndCaptureErrors() {
         ::testing::internal::CaptureStderr();
-        LoadStartupQuiz(startup, *quiz);
+        opening = LoadStartupQuiz(startup, *quiz);
         return ::testing::internal::GetCapturedStderr();
     }
+    QuizOpening opening;  // what the last start-up opened
 };
 
 TEST_F(StartupTest, FirstArgumentIsLoadedAndTheRestIgnored) {
@@ -68,6 +69,9 @@ TEST_F(StartupTest, NoQuizAnywhereStartsEmptyWithoutAWord) {
     EXPECT_EQ(LoadAndCaptureErrors(), "");
     EXPECT_EQ(quiz->cards.count, 0);
     EXPECT_STREQ(quiz->title, "");
+    // The window then says so, naming the folder searched.
+    EXPECT_EQ(opening.kind, QuizOpening::Kind::kNothingToOpen);
+    EXPECT_EQ(opening.path, startup.programFolder);
 }
 
 TEST_F(StartupTest, ProgramFolderIsTheFolderOfTheRunningProgram) {
@@ -86,12 +90,18 @@ TEST_F(StartupTest, UnreadableQuizStartsEmptyAndSaysWhy) {
     std::filesystem::create_directory(programFolder / "other");
     WriteBytes(programFolder / "other/big.sqa",
                QuizWithTitle("too big") + std::string(kMaxQuizFileBytes, 'x'));
+    // Its second "line" would be taken for a password line and asked for.
+    WriteBytes(
+        programFolder / "other/book.epub",
+        std::string("PK\x03\x04\x14\0\0\0\0\0mimetypeapplication/epub+zip\nPK\x01\x02\nx\n", 49));
     const UnreadableCase cases[] = {
         {"missing", "missing.sqa", "No such file or directory", true},
         {"a directory given", "other", "Is a directory", true},
         {"a directory found", "folder.sqa", "Is a directory", false},
         {"below a regular file", "other/big.sqa/x.sqa", "Not a directory", true},
         {"over the size limit", "other/big.sqa", "larger than 1536254 bytes", true},
+        {"an e-book given by mistake", "other/book.epub",
+         "a ZIP archive, such as an e-book, not a quiz file: Mirvo opens .sqa files", true},
     };
     for (const UnreadableCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +115,12 @@ TEST_F(StartupTest, UnreadableQuizStartsEmptyAndSaysWhy) {
         EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line: " << errors;
         EXPECT_EQ(quiz->cards.count, 0);
         EXPECT_STREQ(quiz->title, "");
+        // The window's box gives the same sentence.
+        EXPECT_EQ(opening.kind, QuizOpening::Kind::kNotLoaded);
+        EXPECT_EQ(opening.path, path);
+        EXPECT_EQ("Mirvo: " + NotLoadedSentence(opening) + "\n", errors);
     }
+    EXPECT_EQ(prompts, 0);
 }
 
 // Opening a named pipe for reading waits for a writer, before any window is up; a device
