@@ -4,7 +4,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 #include <QtTest>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,7 @@
 #include "viewer/window/input_filters.h"
 #include "viewer/window/main_dialog.h"
 #include "viewer/window/password_dialog.h"
+#include "viewer/window/quiz_file_chooser.h"
 #include "viewer/window/viewer_app.h"
 #include "viewer/window/viewer_templates.h"
 
@@ -105,6 +109,10 @@ class ViewerWindowTest : public QObject {
     std::unique_ptr<QTemporaryDir> m_stateFolder;
     std::unique_ptr<CZandelDlg> m_window;
     QStringList m_messages;
+    QList<dialog::MessageBoxContent> m_boxes;  // the same boxes, whole
+    QList<int> m_answers;                      // the buttons pressed in turn; then OK
+    QList<std::optional<QString>> m_chosen;    // the file dialog's answers; then cancel
+    QStringList m_chooserFolders;              // where each file dialog opened
 
     QWindow* Window() const { return m_window->windowHandle(); }
     QString Text(int id) const { return m_window->GetDlgItemText(id); }
@@ -114,9 +122,20 @@ class ViewerWindowTest : public QObject {
         m_window = std::make_unique<CZandelDlg>(
             QuizStartup{std::move(arguments), m_programFolder->path().toStdString(), {}});
         // "wrong password." and the window's other message boxes are answered here.
-        m_window->SetMessageBoxAnswerer([this](const QString& caption, const QString& text) {
-            m_messages << caption + QStringLiteral(": ") + text;
-            return dialog::kIdOk;
+        m_window->SetMessageBoxAnswerer([this](const dialog::ShownMessageBox& box) {
+            m_messages << box.caption + QStringLiteral(": ") + box.content.text;
+            m_boxes << box.content;
+            return m_answers.isEmpty() ? dialog::kIdOk : m_answers.takeFirst();
+        });
+        m_window->SetQuizFileChooser([this](QFileDialog& chooser) -> std::optional<QString> {
+            // What the user would see: a dialog for one existing file, quiz files first.
+            if (chooser.windowTitle() != QStringLiteral("Choose a quiz file") ||
+                chooser.fileMode() != QFileDialog::ExistingFile ||
+                chooser.nameFilters().value(0) != QStringLiteral("Quiz files (*.sqa)")) {
+                return QStringLiteral("<chooser set up wrongly>");
+            }
+            m_chooserFolders << chooser.directory().absolutePath();
+            return m_chosen.isEmpty() ? std::nullopt : m_chosen.takeFirst();
         });
         m_window->Create();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -138,6 +157,48 @@ class ViewerWindowTest : public QObject {
         QTest::simulateEvent(Window(), press, key, {}, QString(), autoRepeat);
     }
     QString Status() const { return Text(kStatusLine); }
+    void WriteFile(const QString& name, const QByteArray& bytes) {
+        QFile file(m_programFolder->filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // Where the window system delivers a drag at `at`: the control there, or the first of
+    // its parents that takes drops.
+    QWidget* DropTarget(QPoint at) const {
+        QWidget* target = m_window->childAt(at);
+        while (target != nullptr && !target->acceptDrops()) {
+            target = target->parentWidget();
+        }
+        return target != nullptr ? target : (m_window->acceptDrops() ? m_window.get() : nullptr);
+    }
+    bool DragEnters(QPoint at, const QMimeData& data) {
+        QWidget* target = DropTarget(at);
+        if (target == nullptr) {
+            return false;
+        }
+        const QPoint local = target->mapFrom(m_window.get(), at);
+        QDragEnterEvent enter(local, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        return enter.isAccepted();
+    }
+    // Drags `path` from outside over `at` and drops it; false when the window refused it.
+    bool Drop(QPoint at, const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        if (!DragEnters(at, data)) {
+            return false;
+        }
+        QWidget* target = DropTarget(at);
+        const QPoint local = target->mapFrom(m_window.get(), at);
+        QDragMoveEvent move(local, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        if (!move.isAccepted()) {
+            return false;
+        }
+        QDropEvent drop(QPointF(local), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    }
     // What a screen reader reads from the control, through the same interface it uses.
     QString Spoken(int id, QAccessible::Text kind) const {
         QAccessibleInterface* spoken =
@@ -147,6 +208,10 @@ class ViewerWindowTest : public QObject {
 
   private slots:
     void init() {
+        m_boxes.clear();
+        m_answers.clear();
+        m_chosen.clear();
+        m_chooserFolders.clear();
         m_programFolder = std::make_unique<QTemporaryDir>();
         QVERIFY(m_programFolder->isValid());
         m_stateFolder = std::make_unique<QTemporaryDir>();
@@ -533,6 +598,129 @@ class ViewerWindowTest : public QObject {
         QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0001"));
         Click(kQaButton);
         QCOMPARE(Text(kQaButton), QStringLiteral("AQ"));
+        // Said once, before the window showed; OK declined the offer.
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Mirvo: No quiz file to open.")});
+        QCOMPARE(m_boxes[0].detail,
+                 QStringLiteral("No quiz file was given, and the program's folder \"%1\" holds "
+                                "none. Choose one, or drop a quiz file (.sqa) on the window.")
+                     .arg(m_programFolder->path()));
+        QCOMPARE(m_boxes[0].action, QStringLiteral("Choose quiz file\u2026"));
+        QVERIFY(m_chooserFolders.isEmpty());
+    }
+
+    // A quiz that cannot be opened is said in a box with the reason standard error gives,
+    // and the drill starts empty.
+    void whyAQuizWasNotOpenedIsShown_data() {
+        QTest::addColumn<QString>("given");  // in the program folder
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << QStringLiteral("quizzes") << QStringLiteral("Is a directory");
+        QTest::newRow("a missing file")
+            << QStringLiteral("nosuch.sqa") << QStringLiteral("No such file or directory");
+        QTest::newRow("an e-book given by mistake")
+            << QStringLiteral("capitals.epub")
+            << QStringLiteral(
+                   "a ZIP archive, such as an e-book, not a quiz file: Mirvo opens "
+                   ".sqa files");
+    }
+    void whyAQuizWasNotOpenedIsShown() {
+        QFETCH(QString, given);
+        QFETCH(QString, reason);
+        QVERIFY(QDir(m_programFolder->path()).mkdir(QStringLiteral("quizzes")));
+        WriteFile(QStringLiteral("capitals.epub"),
+                  QByteArray("PK\x03\x04\x14\0\0\0\0\0mimetypeapplication/epub+zip\nQA\n", 44));
+        const QString path = m_programFolder->filePath(given);
+        Open({path.toStdString()});
+        QCOMPARE(m_messages,
+                 QStringList{
+                     QStringLiteral("Mirvo: quiz file \"%1\" not loaded: %2.").arg(path, reason)});
+        QCOMPARE(m_boxes[0].detail,
+                 QStringLiteral("Choose another quiz file, or drop one (.sqa) on the window."));
+        QCOMPARE(m_boxes[0].action, QStringLiteral("Choose quiz file\u2026"));
+        QCOMPARE(m_window->windowTitle(), QString());
+        QCOMPARE(Text(kLine3), QString());
+        QCOMPARE(SectionList()->count(), 1);
+        QVERIFY(m_window->isVisible());
+    }
+
+    // The offer opens the file dialog where the failed file lies; a chosen file that fails
+    // too says why in turn, and the next one chosen opens.
+    void theOfferOpensTheChosenQuizFile() {
+        QVERIFY(QDir(m_programFolder->path()).mkdir(QStringLiteral("quizzes")));
+        const QString folder = m_programFolder->filePath(QStringLiteral("quizzes"));
+        m_answers = {dialog::kIdAction, dialog::kIdAction};
+        m_chosen = {folder + QStringLiteral("/nosuch.sqa"),
+                    QString::fromStdString(kDataFolder + "/twenty_five.sqa")};
+        Open({folder.toStdString()});
+        QCOMPARE(m_messages.size(), 2);
+        QCOMPARE(m_messages[1],
+                 QStringLiteral("Mirvo: quiz file \"%1/nosuch.sqa\" not loaded: No such file or "
+                                "directory.")
+                     .arg(folder));
+        QCOMPARE(m_chooserFolders, QStringList({folder, folder}));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Twenty-five cards"));
+        QCOMPARE(Text(kLine3), QStringLiteral("question01"));
+        QCOMPARE(SectionList()->count(), 3);
+    }
+
+    void aCancelledFileDialogStartsEmpty() {
+        m_answers = {dialog::kIdAction};
+        Open({});
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_chooserFolders.size(), 1);
+        QCOMPARE(m_window->windowTitle(), QString());
+        QCOMPARE(Text(kLine3), QString());
+    }
+
+    // A wrong password for a chosen file leaves no second try: no offer follows it.
+    void aChosenQuizWithAWrongPasswordGetsNoSecondTry() {
+        bool fieldHadFocus = false;
+        AnswerPasswordPromptWith(QStringLiteral("secret"), Qt::Key_Return, &fieldHadFocus);
+        m_answers = {dialog::kIdAction};
+        m_chosen = {QString::fromStdString(kDataFolder + "/locked.sqa")};
+        Open({});
+        QCOMPARE(m_messages, QStringList({QStringLiteral("Mirvo: No quiz file to open."),
+                                          QStringLiteral("Mirvo: wrong password.")}));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Locked quiz"));
+        QCOMPARE(Text(kLine3), QString());
+    }
+
+    // A file dragged from the file manager onto any part of the window, a text line
+    // included, opens; a drop that cannot be opened says why and keeps the drill.
+    void aDroppedQuizFileOpens() {
+        Open({});
+        m_messages.clear();
+        QVERIFY(Drop(CentreOf(kLine2), QString::fromStdString(kDataFolder + "/twenty_five.sqa")));
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Twenty-five cards"));
+        QCOMPARE(Text(kLine3), QStringLiteral("question01"));
+        QCOMPARE(SectionList()->count(), 3);
+        Click(kStepForwardButton);
+        Click(kShuffleButton);
+        QCOMPARE(Text(kShuffleButton), QStringLiteral("R10"));
+
+        QVERIFY(Drop(CentreOf(kStepForwardButton), m_programFolder->path()));
+        QCOMPARE(m_messages,
+                 QStringList{QStringLiteral("Mirvo: quiz file \"%1\" not loaded: Is a directory.")
+                                 .arg(m_programFolder->path())});
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Twenty-five cards"));
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0002"));
+
+        // The same file again: a new drill from its first card, in the file's order.
+        QVERIFY(Drop(CentreOf(kLine1), QString::fromStdString(kDataFolder + "/twenty_five.sqa")));
+        QCOMPARE(Status(), QStringLiteral("SEC: 001 NO. 0001"));
+        QCOMPARE(Text(kShuffleButton), QStringLiteral("N"));
+        QCOMPARE(Text(kLine3), QStringLiteral("question01"));
+    }
+
+    void aDragOfTextOrOfTwoFilesIsRefused() {
+        OpenQuiz("twenty_five.sqa");
+        QMimeData text;
+        text.setText(QStringLiteral("/tmp/x.sqa"));
+        QVERIFY(!DragEnters(CentreOf(kLine2), text));
+        QMimeData two;
+        two.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.sqa")),
+                     QUrl::fromLocalFile(QStringLiteral("/tmp/b.sqa"))});
+        QVERIFY(!DragEnters(CentreOf(kLine2), two));
         QVERIFY(m_messages.isEmpty());
     }
 

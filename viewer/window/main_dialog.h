@@ -5,12 +5,15 @@
 #include <QIcon>
 #include <memory>
 
-#include "core/quiz_loader.h"
 #include "platform/dialog/dialog.h"
 #include "viewer/drill.h"
 #include "viewer/quiz_startup.h"
+#include "viewer/window/quiz_file_chooser.h"
 
 class QComboBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 
 namespace viewer {
 
@@ -34,13 +37,26 @@ class CZandelDlg : public dialog::Dialog, public DrillWindow {
     // The keyboard and mouse filters while the window runs; null before its
     // initialisation and once it has ended.
     const InputFilters* inputFilters() const { return m_inputFilters.get(); }
+    // Replaces how the quiz file dialog is run (tests answer in the user's place); an empty
+    // chooser restores the real dialog.
+    void SetQuizFileChooser(QuizFileChooser chooser);
 
   protected:
     void DoDataExchange(dialog::DataExchange& dx) override;
     bool OnInitDialog() override;
     void done(int result) override;
+    // A quiz file dropped on the window opens as one chosen in the file dialog.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
+    // Says why `opening` opened nothing and offers the file dialog, until a quiz file
+    // chosen there opens into `quiz` (true) or the user declines (false).
+    bool OfferAnotherQuiz(QuizOpening opening, LoadedQuiz& quiz);
+    void OpenDroppedQuiz(const std::string& path);
+    // A drill of the quiz in m_quiz from its start, in the window.
+    void ShowQuiz();
     void FillSectionList();
     void RemoveInputFilters();
     // Gives the control the name that screen readers say: by its id for a text line, by
@@ -48,9 +64,10 @@ class CZandelDlg : public dialog::Dialog, public DrillWindow {
     void NameForScreenReaders(int controlId);
 
     QuizStartup m_startup;
-    std::unique_ptr<QuizReader> m_quiz;
+    std::unique_ptr<LoadedQuiz> m_quiz;
     std::unique_ptr<Drill> m_drill;
     std::unique_ptr<InputFilters> m_inputFilters;
+    QuizFileChooser m_quizFileChooser = RunQuizFileDialog;
 };
 
 }  // namespace viewer
