@@ -1,9 +1,11 @@
 // Start-up of the viewer's window on the largest quiz (6001 cards, scrambled, close to the
 // file limit) up to the moment it is shown, next to a minimal Qt dialog shown the same way:
 // once inside this process (the window alone), once as a whole new process (what a user
-// waits for). Runs on the offscreen platform unless QT_QPA_PLATFORM says else.
+// waits for), and the peak memory of such a process next to the dialog's. Runs on the
+// offscreen platform unless QT_QPA_PLATFORM says else.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -128,7 +131,8 @@ BENCHMARK(BM_MirvoWithoutQuiz)->Unit(benchmark::kMillisecond);
 constexpr const char* kMinimalChild = "--child-minimal-dialog";
 constexpr const char* kViewerChild = "--child-viewer";
 
-void RunChild(std::vector<std::string> arguments) {
+// Runs the child and returns its peak resident memory in kilobytes.
+long RunChild(std::vector<std::string> arguments) {
     std::vector<char*> argv;
     std::string self = "/proc/self/exe";
     argv.push_back(self.data());
@@ -138,10 +142,22 @@ void RunChild(std::vector<std::string> arguments) {
     argv.push_back(nullptr);
     pid_t child = 0;
     int status = 0;
+    struct rusage usage {};
     if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0 ||
-        waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
         std::abort();
     }
+    return usage.ru_maxrss;
+}
+
+double MedianMegabytes(std::vector<long> kilobytes) {
+    std::sort(kilobytes.begin(), kilobytes.end());
+    const std::size_t middle = kilobytes.size() / 2;
+    const double median = kilobytes.size() % 2 == 1
+                              ? static_cast<double>(kilobytes[middle])
+                              : (kilobytes[middle - 1] + kilobytes[middle]) / 2.0;
+    return median / 1024;
 }
 
 void BM_ProcessMinimalDialog(benchmark::State& state) {
@@ -158,6 +174,25 @@ void BM_ProcessMirvoLargestQuiz(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProcessMirvoLargestQuiz)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The peak resident memory of the viewer's process on the largest quiz and of the minimal
+// dialog's, the two started by turns so that both see the same machine. The goal: the
+// viewer needs at most 10 MB more than the dialog.
+void BM_ProcessPeakMemory(benchmark::State& state) {
+    const LargestQuizFile& quiz = LargestQuiz();
+    std::vector<long> dialog;
+    std::vector<long> viewer;
+    for (auto _ : state) {
+        dialog.push_back(RunChild({kMinimalChild}));
+        viewer.push_back(RunChild({kViewerChild, quiz.Path()}));
+    }
+    const double dialogMegabytes = MedianMegabytes(dialog);
+    const double viewerMegabytes = MedianMegabytes(viewer);
+    state.counters["dialog_peak_MB"] = dialogMegabytes;
+    state.counters["mirvo_peak_MB"] = viewerMegabytes;
+    state.counters["mirvo_more_MB"] = viewerMegabytes - dialogMegabytes;
+}
+BENCHMARK(BM_ProcessPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
