@@ -11,7 +11,8 @@ namespace viewer {
 const char* const kProgramHelp =
     "usage: Mirvo [QUIZ-FILE]\n"
     "Drills the cards of a quiz file (.sqa). Without QUIZ-FILE it opens the first .sqa file\n"
-    "in the program's own folder, or starts empty.\n"
+    "in the program's own folder, or offers to choose one; a quiz file dropped on the\n"
+    "window opens too.\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n"
     "Either is taken only as the sole argument; open a file of that name as ./--help.\n"
