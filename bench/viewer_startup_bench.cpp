@@ -5,7 +5,6 @@
 // offscreen platform unless QT_QPA_PLATFORM says else.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include "core/quiz_limits.h"
 #include "core/quiz_loader.h"
 #include "core/scrambler.h"
+#include "platform/dialog/message_box.h"
 #include "viewer/drill.h"
 #include "viewer/quiz_startup.h"
 #include "viewer/window/main_dialog.h"
@@ -32,6 +32,17 @@
 using namespace viewer;
 
 namespace {
+
+// The cards of a quiz an author writes by hand: fifty of a few bytes each.
+constexpr int kSmallQuizCards = 50;
+
+std::string SmallQuizBytes() {
+    std::string text = "QAU Fifty cards\n\n";
+    for (int card = 1; card <= kSmallQuizCards; ++card) {
+        text += "question " + std::to_string(card) + "\nanswer " + std::to_string(card) + '\n';
+    }
+    return text;
+}
 
 // A scrambled quiz of kMaxCards cards whose lines fill it to just under the file limit.
 std::string LargestQuizBytes() {
@@ -48,12 +59,11 @@ std::string LargestQuizBytes() {
     return text;
 }
 
-class LargestQuizFile {
+class QuizFile {
   public:
-    LargestQuizFile() {
+    explicit QuizFile(const std::string& bytes) {
         char pattern[] = "/tmp/mirvo-startup-XXXXXX";
         const int descriptor = mkstemp(pattern);
-        const std::string bytes = LargestQuizBytes();
         if (descriptor < 0 ||
             write(descriptor, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
             std::abort();
@@ -62,7 +72,7 @@ class LargestQuizFile {
         m_path = pattern;
         m_size = bytes.size();
     }
-    ~LargestQuizFile() { std::remove(m_path.c_str()); }
+    ~QuizFile() { std::remove(m_path.c_str()); }
     const std::string& Path() const { return m_path; }
     std::size_t Size() const { return m_size; }
 
@@ -81,6 +91,8 @@ void WaitUntilShown(QWidget& window) {
 // Returns the number of cards loaded.
 int StartViewerWindow(const QuizStartup& startup) {
     CZandelDlg window(startup);
+    // Without a quiz a box says so and offers a file dialog; the user declines.
+    window.SetMessageBoxAnswerer([](const QString&, const QString&) { return dialog::kIdOk; });
     window.Create();
     WaitUntilShown(window);
     return window.cards().count;
@@ -93,8 +105,13 @@ void ShowMinimalDialog() {
     WaitUntilShown(dialog);
 }
 
-const LargestQuizFile& LargestQuiz() {
-    static const LargestQuizFile quiz;
+const QuizFile& LargestQuiz() {
+    static const QuizFile quiz(LargestQuizBytes());
+    return quiz;
+}
+
+const QuizFile& SmallQuiz() {
+    static const QuizFile quiz(SmallQuizBytes());
     return quiz;
 }
 
@@ -106,7 +123,7 @@ void BM_MinimalDialog(benchmark::State& state) {
 BENCHMARK(BM_MinimalDialog)->Unit(benchmark::kMillisecond);
 
 void BM_MirvoLargestQuiz(benchmark::State& state) {
-    const LargestQuizFile& quiz = LargestQuiz();
+    const QuizFile& quiz = LargestQuiz();
     const QuizStartup startup{{quiz.Path()}, {}, {}};
     for (auto _ : state) {
         if (StartViewerWindow(startup) != kMaxCards) {
@@ -131,8 +148,38 @@ BENCHMARK(BM_MirvoWithoutQuiz)->Unit(benchmark::kMillisecond);
 constexpr const char* kMinimalChild = "--child-minimal-dialog";
 constexpr const char* kViewerChild = "--child-viewer";
 
-// Runs the child and returns its peak resident memory in kilobytes.
-long RunChild(std::vector<std::string> arguments) {
+// The peak resident memory of this process so far (VmHWM), in kilobytes. A child measures
+// itself: the resource usage that wait4 gives a spawned child also counts the memory its
+// parent had when it spawned it.
+long OwnPeakKilobytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    long kilobytes = -1;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1) {
+            break;
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return kilobytes;
+}
+
+// A child's last argument, when it is one more than its mode needs: the file to write its
+// peak memory to.
+void WriteOwnPeak(int argc, char** argv, int modeArguments) {
+    if (argc <= modeArguments) {
+        return;
+    }
+    std::FILE* file = std::fopen(argv[modeArguments], "w");
+    if (file == nullptr || std::fprintf(file, "%ld\n", OwnPeakKilobytes()) < 0 ||
+        std::fclose(file) != 0) {
+        std::abort();
+    }
+}
+
+void RunChild(std::vector<std::string> arguments) {
     std::vector<char*> argv;
     std::string self = "/proc/self/exe";
     argv.push_back(self.data());
@@ -142,13 +189,30 @@ long RunChild(std::vector<std::string> arguments) {
     argv.push_back(nullptr);
     pid_t child = 0;
     int status = 0;
-    struct rusage usage {};
     if (posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0 ||
-        wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+        waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::abort();
     }
-    return usage.ru_maxrss;
+}
+
+// Runs the child and returns the peak resident memory it measured, in kilobytes.
+long PeakOfChild(std::vector<std::string> arguments) {
+    char pattern[] = "/tmp/mirvo-peak-XXXXXX";
+    const int descriptor = mkstemp(pattern);
+    if (descriptor < 0) {
+        std::abort();
+    }
+    close(descriptor);
+    arguments.emplace_back(pattern);
+    RunChild(std::move(arguments));
+    std::FILE* file = std::fopen(pattern, "r");
+    long kilobytes = -1;
+    if (file == nullptr || std::fscanf(file, "%ld", &kilobytes) != 1 || kilobytes <= 0) {
+        std::abort();
+    }
+    std::fclose(file);
+    std::remove(pattern);
+    return kilobytes;
 }
 
 double MedianMegabytes(std::vector<long> kilobytes) {
@@ -168,23 +232,25 @@ void BM_ProcessMinimalDialog(benchmark::State& state) {
 BENCHMARK(BM_ProcessMinimalDialog)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ProcessMirvoLargestQuiz(benchmark::State& state) {
-    const LargestQuizFile& quiz = LargestQuiz();
+    const QuizFile& quiz = LargestQuiz();
     for (auto _ : state) {
-        RunChild({kViewerChild, quiz.Path()});
+        RunChild({kViewerChild, quiz.Path(), std::to_string(kMaxCards)});
     }
 }
 BENCHMARK(BM_ProcessMirvoLargestQuiz)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The peak resident memory of the viewer's process on the largest quiz and of the minimal
-// dialog's, the two started by turns so that both see the same machine. The goal: the
-// viewer needs at most 10 MB more than the dialog.
+// The peak resident memory of the viewer's process on a quiz and of the minimal dialog's,
+// the two started by turns so that both see the same machine. The goal, on the largest
+// quiz: the viewer needs at most 10 MB more than the dialog. A small quiz shows what the
+// window costs beyond its cards.
 void BM_ProcessPeakMemory(benchmark::State& state) {
-    const LargestQuizFile& quiz = LargestQuiz();
+    const bool largest = state.range(0) == kMaxCards;
+    const QuizFile& quiz = largest ? LargestQuiz() : SmallQuiz();
     std::vector<long> dialog;
     std::vector<long> viewer;
     for (auto _ : state) {
-        dialog.push_back(RunChild({kMinimalChild}));
-        viewer.push_back(RunChild({kViewerChild, quiz.Path()}));
+        dialog.push_back(PeakOfChild({kMinimalChild}));
+        viewer.push_back(PeakOfChild({kViewerChild, quiz.Path(), std::to_string(state.range(0))}));
     }
     const double dialogMegabytes = MedianMegabytes(dialog);
     const double viewerMegabytes = MedianMegabytes(viewer);
@@ -192,7 +258,12 @@ void BM_ProcessPeakMemory(benchmark::State& state) {
     state.counters["mirvo_peak_MB"] = viewerMegabytes;
     state.counters["mirvo_more_MB"] = viewerMegabytes - dialogMegabytes;
 }
-BENCHMARK(BM_ProcessPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ProcessPeakMemory)
+    ->ArgName("cards")
+    ->Arg(kMaxCards)
+    ->Arg(kSmallQuizCards)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 
@@ -204,10 +275,13 @@ int main(int argc, char** argv) {
     CZandelApp::DescribeProgram();
     if (argc >= 2 && std::string(argv[1]) == kMinimalChild) {
         ShowMinimalDialog();
+        WriteOwnPeak(argc, argv, 2);
         return 0;
     }
-    if (argc >= 3 && std::string(argv[1]) == kViewerChild) {
-        return StartViewerWindow(QuizStartup{{argv[2]}, {}, {}}) == kMaxCards ? 0 : 1;
+    if (argc >= 4 && std::string(argv[1]) == kViewerChild) {
+        const bool loaded = StartViewerWindow(QuizStartup{{argv[2]}, {}, {}}) == std::atoi(argv[3]);
+        WriteOwnPeak(argc, argv, 4);
+        return loaded ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
