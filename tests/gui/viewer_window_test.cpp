@@ -197,6 +197,8 @@ class ViewerWindowTest : public QObject {
         }
         QDropEvent drop(QPointF(local), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
+        // The window opens the file once the drop has ended.
+        QCoreApplication::processEvents();
         return drop.isAccepted();
     }
     // What a screen reader reads from the control, through the same interface it uses.

@@ -180,7 +180,10 @@ void CZandelDlg::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    OpenDroppedQuiz(*path);
+    // Once the drop has ended: the file manager that dragged the file waits for its end,
+    // and the boxes of the load have loops of their own.
+    QMetaObject::invokeMethod(
+        this, [this, dropped = *path] { OpenDroppedQuiz(dropped); }, Qt::QueuedConnection);
 }
 
 void CZandelDlg::FillSectionList() {
