@@ -14,10 +14,11 @@ struct CreateResult {
     std::string message;
     // After "Created.": the folder the outputs went into (absolute), their names in it in
     // the order they were written (the book tree as "epub/"), and the one of them that a
-    // password protects (empty: no password was set).
-    std::string folder;
-    std::vector<std::string> written;
-    std::string passwordProtected;
+    // password protects (empty: no password was set). Each is initialised here, so that a
+    // result of any other outcome is made of its outcome and message alone.
+    std::string folder = {};
+    std::vector<std::string> written = {};
+    std::string passwordProtected = {};
 };
 
 // Runs one create command: the front stages (RunFrontStages: List, Merge, Plan), Render
