@@ -41,6 +41,9 @@ namespace {
 
 const std::string kDataFolder = SQA_GUI_TEST_DATA;
 
+// The first bytes of an e-book: a ZIP archive whose first entry is its mimetype.
+constexpr char kBookStart[] = "PK\x03\x04\x14\0\0\0\0\0mimetypeapplication/epub+zip\nQA\n";
+
 // Counts the events of chosen types that reach one object (after the application-wide
 // filters have had their say), and which keys were pressed on it.
 class EventSpy : public QObject {
@@ -628,8 +631,7 @@ class ViewerWindowTest : public QObject {
         QFETCH(QString, given);
         QFETCH(QString, reason);
         QVERIFY(QDir(m_programFolder->path()).mkdir(QStringLiteral("quizzes")));
-        WriteFile(QStringLiteral("capitals.epub"),
-                  QByteArray("PK\x03\x04\x14\0\0\0\0\0mimetypeapplication/epub+zip\nQA\n", 44));
+        WriteFile(QStringLiteral("capitals.epub"), QByteArray(kBookStart, sizeof kBookStart - 1));
         const QString path = m_programFolder->filePath(given);
         Open({path.toStdString()});
         QCOMPARE(m_messages,

@@ -18,6 +18,11 @@ namespace {
 
 const std::string kData = SQA_VIEWER_TEST_DATA;
 
+// The first bytes of an e-book, a ZIP archive; its second "line" would be taken for a
+// password line and asked for.
+constexpr char kBookStart[] =
+    "PK\x03\x04\x14\0\0\0\0\0mimetypeapplication/epub+zip\nPK\x01\x02\nx\n";
+
 std::string QuizWithTitle(const std::string& title) {
     return "QA  " + title + "\n\nq\na\n";
 }
@@ -90,10 +95,7 @@ TEST_F(StartupTest, UnreadableQuizStartsEmptyAndSaysWhy) {
     std::filesystem::create_directory(programFolder / "other");
     WriteBytes(programFolder / "other/big.sqa",
                QuizWithTitle("too big") + std::string(kMaxQuizFileBytes, 'x'));
-    // Its second "line" would be taken for a password line and asked for.
-    WriteBytes(
-        programFolder / "other/book.epub",
-        std::string("PK\x03\x04\x14\0\0\0\0\0mimetypeapplication/epub+zip\nPK\x01\x02\nx\n", 49));
+    WriteBytes(programFolder / "other/book.epub", std::string(kBookStart, sizeof kBookStart - 1));
     const UnreadableCase cases[] = {
         {"missing", "missing.sqa", "No such file or directory", true},
         {"a directory given", "other", "Is a directory", true},
