@@ -13,7 +13,9 @@ std::string WithHomeFolder(const std::string& folderText, const std::string& hom
                               (folderText.size() == 1 || folderText[1] == '/');
     if (!startsAtHome || home.empty())
         return folderText;
-    return home + folderText.substr(1);
+    // A home given with a trailing slash ("/home/ann/") joins the rest with one slash.
+    const std::string rest = folderText.substr(1);
+    return home.back() == '/' && !rest.empty() ? home + rest.substr(1) : home + rest;
 }
 
 std::string HomeFolder() {

@@ -487,6 +487,10 @@ void BuilderWindowTest::messagesSayWhyAndWhatWasWritten_data() {
         << QStringLiteral("~/quiz/nosuch") << QString() << QStringLiteral("Not found.")
         << QStringLiteral("%1/quiz/nosuch: no folder here: a create answers \"Not found.\"")
         << QString();
+    QTest::newRow("~name is no home folder, as in a shell without such a user")
+        << QStringLiteral("~nosuchuser/quiz") << QString() << QStringLiteral("Not found.")
+        << QStringLiteral("~nosuchuser/quiz: no folder here: a create answers \"Not found.\"")
+        << QString();
     QTest::newRow("a file instead of its folder")
         << QStringLiteral("%1/quiz/capitals/europe.sqa") << QString()
         << QStringLiteral("Not found.")
