@@ -71,6 +71,7 @@ class BuilderWindowTest : public QObject {
     void folderBrowserCancelAndChooseRules();
     void messagesSayWhyAndWhatWasWritten_data();
     void messagesSayWhyAndWhatWasWritten();
+    void homeWithATrailingSlashJoinsWithOneSlash();
     void createdOffersToOpenTheFolder_data();
     void createdOffersToOpenTheFolder();
     void keysThatEndTheWindow_data();
@@ -531,6 +532,19 @@ void BuilderWindowTest::messagesSayWhyAndWhatWasWritten() {
     QVERIFY(m_openedFolders.empty());  // OK was pressed
     // The field keeps what was typed.
     QCOMPARE(Edit(kFolderEditId)->text().startsWith(QLatin1Char('~')), typed.startsWith('~'));
+}
+
+void BuilderWindowTest::homeWithATrailingSlashJoinsWithOneSlash() {
+    const QByteArray homeBefore = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_temp->path() + QLatin1Char('/')));
+    OpenWindow({});
+    TypeInto(kFolderEditId, QStringLiteral("~/nosuch"));
+    Click(kCreateButtonId);
+    qputenv("HOME", homeBefore);
+    QCOMPARE(m_messages.size(), std::size_t{1});
+    QCOMPARE(m_messages[0].detail,
+             m_temp->path() +
+                 QStringLiteral("/nosuch: no folder here: a create answers \"Not found.\""));
 }
 
 void BuilderWindowTest::createdOffersToOpenTheFolder_data() {
