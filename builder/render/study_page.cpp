@@ -3,10 +3,10 @@
 #include <string>
 
 #include "builder/markup/card_markup.h"
+#include "builder/markup/json_string.h"
 #include "builder/markup/markup_escape.h"
 #include "builder/render/book_metadata.h"
 #include "builder/render/study_assets.h"
-#include "builder/render/study_json.h"
 
 namespace {
 

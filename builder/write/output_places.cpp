@@ -12,9 +12,11 @@
 #include "builder/common/message_text.h"
 #include "builder/common/path_name.h"
 #include "builder/write/earlier_tree.h"
-#include "builder/write/file_descriptor.h"
 #include "builder/write/output_set.h"
 #include "builder/write/unfinished_names.h"
+#include "platform/file_descriptor.h"
+
+using platform::FileDescriptor;
 
 namespace {
 

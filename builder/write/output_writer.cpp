@@ -8,13 +8,15 @@
 #include "builder/write/output_writer.h"
 
 #include "builder/common/path_name.h"
-#include "builder/write/file_descriptor.h"
 #include "builder/write/file_output.h"
 #include "builder/write/folder_removal.h"
 #include "builder/write/output_places.h"
 #include "builder/write/output_set.h"
 #include "builder/write/output_tree.h"
 #include "builder/write/swap_in.h"
+#include "platform/file_descriptor.h"
+
+using platform::FileDescriptor;
 
 namespace {
 

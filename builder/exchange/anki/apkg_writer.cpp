@@ -4,7 +4,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,6 +12,7 @@
 #include "builder/exchange/anki/card_guid.h"
 #include "builder/exchange/deck_field.h"
 #include "builder/markup/card_markup.h"
+#include "builder/markup/json_string.h"
 
 // What the collection holds, as Anki's schema 11 reads it back:
 //
@@ -90,21 +90,9 @@ constexpr std::string_view kStylesheet =
     "}\n";
 
 std::string JsonString(std::string_view text) {
-    std::string json = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            json += escaped;
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
+    std::string json;
+    AppendJsonString(json, text, JsonStringUse::kDatabase);
+    return json;
 }
 
 std::string Number(std::int64_t value) {

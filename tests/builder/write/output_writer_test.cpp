@@ -15,17 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "builder/write/file_descriptor.h"
 #include "builder/write/file_output.h"
 #include "builder/write/output_set.h"
 #include "builder/write/output_writer.h"
 #include "builder/write/swap_in.h"
 #include "builder/write/unfinished_names.h"
+#include "platform/file_descriptor.h"
 #include "tests/builder/builder_test_support.h"
 #include "tests/builder/faulty_system_calls.h"
 #include "tests/builder/file_size_limit.h"
 
 namespace fs = std::filesystem;
+
+using platform::FileDescriptor;
 
 namespace {
 

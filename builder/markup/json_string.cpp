@@ -1,4 +1,4 @@
-#include "builder/render/study_json.h"
+#include "builder/markup/json_string.h"
 
 #include "core/utf8_validation.h"
 
@@ -6,29 +6,30 @@ namespace {
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
-void AppendEscapedByte(std::string& out, char byte) {
+void AppendEscapedByte(std::string& out, char byte, JsonStringUse use) {
     static constexpr char kHex[] = "0123456789abcdef";
-    switch (byte) {
-        case '"':
-            out += "\\\"";
-            return;
-        case '\\':
-            out += "\\\\";
-            return;
-        case '\n':
-            out += "\\n";
-            return;
-        case '\r':
-            out += "\\r";
-            return;
-        case '\t':
-            out += "\\t";
-            return;
-        default:
-            break;
+    if (byte == '"' || byte == '\\') {
+        out += '\\';
+        out += byte;
+        return;
+    }
+    if (use == JsonStringUse::kHtmlDataBlock) {
+        switch (byte) {
+            case '\n':
+                out += "\\n";
+                return;
+            case '\r':
+                out += "\\r";
+                return;
+            case '\t':
+                out += "\\t";
+                return;
+            default:
+                break;
+        }
     }
     const auto value = static_cast<unsigned char>(byte);
-    if (value < 0x20) {
+    if (value < 0x20 || (use == JsonStringUse::kDatabase && value == 0x7F)) {
         out += "\\u00";
         out += kHex[value >> 4];
         out += kHex[value & 0x0F];
@@ -37,10 +38,7 @@ void AppendEscapedByte(std::string& out, char byte) {
     out += byte;
 }
 
-}  // namespace
-
-void AppendJsonString(std::string& out, std::string_view text) {
-    out += '"';
+void AppendInDataBlock(std::string& out, std::string_view text) {
     std::size_t position = 0;
     while (position < text.size()) {
         const InvalidUtf8 invalid = FindInvalidUtf8(text, position);
@@ -53,12 +51,24 @@ void AppendJsonString(std::string& out, std::string_view text) {
             else if (text[position] == '<' && next == '!')
                 out += "\\u003c";  // nor a comment opener, the only way to make "<script" count
             else
-                AppendEscapedByte(out, text[position]);
+                AppendEscapedByte(out, text[position], JsonStringUse::kHtmlDataBlock);
         }
         if (validEnd < text.size()) {
             out += kReplacementCharacter;
             position = validEnd + invalid.length;
         }
+    }
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text, JsonStringUse use) {
+    out += '"';
+    if (use == JsonStringUse::kHtmlDataBlock) {
+        AppendInDataBlock(out, text);
+    } else {
+        for (const char byte : text)
+            AppendEscapedByte(out, byte, use);
     }
     out += '"';
 }
