@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         if (!options.unknownOption.empty())
-            Error() << "unknown option \"" << ShownName(options.unknownOption) << "\"\n";
+            Error() << "unknown option " << QuotedName(options.unknownOption) << "\n";
         std::cerr << kUsage << '\n';
         return kExitFailed;
     }

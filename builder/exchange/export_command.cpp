@@ -42,7 +42,6 @@ ExportResult NothingWritten(CreateOutcome outcome, std::string message) {
 ExportText StudyExport(const OutputPlan& outputs, const CardStore& cards) {
     return {StudyPage(MakeBookModel(cards, outputs.outputName), outputs.book.language),
             cards.count,
-            {},
             {}};
 }
 
@@ -70,13 +69,14 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
         return NothingWritten(OutcomeOf(*plan.refusal), plan.refusal->message);
 
     const OutputPlan& outputs = plan.outputs;
-    const ExportText exported =
+    const Result<ExportText> made =
         format == ExportFormat::kStudy
-            ? StudyExport(outputs, cards)
+            ? Result<ExportText>::Made(StudyExport(outputs, cards))
             : ExportCards(format, outputs.outputName, MergedCards(cards, origins),
                           outputs.book.modified);
-    if (!exported.failure.empty())
-        return NothingWritten(CreateOutcome::kFailed, exported.failure);
+    if (!made)
+        return NothingWritten(CreateOutcome::kFailed, made.reason());
+    const ExportText& exported = made.value();
     const std::string& folderText = request.folderText;
     const std::string name = DefaultExportName(outputs.outputName, format);
     const std::string shown = output.standardOutput ? "standard output"

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "builder/common/message_text.h"
 #include "builder/pipeline/source_folder.h"
 #include "core/quiz_file_name.h"
 
@@ -33,7 +34,7 @@ std::string ExportPathRefusal(const std::string& path, std::string_view shown) {
     const std::string_view kind = KindOfNonFile(status.st_mode);
     if (kind.empty())
         return {};
-    return "The export file \"" + std::string(shown) + "\" is " + std::string(kind) +
+    return "The export file " + QuotedName(shown) + " is " + std::string(kind) +
            ": an export replaces only a regular file. Name a regular file, a new file or \"-\" "
            "for standard output. Nothing was written.";
 }
@@ -46,8 +47,8 @@ ExportOutput CheckExportOutput(std::string_view startDirectory, std::string_view
     }
     output.path = ResolveFolder(startDirectory, outputText);
     if (IsQuizFileName(output.path)) {
-        output.refusal = "The export file \"" + std::string(outputText) +
-                         "\" would be listed as a quiz file: choose a name that does not end "
+        output.refusal = "The export file " + QuotedName(outputText) +
+                         " would be listed as a quiz file: choose a name that does not end "
                          "in \".sqa\".";
         return output;
     }

@@ -208,12 +208,12 @@ ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string
     const std::string merged = MergedQuizFileName(OutputNameFromFolder(startDirectory, folder));
     for (const PlannedQuiz& quiz : quizzes) {
         if (LastPathComponent(quiz.path) == merged) {
-            return Refused("\"" + quiz.path +
-                           "\" is the name of the folder's merged quiz file, which every create "
+            return Refused(QuotedName(quiz.path) +
+                           " is the name of the folder's merged quiz file, which every create "
                            "rewrites: rename the deck file.");
         }
         if (struct stat status{}; lstat(quiz.path.c_str(), &status) == 0)
-            return Refused("\"" + quiz.path + "\" exists already.");
+            return Refused(QuotedName(quiz.path) + " exists already.");
     }
     if (std::string reason; !MakeFolder(folder, reason))
         return Refused(std::move(reason));
@@ -251,12 +251,13 @@ ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string
 
 ImportResult ImportPackage(const std::string& startDirectory, const std::string& deckPath,
                            const std::string& folder) {
-    const PackageRead package = ReadDeckPackage(deckPath);
-    if (!package.read)
-        return Refused("\"" + deckPath +
-                       "\" cannot be read as an Anki package: " + package.refusal + ".");
+    const PackageRead read = ReadDeckPackage(deckPath);
+    if (!read)
+        return Refused(QuotedName(deckPath) +
+                       " cannot be read as an Anki package: " + read.reason() + ".");
+    const PackageContents& package = read.value();
     if (package.decks.empty())
-        return Refused("\"" + deckPath + "\" holds no cards.");
+        return Refused(QuotedName(deckPath) + " holds no cards.");
     std::vector<PlannedQuiz> quizzes;
     std::vector<std::string> stems;
     for (const PackageDeck& deck : package.decks) {
@@ -283,13 +284,14 @@ ImportResult RunImportCommand(const std::string& startDirectory, const std::stri
         return ImportPackage(startDirectory, deckPath, folder);
     if (!ReadWholeFile(deckPath, bytes, reason))
         return Refused(std::move(reason));
-    const DeckRead deck = ReadDeck(bytes);
-    if (!deck.recognised) {
-        return Refused("\"" + deckPath +
-                       "\" is none of the formats read (Anki's notes in plain text or packages, "
+    const DeckRead read = ReadDeck(bytes);
+    if (!read) {
+        return Refused(QuotedName(deckPath) +
+                       " is none of the formats read (Anki's notes in plain text or packages, "
                        "Mnemosyne's or Quizlet's tab-separated cards): " +
-                       deck.refusal + ".");
+                       read.reason() + ".");
     }
+    const TextDeck& deck = read.value();
     const std::string stem = WithoutExtension(LastPathComponent(deckPath));
     const PlannedQuiz quiz{JoinPath(folder, stem + std::string(kQuizFileExtension)),
                            deck.deckName.empty() ? stem : deck.deckName, &deck.cards, &deck.losses};

@@ -38,8 +38,8 @@ std::optional<PlanRefusal> RefusalOfTheRequest(const CreateRequest& request,
         return Refusal("The folder path is longer than " + std::to_string(kPathBytes - 1) +
                        " bytes.");
     if (!request.folderText.empty() && sources.outputName.empty()) {
-        return Refusal("The folder \"" + ShownName(sources.folder) +
-                       "\" has no name for the outputs to take: choose a folder below it.");
+        return Refusal("The folder " + QuotedName(sources.folder) +
+                       " has no name for the outputs to take: choose a folder below it.");
     }
     if (std::string refusal = OutputNameRefusal(sources.outputName); !refusal.empty())
         return Refusal(std::move(refusal));
@@ -95,8 +95,8 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
     if (plan.refusal = RefusalOfTheRequest(request, sources); plan.refusal)
         return plan;
     if (sources.state == SourceList::Folder::kUnreadable) {
-        plan.refusal = Refusal(CannotMessage("read", ShownName(sources.folder), sources.failure),
-                               {}, -1, PlanRefusal::Kind::kUnreadableFolder);
+        plan.refusal = Refusal(CannotMessage("read", sources.folder, sources.failure), {}, -1,
+                               PlanRefusal::Kind::kUnreadableFolder);
         return plan;
     }
     // A folder that is not there holds no quiz file: the answer is the one for an empty
@@ -117,11 +117,11 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
         return plan;
     }
     if (const std::string merged = JoinPath(sources.folder, mergedQuiz); IsPlainQuizFile(merged)) {
-        plan.refusal = Refusal("\"" + ShownName(merged) +
-                                   "\" is a quiz file that the builder did not write, and the "
-                                   "merged quiz file needs its name \"" +
-                                   ShownName(mergedQuiz) +
-                                   "\": rename it, and its cards are merged with the others.",
+        plan.refusal = Refusal(QuotedName(merged) +
+                                   " is a quiz file that the builder did not write, and the "
+                                   "merged quiz file needs its name " +
+                                   QuotedName(mergedQuiz) +
+                                   ": rename it, and its cards are merged with the others.",
                                mergedQuiz);
         return plan;
     }

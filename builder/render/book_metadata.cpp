@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "builder/common/message_text.h"
 #include "core/card_store.h"
 
 namespace {
@@ -89,12 +90,11 @@ bool BookTime(const std::vector<std::string>& sourcePaths, std::int64_t& seconds
         errno = 0;
         const long long value = std::strtoll(epoch, &end, 10);
         if (*epoch < '0' || *epoch > '9' || *end != '\0' || errno == ERANGE) {
-            message =
-                std::string("SOURCE_DATE_EPOCH is not a number of seconds: \"") + epoch + "\".";
+            message = "SOURCE_DATE_EPOCH is not a number of seconds: " + QuotedName(epoch) + ".";
             return false;
         }
         if (value > kLatestBookTime) {
-            message = std::string("SOURCE_DATE_EPOCH is after the year 9999: \"") + epoch + "\".";
+            message = "SOURCE_DATE_EPOCH is after the year 9999: " + QuotedName(epoch) + ".";
             return false;
         }
         seconds = value;

@@ -62,7 +62,7 @@ std::string LeftoverRefusal(int folder, const std::string& folderPath) {
             fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
             IsBuildersLeftover(status))
             continue;
-        return "\"" + JoinPath(folderPath, entry->d_name) + "\" is " +
+        return QuotedName(JoinPath(folderPath, entry->d_name)) + " is " +
                EntryKindName(status.st_mode) +
                " under the name of a create's unfinished work: the builder leaves it alone. "
                "Remove it.";

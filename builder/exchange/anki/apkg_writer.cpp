@@ -9,7 +9,7 @@
 #include <string>
 
 #include "builder/archive/zip_writer.h"
-#include "builder/exchange/anki/card_guid.h"
+#include "builder/exchange/anki/anki_rules.h"
 #include "builder/exchange/deck_field.h"
 #include "builder/markup/card_markup.h"
 #include "builder/markup/json_string.h"
@@ -264,8 +264,8 @@ class CollectionWriter {
 
 }  // namespace
 
-ExportText AnkiPackage(std::string_view deckName, const std::vector<ExportCard>& cards,
-                       std::int64_t modified) {
+Result<ExportText> AnkiPackage(std::string_view deckName, const std::vector<ExportCard>& cards,
+                               std::int64_t modified) {
     ExportText out;
     const std::int64_t seconds = std::max(modified, kEarliestIdSeconds);
     const std::int64_t firstId = seconds * 1000;
@@ -274,10 +274,8 @@ ExportText AnkiPackage(std::string_view deckName, const std::vector<ExportCard>&
 
     CollectionWriter collection;
     const auto fail = [&](std::string_view step) {
-        out = {};
-        out.failure =
-            "Cannot make the Anki package (" + std::string(step) + "): " + collection.Error() + ".";
-        return out;
+        return Result<ExportText>::Refused("Cannot make the Anki package (" + std::string(step) +
+                                           "): " + collection.Error() + ".");
     };
     if (!collection.Open())
         return fail("the collection");
@@ -327,9 +325,7 @@ ExportText AnkiPackage(std::string_view deckName, const std::vector<ExportCard>&
     std::string reason;
     out.text =
         ZipWriter({{"collection.anki2", std::move(database)}, {"media", "{}"}}, seconds, reason);
-    if (out.text.empty()) {
-        out = {};
-        out.failure = "Cannot make the Anki package: " + reason;
-    }
-    return out;
+    if (out.text.empty())
+        return Result<ExportText>::Refused("Cannot make the Anki package: " + reason);
+    return Result<ExportText>::Made(std::move(out));
 }

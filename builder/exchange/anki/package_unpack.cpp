@@ -114,7 +114,12 @@ UnpackedCollection::~UnpackedCollection() {
         rmdir(folder_.c_str());
 }
 
-std::string UnpackedCollection::Unpack(zip_t* archive) {
+Result<> UnpackedCollection::Unpack(zip_t* archive) {
+    std::string refusal = Refusal(archive);
+    return refusal.empty() ? Result<>::Made() : Result<>::Refused(std::move(refusal));
+}
+
+std::string UnpackedCollection::Refusal(zip_t* archive) {
     if (const std::uint64_t version = PackageVersion(archive); version > kNewestPackageVersion)
         return "it is a package of a newer version (" + std::to_string(version) +
                ") than the ones read (up to " + std::to_string(kNewestPackageVersion) +

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "builder/exchange/anki/apkg_reader.h"
+#include "builder/exchange/anki/package_unpack.h"
 #include "builder/exchange/import_command.h"
 #include "tests/support/scratch_folder.h"
 
@@ -265,9 +266,10 @@ TEST(DeckPackageTest, ReadsEachFormOfPackage) {
     for (const Form form : {Form::kLegacy, Form::kCurrent}) {
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(form == Form::kLegacy ? "legacy: " : "current: ") + row.name);
-            const PackageRead read =
+            const PackageRead made =
                 ReadDeckPackage(PackageOf(form, row.notes, scratch.path(), row.withMedia));
-            ASSERT_TRUE(read.read) << read.refusal;
+            ASSERT_TRUE(made) << made.reason();
+            const PackageContents& read = made.value();
             std::vector<DeckCards> decks;
             for (const PackageDeck& deck : read.decks) {
                 decks.push_back({deck.name, {}});
@@ -359,8 +361,8 @@ TEST(DeckPackageTest, RefusesWhatIsNoPackageItCanRead) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const PackageRead read = ReadDeckPackage(Package(row.entries, scratch.path()));
-        EXPECT_FALSE(read.read);
-        EXPECT_EQ(read.refusal, row.refusal);
+        EXPECT_FALSE(read);
+        EXPECT_EQ(read.reason(), row.refusal);
     }
 }
 
