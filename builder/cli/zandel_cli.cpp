@@ -147,8 +147,12 @@ int RunCheck(const std::string& startDirectory, const std::string& folderText) {
 int RunImport(const std::string& startDirectory, const std::string& deckFile,
               const std::string& folder) {
     const ImportResult result = RunImportCommand(startDirectory, deckFile, folder);
-    (result.written ? std::cout : Error()) << result.message << '\n';
-    return result.written ? kExitCreated : kExitFailed;
+    if (!result) {
+        Error() << result.reason() << '\n';
+        return kExitFailed;
+    }
+    std::cout << result.value() << '\n';
+    return kExitCreated;
 }
 
 // The message where a script looks for it, and the exit status of the outcome. "Not

@@ -57,10 +57,12 @@ std::string DefaultExportName(const std::string& outputName, ExportFormat format
 
 ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
                               const std::string& outputText) {
-    const ExportOutput output =
-        outputText.empty() ? ExportOutput{} : CheckExportOutput(request.startDirectory, outputText);
-    if (!output.refusal.empty())
-        return NothingWritten(CreateOutcome::kFailed, output.refusal);
+    const Result<ExportOutput> checked =
+        outputText.empty() ? Result<ExportOutput>::Made()
+                           : CheckExportOutput(request.startDirectory, outputText);
+    if (!checked)
+        return NothingWritten(CreateOutcome::kFailed, checked.reason());
+    const ExportOutput& output = checked.value();
     CardOriginObserver origins;
     const auto store = std::make_unique<CardStore>();
     CardStore& cards = *store;
@@ -87,8 +89,8 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
         result.standardOutput = exported.text;
     } else {
         const std::string path = outputText.empty() ? JoinPath(outputs.folder, name) : output.path;
-        if (std::string refusal = ExportPathRefusal(path, shown); !refusal.empty())
-            return NothingWritten(CreateOutcome::kFailed, std::move(refusal));
+        if (const Result<> place = CheckExportPath(path, shown); !place)
+            return NothingWritten(CreateOutcome::kFailed, place.reason());
         if (const WriteStatus status = ReplaceFileWhole(path, exported.text); !status.ok)
             return NothingWritten(CreateOutcome::kFailed, status.message);
     }

@@ -32,7 +32,7 @@ std::string WithoutExtension(const std::string& name) {
 }
 
 ImportResult Refused(std::string reason) {
-    return {false, std::move(reason) + " Nothing was written."};
+    return ImportResult::Refused(std::move(reason) + " Nothing was written.");
 }
 
 // Whether `path` is a regular file that can be looked at (with its status), else why not.
@@ -224,7 +224,7 @@ ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string
         if (const WriteStatus status = WriteNewFileWhole(quiz.path, text); !status.ok) {
             if (written.empty())
                 return Refused(status.message);
-            return {false, status.message + " Written before it:" + written + "."};
+            return ImportResult::Refused(status.message + " Written before it:" + written + ".");
         }
         count += quiz.cards->size();
         written += (written.empty() ? " " : ", ") + quiz.path;
@@ -246,7 +246,7 @@ ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string
             message +=
                 "\n" + ShownName(deckPath) + ":" + std::to_string(loss.line) + ": " + loss.message;
     }
-    return {true, std::move(message)};
+    return ImportResult::Made(std::move(message));
 }
 
 ImportResult ImportPackage(const std::string& startDirectory, const std::string& deckPath,

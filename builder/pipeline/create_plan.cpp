@@ -41,8 +41,8 @@ std::optional<PlanRefusal> RefusalOfTheRequest(const CreateRequest& request,
         return Refusal("The folder " + QuotedName(sources.folder) +
                        " has no name for the outputs to take: choose a folder below it.");
     }
-    if (std::string refusal = OutputNameRefusal(sources.outputName); !refusal.empty())
-        return Refusal(std::move(refusal));
+    if (const Result<> name = CheckOutputName(sources.outputName); !name)
+        return Refusal(name.reason());
     if (sources.outputName.size() > kMaxOutputNameBytes) {
         return Refusal("The folder name is longer than " + std::to_string(kMaxOutputNameBytes) +
                        " bytes: the outputs cannot be named after it.");
@@ -110,10 +110,10 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
     const std::string mergedQuiz = MergedQuizFileName(name);
     // What the write stage would refuse, found before it: a check without findings is a
     // create that writes.
-    if (std::string refusal =
-            OutputPlacesRefusal(sources.folder, {mergedQuiz, name + ".html", name + ".epub"}, true);
-        !refusal.empty()) {
-        plan.refusal = Refusal(std::move(refusal));
+    if (const Result<> places =
+            CheckOutputPlaces(sources.folder, {mergedQuiz, name + ".html", name + ".epub"}, true);
+        !places) {
+        plan.refusal = Refusal(places.reason());
         return plan;
     }
     if (const std::string merged = JoinPath(sources.folder, mergedQuiz); IsPlainQuizFile(merged)) {
@@ -148,11 +148,12 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
         plan.refusal = Refusal("The book's identifier cannot be made: SHA-1 is not available.");
         return plan;
     }
-    if (std::string message; !BookTime(SourcesOtherThanMergedQuiz(sources, mergedQuiz),
-                                       outputs.book.modified, message)) {
-        plan.refusal = Refusal(std::move(message));
+    const Result<std::int64_t> time = BookTime(SourcesOtherThanMergedQuiz(sources, mergedQuiz));
+    if (!time) {
+        plan.refusal = Refusal(time.reason());
         return plan;
     }
+    outputs.book.modified = time.value();
     outputs.folder = sources.folder;
     outputs.outputName = name;
     outputs.passwordLine = passwordLine;

@@ -76,6 +76,9 @@ bool IsBuildersLeftover(const struct stat& status) {
     return S_ISREG(status.st_mode) || S_ISDIR(status.st_mode);
 }
 
+namespace {
+
+// The checks below, each an empty string or the refusal.
 std::string OutputPlacesRefusalAt(int folder, const std::string& folderPath,
                                   const std::vector<std::string>& files, bool tree) {
     if (faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
@@ -114,4 +117,20 @@ std::string OutputPlacesRefusal(const std::string& folderPath,
         return CannotMessage("read", JoinPath(folderPath, treeName), std::strerror(errno));
     std::vector<TreeEntry> entries;
     return ListEarlierTree(earlier.get(), JoinPath(folderPath, treeName), entries);
+}
+
+Result<> MadeOrRefused(std::string refusal) {
+    return refusal.empty() ? Result<>::Made() : Result<>::Refused(std::move(refusal));
+}
+
+}  // namespace
+
+Result<> CheckOutputPlacesAt(int folder, const std::string& folderPath,
+                             const std::vector<std::string>& files, bool tree) {
+    return MadeOrRefused(OutputPlacesRefusalAt(folder, folderPath, files, tree));
+}
+
+Result<> CheckOutputPlaces(const std::string& folderPath, const std::vector<std::string>& files,
+                           bool tree) {
+    return MadeOrRefused(OutputPlacesRefusal(folderPath, files, tree));
 }

@@ -107,7 +107,7 @@ TEST(LastPathNameTest, TheComponentAfterTheLastSlash) {
     }
 }
 
-TEST(OutputNameRefusalTest, NamesTheFirstByteTheOutputsCannotHold) {
+TEST(CheckOutputNameTest, NamesTheFirstByteTheOutputsCannotHold) {
     const auto lineBreak = [](const char* shown) {
         return "The folder name holds a line break (" + std::string(shown) +
                "): the merged quiz file's header line cannot hold it.";
@@ -153,7 +153,7 @@ TEST(OutputNameRefusalTest, NamesTheFirstByteTheOutputsCannotHold) {
         {"\x01\n", control("\\x01")},
     };
     for (const auto& row : cases)
-        EXPECT_EQ(OutputNameRefusal(row.name), row.refusal) << row.name;
+        EXPECT_EQ(CheckOutputName(row.name).reason(), row.refusal) << row.name;
 }
 
 class CreateCommandTest : public ::testing::Test {

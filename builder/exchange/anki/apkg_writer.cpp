@@ -322,10 +322,10 @@ Result<ExportText> AnkiPackage(std::string_view deckName, const std::vector<Expo
     std::string database;
     if (!collection.Finish(database))
         return fail("the database file");
-    std::string reason;
-    out.text =
-        ZipWriter({{"collection.anki2", std::move(database)}, {"media", "{}"}}, seconds, reason);
-    if (out.text.empty())
-        return Result<ExportText>::Refused("Cannot make the Anki package: " + reason);
+    Result<std::string> package =
+        ZipWriter({{"collection.anki2", std::move(database)}, {"media", "{}"}}, seconds);
+    if (!package)
+        return Result<ExportText>::Refused("Cannot make the Anki package: " + package.reason());
+    out.text = std::move(package).value();
     return Result<ExportText>::Made(std::move(out));
 }

@@ -318,8 +318,8 @@ TEST(DeckPackageTest, ImportReportsEveryDropOnALineOfItsOwn) {
     const std::string package = PackageOf(Form::kCurrent, notes, scratch.path(), true);
     const std::string folder = scratch / "new";
     const ImportResult result = RunImportCommand("/", package, folder);
-    ASSERT_TRUE(result.written) << result.message;
-    EXPECT_EQ(result.message,
+    ASSERT_TRUE(result) << result.reason();
+    EXPECT_EQ(result.value(),
               "Imported 3 cards to 2 quiz files: " + folder + "/Default.sqa (1 card), " + folder +
                   "/Lang - French.sqa (2 cards).\n"
                   "Decks split into files: 2 decks, one quiz file each, as a quiz file has no "
