@@ -133,11 +133,12 @@ bool ReadPasswordLine(std::string& line) {
 }
 
 int RunCheck(const std::string& startDirectory, const std::string& folderText) {
-    const FolderCheck check = CheckFolder(startDirectory, folderText);
-    if (!check.readable) {
-        Error() << check.failure << '\n';
+    const Result<FolderCheck> checked = CheckFolder(startDirectory, folderText);
+    if (!checked) {
+        Error() << checked.reason() << '\n';
         return kExitFailed;
     }
+    const FolderCheck& check = checked.value();
     for (const Finding& finding : check.findings)
         std::cout << FindingText(folderText, finding) << '\n';
     std::cout << CheckSummary(check) << '\n';
