@@ -227,7 +227,7 @@ ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string
             return ImportResult::Refused(status.message + " Written before it:" + written + ".");
         }
         count += quiz.cards->size();
-        written += (written.empty() ? " " : ", ") + quiz.path;
+        written += (written.empty() ? " " : ", ") + ShownName(quiz.path);
     }
     std::string message = "Imported " + CountOf(count, "card", "cards") + " to ";
     if (quizzes.size() == 1) {
