@@ -6,14 +6,15 @@ namespace {
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
-void AppendEscapedByte(std::string& out, char byte, JsonStringUse use) {
+template <JsonStringUse kUse>
+void AppendEscapedByte(std::string& out, char byte) {
     static constexpr char kHex[] = "0123456789abcdef";
     if (byte == '"' || byte == '\\') {
         out += '\\';
         out += byte;
         return;
     }
-    if (use == JsonStringUse::kHtmlDataBlock) {
+    if constexpr (kUse == JsonStringUse::kHtmlDataBlock) {
         switch (byte) {
             case '\n':
                 out += "\\n";
@@ -29,7 +30,7 @@ void AppendEscapedByte(std::string& out, char byte, JsonStringUse use) {
         }
     }
     const auto value = static_cast<unsigned char>(byte);
-    if (value < 0x20 || (use == JsonStringUse::kDatabase && value == 0x7F)) {
+    if (value < 0x20 || (kUse == JsonStringUse::kDatabase && value == 0x7F)) {
         out += "\\u00";
         out += kHex[value >> 4];
         out += kHex[value & 0x0F];
@@ -51,7 +52,7 @@ void AppendInDataBlock(std::string& out, std::string_view text) {
             else if (text[position] == '<' && next == '!')
                 out += "\\u003c";  // nor a comment opener, the only way to make "<script" count
             else
-                AppendEscapedByte(out, text[position], JsonStringUse::kHtmlDataBlock);
+                AppendEscapedByte<JsonStringUse::kHtmlDataBlock>(out, text[position]);
         }
         if (validEnd < text.size()) {
             out += kReplacementCharacter;
@@ -68,7 +69,7 @@ void AppendJsonString(std::string& out, std::string_view text, JsonStringUse use
         AppendInDataBlock(out, text);
     } else {
         for (const char byte : text)
-            AppendEscapedByte(out, byte, use);
+            AppendEscapedByte<JsonStringUse::kDatabase>(out, byte);
     }
     out += '"';
 }

@@ -10,17 +10,13 @@
 
 namespace {
 
-std::string Repeat(std::string_view piece, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
-
 // What each format's writer holds is what the import's reader gives back (the package's
 // through the package reader), but for what the writer reported it could not hold.
 TEST(DeckRoundTripTest, ExportThenImportGivesTheSameCards) {
-    const std::string full = Repeat("\xC3\xA9", 127) + "a";  // 255 bytes
+    std::string full;  // 255 bytes
+    for (int i = 0; i < 127; ++i)
+        full += "\xC3\xA9";
+    full += 'a';
     const std::vector<ExportCard> cards = {
         {"plain", "text", "a.sqa", 3},
         {"#hash first", "\"quoted\" answer", "a.sqa", 5},
