@@ -8,10 +8,14 @@
 #include "builder/pipeline/card_origin_observer.h"
 #include "builder/pipeline/front_stages.h"
 #include "builder/pipeline/merge_limits_message.h"
+#include "builder/pipeline/source_folder.h"
 #include "builder/render/book_model.h"
+#include "builder/render/study_app.h"
 #include "builder/render/study_page.h"
 #include "builder/write/file_output.h"
+#include "builder/write/folder_output.h"
 #include "core/card_store.h"
+#include "core/quiz_file_name.h"
 
 namespace {
 
@@ -46,6 +50,28 @@ ExportText StudyExport(const OutputPlan& outputs, const CardStore& cards) {
             {}};
 }
 
+// Where the study app goes: a folder, never standard output nor a name that the next
+// create would list as a quiz file. Empty when it may go there.
+std::string StudyAppOutputRefusal(const ExportOutput& output, std::string_view outputText) {
+    if (output.standardOutput)
+        return "The study app is a folder of files: it cannot go to standard output. Name a "
+               "folder with --output. Nothing was written.";
+    if (IsQuizFileName(output.path))
+        return "The export folder \"" + ShownName(outputText) +
+               "\" would be listed as a quiz file: choose a name that does not end in "
+               "\".sqa\".";
+    return {};
+}
+
+ExportOutput StudyAppOutput(std::string_view startDirectory, std::string_view outputText) {
+    ExportOutput output;
+    output.standardOutput = outputText == "-";
+    if (!output.standardOutput)
+        output.path = ResolveFolder(startDirectory, outputText);
+    output.refusal = StudyAppOutputRefusal(output, outputText);
+    return output;
+}
+
 }  // namespace
 
 std::string DefaultExportName(const std::string& outputName, ExportFormat format) {
@@ -53,13 +79,17 @@ std::string DefaultExportName(const std::string& outputName, ExportFormat format
         return outputName + ".apkg";
     if (format == ExportFormat::kStudy)
         return outputName + ".study.html";
+    if (format == ExportFormat::kStudyApp)
+        return outputName + ".study";
     return outputName + "." + std::string(ExportFormatName(format)) + ".txt";
 }
 
 ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
                               const std::string& outputText) {
-    const ExportOutput output =
-        outputText.empty() ? ExportOutput{} : CheckExportOutput(request.startDirectory, outputText);
+    const bool app = format == ExportFormat::kStudyApp;
+    const ExportOutput output = outputText.empty() ? ExportOutput{}
+                                : app ? StudyAppOutput(request.startDirectory, outputText)
+                                      : CheckExportOutput(request.startDirectory, outputText);
     if (!output.refusal.empty())
         return NothingWritten(CreateOutcome::kFailed, output.refusal);
     CardOriginObserver origins;
@@ -71,10 +101,10 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
 
     const OutputPlan& outputs = plan.outputs;
     const ExportText exported =
-        format == ExportFormat::kStudy
-            ? StudyExport(outputs, cards)
-            : ExportCards(format, outputs.outputName, MergedCards(cards, origins),
-                          outputs.book.modified);
+        format == ExportFormat::kStudy ? StudyExport(outputs, cards)
+        : app                          ? ExportText{{}, cards.count, {}, {}}
+              : ExportCards(format, outputs.outputName, MergedCards(cards, origins),
+                            outputs.book.modified);
     if (!exported.failure.empty())
         return NothingWritten(CreateOutcome::kFailed, exported.failure);
     const std::string& folderText = request.folderText;
@@ -87,10 +117,20 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
         result.standardOutput = exported.text;
     } else {
         const std::string path = outputText.empty() ? JoinPath(outputs.folder, name) : output.path;
-        if (std::string refusal = ExportPathRefusal(path, shown); !refusal.empty())
-            return NothingWritten(CreateOutcome::kFailed, std::move(refusal));
-        if (const WriteStatus status = ReplaceFileWhole(path, exported.text); !status.ok)
-            return NothingWritten(CreateOutcome::kFailed, status.message);
+        if (app) {
+            const std::vector<FolderFile> files =
+                StudyAppFiles(MakeBookModel(cards, outputs.outputName), outputs.book.language);
+            if (files.empty())
+                return NothingWritten(CreateOutcome::kFailed,
+                                      "Cannot make the study app's icons: out of memory.");
+            if (const WriteStatus status = WriteFilesIntoFolder(path, shown, files); !status.ok)
+                return NothingWritten(CreateOutcome::kFailed, status.message);
+        } else {
+            if (std::string refusal = ExportPathRefusal(path, shown); !refusal.empty())
+                return NothingWritten(CreateOutcome::kFailed, std::move(refusal));
+            if (const WriteStatus status = ReplaceFileWhole(path, exported.text); !status.ok)
+                return NothingWritten(CreateOutcome::kFailed, status.message);
+        }
     }
 
     std::string message = "Exported " +

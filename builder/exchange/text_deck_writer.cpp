@@ -10,12 +10,13 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, ExportFormat>, 5> kFormats = {
+constexpr std::array<std::pair<std::string_view, ExportFormat>, 6> kFormats = {
     {{"anki", ExportFormat::kAnki},
      {"apkg", ExportFormat::kApkg},
      {"mnemosyne", ExportFormat::kMnemosyne},
      {"quizlet", ExportFormat::kQuizlet},
-     {"study", ExportFormat::kStudy}}};
+     {"study", ExportFormat::kStudy},
+     {"study-app", ExportFormat::kStudyApp}}};
 
 void Note(ExportText& out, const ExportCard& card, std::string message) {
     out.notes.push_back({card.file, card.line, std::move(message)});
@@ -230,6 +231,7 @@ ExportText ExportCards(ExportFormat format, std::string_view deckName,
         case ExportFormat::kMnemosyne:
             return Mnemosyne(cards);
         case ExportFormat::kStudy:
+        case ExportFormat::kStudyApp:
             return {};  // a page, made from the book model by the export command
         case ExportFormat::kQuizlet:
             break;

@@ -13,6 +13,7 @@ enum class ExportFormat {
     kMnemosyne,  // Mnemosyne's tab-separated import
     kQuizlet,    // Quizlet's import: term, tab, definition
     kStudy,      // this kit's study page for phones (builder/render/study_page.h), not text
+    kStudyApp,   // the study page as an app for a web host (builder/render/study_app.h)
 };
 
 // The format of a name on the command line: "anki", "apkg", "mnemosyne", "quizlet" or
