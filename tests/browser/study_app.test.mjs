@@ -10,6 +10,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync }
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { chromium } from 'playwright-core';
 import { launchChromium } from './launch_chromium.mjs';
 
 const cli = process.env.ZANDEL_CLI;
@@ -32,10 +33,11 @@ before(async () => {
   server = createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     served.push(name);
-    const file = path.join(work, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
+    let file = path.join(work, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
     let bytes;
     try {
-      bytes = readFileSync(statSync(file).isDirectory() ? path.join(file, 'index.html') : file);
+      if (statSync(file).isDirectory()) file = path.join(file, 'index.html');
+      bytes = readFileSync(file);
     } catch {
       response.writeHead(404).end();
       return;
@@ -92,27 +94,35 @@ async function grade(page, which) {
 describe('the app from a web host', () => {
   test('Chromium finds it installable: manifest, icons and a worker that serves it', async () => {
     const url = studyApp('install', numbered(3));
-    const context = await browser.newContext(PHONE);
-    const { page, errors } = await openApp(context, url);
-    await controlled(page);
-    const cdp = await context.newCDPSession(page);
-    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
-    assert.deepEqual(installabilityErrors, []);
-    const manifest = await page.evaluate(async () =>
-      (await fetch(document.querySelector('link[rel="manifest"]').href)).json());
-    assert.equal(manifest.display, 'standalone');
-    assert.equal(manifest.name, 'install');
-    const sizes = manifest.icons.map((icon) => `${icon.sizes} ${icon.purpose}`).sort();
-    assert.deepEqual(sizes, ['192x192 any', '192x192 maskable', '512x512 any', '512x512 maskable']);
-    for (const icon of manifest.icons) {
-      const size = await page.evaluate(async (src) => {
-        const bitmap = await createImageBitmap(await (await fetch(src)).blob());
-        return `${bitmap.width}x${bitmap.height}`;
-      }, new URL(icon.src, url).href);
-      assert.equal(size, icon.sizes);
+    // A profile on disk: Chromium installs nothing from a private window.
+    const context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
+      ...PHONE, executablePath: '/usr/bin/chromium', timeout: 60000,
+      args: ['--disable-gpu', '--disable-quic', '--no-first-run',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    });
+    try {
+      const { page, errors } = await openApp(context, url);
+      await controlled(page);
+      const cdp = await context.newCDPSession(page);
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+      const { errors: manifestErrors, data } = await cdp.send('Page.getAppManifest');
+      assert.deepEqual(manifestErrors, []);
+      const manifest = JSON.parse(data);
+      assert.equal(manifest.display, 'standalone');
+      assert.equal(manifest.name, 'install');
+      const sizes = manifest.icons.map((icon) => `${icon.sizes} ${icon.purpose}`).sort();
+      assert.deepEqual(sizes, ['192x192 any', '192x192 maskable', '512x512 any',
+        '512x512 maskable']);
+      for (const icon of manifest.icons) {
+        const png = Buffer.from(await (await fetch(new URL(icon.src, url))).arrayBuffer());
+        assert.equal(png.toString('latin1', 1, 4), 'PNG');
+        assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes);
+      }
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
     }
-    assert.deepEqual(errors, []);
-    await context.close();
   });
 
   test('after one visit it opens, studies and keeps grades with the network off', async () => {
@@ -194,6 +204,7 @@ describe('the app from a web host', () => {
       await controlled(page);
       await page.addScriptTag({ path: axePath });
       const check = async (state) => {
+        await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
         const result = await page.evaluate(() => axe.run(document));
         const found = result.violations.map((v) => `${v.id} (${v.impact}): ` +
           v.nodes.map((n) => n.target.join(' ')).join(', '));
