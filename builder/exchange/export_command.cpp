@@ -40,10 +40,11 @@ ExportResult NothingWritten(CreateOutcome outcome, std::string message) {
 
 // The study page, from the same book model as the other outputs: every card is on it.
 ExportText StudyExport(const OutputPlan& outputs, const CardStore& cards) {
-    return {StudyPage(MakeBookModel(cards, outputs.outputName), outputs.book.language),
-            cards.count,
-            {},
-            {}};
+    return {
+        StudyPage(MakeBookModel(cards, outputs.outputName), outputs.book.language, outputs.folder),
+        cards.count,
+        {},
+        {}};
 }
 
 }  // namespace
