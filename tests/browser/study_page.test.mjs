@@ -12,11 +12,11 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { createEmptyCard, fsrs } from 'ts-fsrs';
 import { launchChromium } from './launch_chromium.mjs';
+import { PHONE, exportStudyPage, numbered, openPhoneIn, settled, stored, storageSettled, tap, text,
+  visible } from './study_page_support.mjs';
 
 const cli = process.env.ZANDEL_CLI;
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
-  deviceScaleFactor: 2 };
 
 let browser;
 let work;
@@ -32,76 +32,9 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-// A folder NAME with one UTF-8 quiz of `cards` ([question, answer]) exported as the study
-// page; returns its file URL.
-function studyPage(name, cards) {
-  const folder = path.join(work, name);
-  mkdirSync(folder, { recursive: true });
-  let quiz = 'QAU Deck\n\n';
-  for (const [q, a] of cards) quiz += `${q}\n${a}\n`;
-  writeFileSync(path.join(folder, 'cards.sqa'), quiz);
-  execFileSync(cli, ['--export', 'study', folder],
-    { env: { ...process.env, LC_ALL: '', LC_MESSAGES: '', LANG: 'fr_FR.UTF-8' } });
-  return pathToFileURL(path.join(folder, `${name}.study.html`)).href;
-}
-const numbered = (count) => Array.from({ length: count }, (_, k) => [`question ${k}`, `answer ${k}`]);
+const studyPage = (name, cards) => exportStudyPage(work, name, cards);
+const openPhone = (url, options) => openPhoneIn(browser, url, options);
 
-// A page in a phone context; every script error, dialog and request is recorded.
-async function openPhone(url, options = {}) {
-  const context = options.context ?? await browser.newContext({ ...PHONE, ...options.contextOptions });
-  if (options.initScript) await context.addInitScript(...[options.initScript].flat());
-  const page = await context.newPage();
-  const record = { errors: [], dialogs: [], requests: [] };
-  page.on('pageerror', (error) => record.errors.push(error.message));
-  page.on('dialog', (dialog) => { record.dialogs.push(dialog.message()); dialog.dismiss(); });
-  page.on('request', (request) => { if (request.url() !== url) record.requests.push(request.url()); });
-  await page.goto(url);
-  await page.waitForFunction(() => document.body.dataset.ready === 'true');
-  return { context, page, ...record };
-}
-
-const text = (page, id) => page.locator(`#${id}`).textContent();
-const visible = (page, id) => page.locator(`#${id}`).isVisible();
-// What the page keeps for its deck, read from its IndexedDB database through a connection
-// of its own, in the form of the progress file: cards and days by key, the settings, the
-// drill's place and order, and the review log. Null before the page made its database.
-// A transaction begun after the page's own ones ends after them: what this reads is
-// what the page committed so far.
-async function readStore() {
-  const data = JSON.parse(document.getElementById('deck-data').textContent);
-  const name = 'zandel-study ' + data.deck + ' ' + location.href.split(/[?#]/)[0];
-  if (!(await indexedDB.databases()).some((d) => d.name === name)) return null;
-  const db = await new Promise((resolve, reject) => {
-    const request = indexedDB.open(name);
-    request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error);
-  });
-  const names = ['cards', 'days', 'meta', 'log'];
-  const transaction = db.transaction(names, 'readonly');
-  const all = (store) => new Promise((resolve) => {
-    const keys = transaction.objectStore(store).getAllKeys();
-    const values = transaction.objectStore(store).getAll();
-    values.onsuccess = () => resolve(Object.fromEntries(keys.result.map((k, i) => [k, values.result[i]])));
-  });
-  const [cards, days, meta, log] = await Promise.all(names.map(all));
-  db.close();
-  const { changed, view, ...settings } = meta.settings || { retention: 0.9, newPerDay: 20 };
-  return { cards, days, ...settings, view,
-    drill: meta.drill ? { ...meta.drill, order: meta.drillOrder } : null,
-    log: Object.values(log), moved: meta.moved };
-}
-const stored = (page) => page.evaluate(readStore);
-// Waits until what the page wrote so far is committed: a later transaction of the same
-// stores ends only after it.
-const storageSettled = stored;
-// The page marks the card busy while a grade is being written: the next card shows once
-// it is kept.
-const settled = (page) => page.waitForFunction(() => !document.querySelector('[aria-busy="true"]'));
-const tap = async (page, selector) => {
-  const box = await page.locator(selector).boundingBox();
-  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-  await settled(page);
-};
 // A finger moving sideways across the card.
 async function swipe(page, direction) {
   const box = await page.locator('#card').boundingBox();

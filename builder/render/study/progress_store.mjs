@@ -13,11 +13,12 @@ const done = (request) => new Promise((resolve, reject) => {
   request.onsuccess = () => resolve(request.result);
   request.onerror = () => reject(request.error);
 });
-// Settles when the transaction has committed, or failed with its reason.
-const committed = (transaction) => new Promise((resolve, reject) => {
+// Settles when the transaction has committed, or failed with its reason: the browser's,
+// or what `failure()` holds (a write that threw in one of its callbacks).
+const committed = (transaction, failure = () => null) => new Promise((resolve, reject) => {
   transaction.oncomplete = () => resolve();
-  transaction.onerror = () => reject(transaction.error);
-  transaction.onabort = () => reject(transaction.error || new DOMException('aborted', 'AbortError'));
+  transaction.onabort = () => reject(failure() || transaction.error ||
+    new DOMException('aborted', 'AbortError'));
 });
 
 // Opens the database `name`; rejects where the browser keeps nothing for the page (no
@@ -62,18 +63,28 @@ function progressStore(db) {
       const cards = transaction.objectStore(CARDS);
       const days = transaction.objectStore(DAYS);
       let result = null;
-      cards.get(key).onsuccess = (event) => {
+      let failure = null;
+      // A write that throws (a full store may refuse it at once) ends the transaction.
+      const guarded = (step) => (event) => {
+        try {
+          step(event);
+        } catch (e) {
+          failure = e;
+          transaction.abort();
+        }
+      };
+      cards.get(key).onsuccess = guarded((event) => {
         const before = event.target.result || null;
         const after = next(before);
         cards.put(after, key);
         transaction.objectStore(LOG).add(entry);
-        days.get(label).onsuccess = (dayEvent) => {
+        days.get(label).onsuccess = guarded((dayEvent) => {
           const counts = count(dayEvent.target.result || null, before);
           days.put(counts, label);
           result = { before, after, counts };
-        };
-      };
-      return committed(transaction).then(() => result);
+        });
+      });
+      return committed(transaction, () => failure).then(() => result);
     },
     // Puts back `card` (or removes it, for a card that was new), with the day's counts,
     // and logs that the last grade was undone.
