@@ -258,3 +258,124 @@ describe('what earlier pages kept', () => {
     await context.close();
   });
 });
+
+describe('what a learner sees', () => {
+  const stubVoices = (voices) => {
+    window.spoken = [];
+    window.SpeechSynthesisUtterance = class { constructor(said) { this.text = said; } };
+    speechSynthesis.getVoices = () => voices.map((lang) => ({ lang, localService: true, name: lang }));
+    speechSynthesis.speak = (u) => window.spoken.push([u.text, u.lang]);
+  };
+
+  // Readings over kanji are a help to the eye: the base text is what is typed, hinted and
+  // read aloud.
+  test('ruby readings are left out of the comparison, the hint and reading aloud', async () => {
+    const url = studyPage('ruby', [['to read kanji', 'to read kanji (<ruby>漢字<rt>かんじ</rt></ruby>)'],
+      ['word', '<ruby>漢<rp>(</rp><rt>かん</rt><rp>)</rp>字<rt>じ</rt></ruby>']]);
+    const { context, page, errors } = await openPhone(url, { initScript: [stubVoices, ['fr-FR']] });
+    await tap(page, '#type-switch');
+    await page.locator('#typed-input').fill('to read kanji (漢字)');
+    await page.locator('#typed-input').press('Enter');
+    assert.equal(await page.locator('#typed-result').textContent(), 'Right.');
+    await tap(page, '#speak');
+    assert.deepEqual(await page.evaluate(() => window.spoken), [['to read kanji (漢字)', 'fr-FR']]);
+    await tap(page, '#tab-drill');
+    await page.keyboard.press('ArrowRight');
+    await tap(page, '#drill-hint');
+    assert.equal(await text(page, 'hint'), 'Hint: 漢字');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('focus goes to the answer shown, and the answer and the comparison are announced', async () => {
+    const url = studyPage('focus', [['la maison', 'the house'], ['le chat', 'the cat']]);
+    const { context, page } = await openPhone(url);
+    await tap(page, '#show');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'answer');
+    assert.equal(await page.locator('#announce').getAttribute('aria-live'), 'polite');
+    assert.equal(await text(page, 'announce'), 'Answer: the house');
+    await tap(page, '.grade.good');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'show');
+    await tap(page, '#type-switch');
+    await page.locator('#typed-input').fill('the dog');
+    await page.locator('#typed-input').press('Enter');
+    assert.equal(await text(page, 'announce'), 'Not quite. Answer: the cat');
+    await context.close();
+  });
+
+  // A second tap where "Show answer" was lands on nothing that turns typing on.
+  test('a double tap on Show answer leaves the typing switch alone', async () => {
+    const { context, page } = await openPhone(studyPage('double', numbered(3)));
+    const box = await page.locator('#show').boundingBox();
+    const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+    await page.touchscreen.tap(x, y);
+    await page.touchscreen.tap(x, y);
+    await settled(page);
+    assert.equal(await page.locator('#type-switch').getAttribute('aria-checked'), 'false');
+    assert.equal(await visible(page, 'typed-form'), false);
+    await context.close();
+  });
+
+  test('one undo puts the last grade back and shows its card again', async () => {
+    const { context, page } = await openPhone(studyPage('undo', numbered(3)));
+    assert.equal(await visible(page, 'undo'), false);
+    await gradeShown(page, 'good');
+    await gradeShown(page, 'easy');
+    assert.equal(await text(page, 'question'), 'question 2');
+    await tap(page, '#undo');
+    assert.equal(await text(page, 'question'), 'question 1');
+    assert.equal(await text(page, 'count-learned'), '1');
+    assert.equal(await visible(page, 'undo'), false); // one undo, not a history
+    const kept = await stored(page);
+    assert.equal(Object.keys(kept.cards).length, 1);
+    assert.deepEqual(kept.log.map((entry) => entry.grade ?? 'undone'), [3, 4, 'undone']);
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    assert.equal(await text(page, 'count-learned'), '1');
+    await context.close();
+  });
+
+  // The deck data may name each side's language; without, both sides have the deck's.
+  test('each side has its own language, for its lang attribute and for reading aloud', async () => {
+    const url = studyPage('sides', [['das Haus', '家']]);
+    const file = fileURLToPath(url);
+    const twoSided = file.replace(/\.study\.html$/, '.two.study.html');
+    writeFileSync(twoSided, readFileSync(file, 'utf8').replace('"language":"fr"',
+      '"language":"fr","questionLanguage":"de","answerLanguage":"ja"'));
+    const { context, page, errors } = await openPhone(pathToFileURL(twoSided).href,
+      { initScript: [stubVoices, ['de-DE', 'ja-JP']] });
+    assert.equal(await page.locator('#question').getAttribute('lang'), 'de');
+    assert.equal(await page.locator('#answer').getAttribute('lang'), 'ja');
+    await tap(page, '#speak');
+    await tap(page, '#show');
+    await tap(page, '#speak');
+    assert.deepEqual(await page.evaluate(() => window.spoken), [['das Haus', 'de-DE'], ['家', 'ja-JP']]);
+    await tap(page, '#tab-drill');
+    await tap(page, '#drill-qa'); // answer first: the sides keep their languages
+    assert.equal(await page.locator('#question').getAttribute('lang'), 'ja');
+    assert.equal(await page.locator('#answer').getAttribute('lang'), 'de');
+    const plain = await openPhone(url);
+    assert.equal(await plain.page.locator('#answer').getAttribute('lang'), 'fr');
+    await plain.context.close();
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('without script the page says what it needs, and shows no dead controls', async () => {
+    const context = await browser.newContext({ ...PHONE, javaScriptEnabled: false });
+    const page = await context.newPage();
+    await page.goto(studyPage('noscript', numbered(2)));
+    assert.match(await page.locator('body').innerText(), /^This study page needs JavaScript/);
+    assert.equal(await page.locator('button:visible').count(), 0);
+    await context.close();
+  });
+
+  test('"New" is one thing, the page follows the text size, and no minimum width fights it', async () => {
+    const { context, page } = await openPhone(studyPage('words', numbered(2)));
+    assert.match(await text(page, 'counts'), /New today 2/);
+    await tap(page, '#tab-progress');
+    assert.match(await page.locator('#state-chart svg').getAttribute('aria-label'), /^Cards by state: Not seen yet 2,/);
+    assert.ok(['auto', '0px'].includes(await page.evaluate(() => getComputedStyle(document.body).minWidth)));
+    await context.close();
+  });
+});

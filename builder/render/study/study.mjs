@@ -316,9 +316,8 @@ async function grade(value) {
   channel.post({ type: 'card', key, card: result.after, label, counts: result.counts });
   busy(false);
   showCard();
-  if (document.activeElement === document.body || document.activeElement.hidden) {
-    $('show').focus({ preventScroll: true });
-  }
+  // The grade pressed is gone with the answer: focus goes to what shows the next one.
+  $('show').focus({ preventScroll: true });
 }
 
 // Puts back the card as it was before the last grade, and shows it again.
