@@ -44,10 +44,11 @@ ExportResult NothingWritten(CreateOutcome outcome, std::string message) {
 
 // The study page, from the same book model as the other outputs: every card is on it.
 ExportText StudyExport(const OutputPlan& outputs, const CardStore& cards) {
-    return {StudyPage(MakeBookModel(cards, outputs.outputName), outputs.book.language),
-            cards.count,
-            {},
-            {}};
+    return {
+        StudyPage(MakeBookModel(cards, outputs.outputName), outputs.book.language, outputs.folder),
+        cards.count,
+        {},
+        {}};
 }
 
 // Where the study app goes: a folder, never standard output nor a name that the next
@@ -118,8 +119,8 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
     } else {
         const std::string path = outputText.empty() ? JoinPath(outputs.folder, name) : output.path;
         if (app) {
-            const std::vector<FolderFile> files =
-                StudyAppFiles(MakeBookModel(cards, outputs.outputName), outputs.book.language);
+            const std::vector<FolderFile> files = StudyAppFiles(
+                MakeBookModel(cards, outputs.outputName), outputs.book.language, outputs.folder);
             if (files.empty())
                 return NothingWritten(CreateOutcome::kFailed,
                                       "Cannot make the study app's icons: out of memory.");

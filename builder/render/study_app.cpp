@@ -87,9 +87,10 @@ std::string Worker(const std::vector<FolderFile>& files) {
 
 }  // namespace
 
-std::vector<FolderFile> StudyAppFiles(const BookModel& model, std::string_view language) {
+std::vector<FolderFile> StudyAppFiles(const BookModel& model, std::string_view language,
+                                      std::string_view folder) {
     std::vector<FolderFile> files;
-    files.push_back({std::string(kStudyAppPage), StudyAppPage(model, language)});
+    files.push_back({std::string(kStudyAppPage), StudyAppPage(model, language, folder)});
     files.push_back({std::string(kStudyAppManifest), Manifest(model)});
     for (const int size : {kSmallAppIconSize, kLargeAppIconSize}) {
         std::string icon = AppIconPng(size);

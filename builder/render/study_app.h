@@ -18,4 +18,6 @@ inline constexpr std::string_view kStudyAppWorker = "sw.js";
 // The app's files, in the order they are to be written: the worker last, since it names
 // the version of all the others. The same cards give the same bytes. Empty when an icon
 // cannot be made (memory).
-std::vector<FolderFile> StudyAppFiles(const BookModel& model, std::string_view language);
+// `folder` as for StudyPage.
+std::vector<FolderFile> StudyAppFiles(const BookModel& model, std::string_view language,
+                                      std::string_view folder);

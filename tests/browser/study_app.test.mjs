@@ -86,9 +86,11 @@ async function openApp(context, url) {
   return { page, ...record };
 }
 const text = (page, id) => page.locator(`#${id}`).textContent();
+// A grade is kept before the next card shows: the page is busy until then.
 async function grade(page, which) {
   await page.locator('#show').click();
   await page.locator(`.grade.${which}`).click();
+  await page.waitForFunction(() => !document.getElementById('study').hasAttribute('aria-busy'));
 }
 
 describe('the app from a web host', () => {

@@ -13,8 +13,24 @@ export function hash53(text) {
   return (4294967296 * (2097151 & h2) + (h1 >>> 0)).toString(36);
 }
 
-// The keys of `count` cards whose questions `questionOf(i)` gives, in card order.
-export function cardKeys(count, questionOf) {
+// The keys of `count` cards, in card order: a hash of the question, one of the answer, and
+// how many cards with the same question and answer come before it. Removing a card of a
+// repeated question moves nobody's progress to the card left, and adding one takes none.
+export function cardKeys(count, questionOf, answerOf) {
+  const seen = new Map();
+  const keys = new Array(count);
+  for (let k = 0; k < count; k++) {
+    const card = hash53(questionOf(k)) + '.' + hash53(answerOf(k));
+    const repeat = seen.get(card) || 0;
+    seen.set(card, repeat + 1);
+    keys[k] = card + '.' + repeat;
+  }
+  return keys;
+}
+
+// The keys that earlier pages gave the same cards: the question's hash and how many cards
+// with that question came before. Only to take over what they kept.
+export function formerCardKeys(count, questionOf) {
   const seen = new Map();
   const keys = new Array(count);
   for (let k = 0; k < count; k++) {
@@ -25,5 +41,3 @@ export function cardKeys(count, questionOf) {
   }
   return keys;
 }
-
-export const CARD_KEY = /^[0-9a-z]+\.\d+$/;

@@ -55,12 +55,9 @@ function shortTermStability(stability, grade) {
   const growth = Math.pow(stability, -W[19]) * Math.exp(W[17] * (grade - 3 + W[18]));
   return round8(clamp(stability * (grade >= GOOD ? Math.max(growth, 1) : growth), S_MIN, 36500));
 }
-// Whole days between two times, counted on the UTC calendar.
-function calendarDays(from, to) {
-  const a = new Date(from), b = new Date(to);
-  return Math.floor((Date.UTC(b.getUTCFullYear(), b.getUTCMonth(), b.getUTCDate()) -
-    Date.UTC(a.getUTCFullYear(), a.getUTCMonth(), a.getUTCDate())) / DAY);
-}
+// The day number of a time on the UTC calendar, the days that the reference scheduler
+// counts; the page gives its own study days instead.
+export const utcDay = (time) => Math.floor(time / DAY);
 // The step a learning card goes to for a grade: minutes and the step's index, or null
 // when the card leaves its steps for the review interval.
 function learningStep(card, grade, fromState) {
@@ -98,7 +95,9 @@ function applyStep(card, grade, fromState, stepState, now, retention) {
 }
 
 // The card after `grade` at time `now` (milliseconds): a new object; `card` is unchanged.
-export function review(card, grade, now, retention) {
+// `dayOf` numbers the days whose difference is the elapsed time FSRS is given; a last
+// review that seems later than now (a clock set wrong) counts as today's.
+export function review(card, grade, now, retention, dayOf = utcDay) {
   const next = { ...card, reps: card.reps + 1, last: now };
   if (card.state === NEW) {
     next.difficulty = clamp(initialDifficulty(grade), 1, 10);
@@ -109,7 +108,7 @@ export function review(card, grade, now, retention) {
     next.stability = shortTermStability(card.stability, grade);
     applyStep(next, grade, card.state, card.state, now, retention);
   } else {
-    const elapsed = calendarDays(card.last, now);
+    const elapsed = Math.max(0, dayOf(now) - dayOf(card.last));
     const r = retrievability(elapsed, card.stability);
     next.difficulty = nextDifficulty(card.difficulty, grade);
     if (grade === AGAIN) {

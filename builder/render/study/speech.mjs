@@ -1,14 +1,17 @@
-// Reading aloud: only voices on the device, in the cards' language.
+// Reading aloud: only voices on the device, in the language of the side read.
 
-// Calls `changed` whenever the device's voices change; `speak` reads a text aloud with the
-// voice found, and `ready` says whether there is one.
-export function openSpeech(language, changed) {
-  let voice = null;
-  const supported = 'speechSynthesis' in window;
-  function findVoice() {
-    voice = null;
-    if (supported && language && language !== 'und') {
-      const wanted = language.toLowerCase();
+const usable = (language) => language && language !== 'und';
+
+// Calls `changed` whenever the device's voices change; `ready(language)` says whether a
+// voice of the device reads that language, `speak(text, language)` reads with it.
+export function openSpeech(changed) {
+  const supported = typeof window.speechSynthesis !== 'undefined';
+  let found = new Map();
+  function voiceFor(language) {
+    if (!supported || !usable(language)) return null;
+    const wanted = language.toLowerCase();
+    if (!found.has(wanted)) {
+      let voice = null;
       for (const v of window.speechSynthesis.getVoices()) {
         const lang = (v.lang || '').toLowerCase().replace('_', '-');
         if (v.localService && (lang === wanted || lang.startsWith(wanted + '-'))) {
@@ -16,16 +19,20 @@ export function openSpeech(language, changed) {
           break;
         }
       }
+      found.set(wanted, voice);
     }
-    changed();
+    return found.get(wanted);
   }
   if (supported) {
-    window.speechSynthesis.addEventListener('voiceschanged', findVoice);
-    findVoice();
+    window.speechSynthesis.addEventListener('voiceschanged', () => {
+      found = new Map();
+      changed();
+    });
   }
   return {
-    ready: () => voice !== null,
-    speak(text) {
+    ready: (language) => voiceFor(language) !== null,
+    speak(text, language) {
+      const voice = voiceFor(language);
       if (!voice) return;
       const utterance = new SpeechSynthesisUtterance(text);
       utterance.voice = voice;

@@ -1,18 +1,22 @@
-// The study page: a review that schedules (fsrs), the viewer's drill (drill_order), progress
-// kept per deck and per card (progress_store) and moved between devices as a file. This
-// entry holds what the page shows and wires the other modules to its elements.
+// The study page: a review that schedules (fsrs) by study days (study_day), the viewer's
+// drill (drill_order), progress kept per deck and per card (progress_store), shared with
+// the deck's other tabs (tab_channel) and moved between devices as a file. This entry holds
+// what the page shows and wires the other modules to its elements.
 import * as Fsrs from './fsrs.mjs';
 import * as DrillOrder from './drill_order.mjs';
 import { answerDiff, normalisedAnswer } from './answer_diff.mjs';
 import { startAppUpdates } from './app_updates.mjs';
-import { cardKeys } from './card_keys.mjs';
+import { cardKeys, formerCardKeys } from './card_keys.mjs';
+import { readFormerProgress } from './former_store.mjs';
 import { watchKeys, watchTouches } from './gestures.mjs';
-import { defaults, sanitizeProgress } from './progress_check.mjs';
+import { FILE_FORMAT, FILE_VERSION, cardFault, cardOf, dayFault, drillOf, drillOrderOf,
+  readProgressFile, settingsOf } from './progress_check.mjs';
 import { downloadJson, readJson } from './progress_file.mjs';
 import { openProgressStore } from './progress_store.mjs';
 import { reviewQueue } from './review_queue.mjs';
 import { openSpeech } from './speech.mjs';
-import { dayOf, lastDays } from './study_day.mjs';
+import { countReview, dayLabel, lastDays, studyDay } from './study_day.mjs';
+import { openTabChannel } from './tab_channel.mjs';
 import { $, dayChart, diffLine, fillSections, note, plainText, spanText, stateChart }
   from './view.mjs';
 
@@ -22,67 +26,192 @@ export const { newCard, review, retrievability, NEW, LEARNING, REVIEW, RELEARNIN
   MINUTE } = Fsrs;
 
 const data = JSON.parse($('deck-data').textContent);
-const texts = data.count > 0 ? data.texts.split('\n') : [];
+const texts = data.count > 0 ? data.texts.split('\x7f') : [];
 const count = Math.min(data.count, texts.length >> 1);
 const question = (i) => texts[2 * i];
 const answer = (i) => texts[2 * i + 1];
+const language = { question: data.questionLanguage || data.language,
+  answer: data.answerLanguage || data.language };
 const SECTION = 10;
 const HINT_STEP = 4;
-const FILE_FORMAT = 'zandel-study-progress';
+// The deck's store: its identifier and the page's own address, so that neither two
+// folders of one name nor two copies of one page in two places share one.
+const storeName = 'zandel-study ' + data.deck + ' ' + location.href.split(/[?#]/)[0];
 
 // Worked out when first needed: a first visit, with no progress yet, needs none.
 let keys = null;
-const keyOf = (i) => (keys || (keys = cardKeys(count, question)))[i];
+const keyOf = (i) => (keys || (keys = cardKeys(count, question, answer)))[i];
 
-// ---- what is kept
-const store = openProgressStore('zandel-study:' + data.deck);
-let saved = defaults();
-function openStorage() {
-  if (!store.available) {
-    note($('storage-note'), 'This browser keeps no progress for this page (its storage is ' +
-      'missing or blocked). Use Save progress on the Progress tab to keep it in a file.');
+// ---- what is kept: in memory as the store holds it
+let store = null;
+const kept = { cards: new Map(), days: new Map(), settings: settingsOf(null), changed: 0 };
+let lastGrade = null;  // what one undo puts back
+const dayOf = (time) => studyDay(time, kept.settings.rollover);
+const todayLabel = () => dayLabel(dayOf(Date.now()));
+const today = () => kept.days.get(todayLabel()) || { reviews: 0, learned: 0 };
+const stateOf = (i) => kept.cards.get(keyOf(i)) || null;
+const queueAt = (now) => reviewQueue({ count, stateOf, anyProgress: kept.cards.size > 0,
+  newPerDay: kept.settings.newPerDay, learnedToday: today().learned, now, dayOf });
+const channel = openTabChannel(storeName, heard);
+
+const NOT_KEPT = 'This browser keeps no progress for this page (its storage is missing or ' +
+  'blocked). Use Save progress on the Progress tab to keep it in a file.';
+let lost = 0;
+function notKept(what, error) {
+  lost += 1;
+  note($('storage-note'), what + ' was not kept' + (error && error.name === 'QuotaExceededError'
+    ? ': the browser\u2019s storage is full' : store ? ': the browser refused to store it' :
+      ': this browser keeps no progress for this page') + ' (' + lost + ' not kept since the ' +
+    'page opened). Use Save progress on the Progress tab to keep it in a file.');
+}
+
+// Reads what the store holds; each record is checked, and one that is not well formed is
+// left out, so that nothing stored can stop the page.
+async function openStorage() {
+  try {
+    store = await openProgressStore(storeName);
+  } catch (e) {
+    store = null;
+    note($('storage-note'), NOT_KEPT);
     return;
   }
+  let all;
   try {
-    const raw = store.load();
-    if (raw) saved = { ...defaults(), ...sanitizeProgress(raw, count) };
+    all = await store.readAll();
   } catch (e) {
-    saved = defaults();
+    note($('storage-note'), 'The progress kept for this page could not be read.');
+    return;
   }
+  takeRecords(all);
+  if (!all.meta.moved) await takeOverFormer(all);
 }
-function persist() {
-  if (!store.save(saved)) {
-    note($('storage-note'), 'The progress could not be kept: the browser\u2019s storage is ' +
-      'full or blocked. Use Save progress to keep it in a file.');
+function takeRecords(all) {
+  kept.cards = new Map();
+  for (const [key, card] of all.cards) {
+    if (typeof key === 'string' && !cardFault(card, Infinity)) kept.cards.set(key, cardOf(card));
+  }
+  kept.days = new Map();
+  for (const [label, counts] of all.days) {
+    if (!dayFault(label, counts)) kept.days.set(label, { reviews: counts.reviews, learned: counts.learned });
+  }
+  kept.settings = settingsOf(all.meta.settings);
+  kept.changed = all.meta.settings && Number.isFinite(all.meta.settings.changed)
+    ? all.meta.settings.changed : 0;
+  const place = drillOf(all.meta.drill, count);
+  const order = drillOrderOf(all.meta.drillOrder, count);
+  if (place) {
+    Object.assign(drill, { position: place.position, mode: place.mode, qa: place.qa,
+      random: DrillOrder.crtRandom(place.seed) });
+    drill.order = order || DrillOrder.fileOrder(count);
+    if (!order) drill.mode = 0;
   }
 }
 
-// ---- the day's counts
-const today = () => saved.days[dayOf(Date.now())] || { reviews: 0, learned: 0 };
-const hasProgress = () => { for (const key in saved.cards) return true; return false; };
-const stateOf = (i) => saved.cards[keyOf(i)] || null;
-const queueAt = (now) => reviewQueue({ count, stateOf, anyProgress: hasProgress(),
-  newLeft: Math.max(0, saved.newPerDay - today().learned), now });
+// Earlier pages kept a deck's progress in localStorage under the folder's name alone: the
+// cards of this deck found there (by the keys those pages gave them) are moved in once.
+// The entry stays, for another folder of the same name to take its own cards from.
+async function takeOverFormer(all) {
+  const former = data.formerDeck ? readFormerProgress('zandel-study:' + data.formerDeck) : null;
+  const moved = { cards: new Map(), days: new Map(), meta: { moved: Date.now() } };
+  if (former && typeof former === 'object') {
+    const formerKeys = formerCardKeys(count, question);
+    const cards = former.cards && typeof former.cards === 'object' ? former.cards : {};
+    for (let i = 0; i < count; i++) {
+      const card = Object.prototype.hasOwnProperty.call(cards, formerKeys[i]) ? cards[formerKeys[i]] : null;
+      if (card && !cardFault(card, Infinity) && !kept.cards.has(keyOf(i))) {
+        moved.cards.set(keyOf(i), cardOf(card));
+      }
+    }
+    const days = former.days && typeof former.days === 'object' ? former.days : {};
+    for (const label of Object.keys(days)) {
+      if (!dayFault(label, days[label]) && !kept.days.has(label)) {
+        moved.days.set(label, { reviews: days[label].reviews, learned: days[label].learned });
+      }
+    }
+    if (!all.meta.settings) moved.meta.settings = { ...settingsOf(former), changed: Date.now() };
+    const place = drillOf(former.drill, count);
+    const order = former.drill && drillOrderOf(former.drill.order, count);
+    if (!all.meta.drill && place && order) {
+      moved.meta.drill = place;
+      moved.meta.drillOrder = order;
+    }
+  }
+  try {
+    await store.putAll(moved);
+    takeRecords({ cards: new Map([...kept.cards, ...moved.cards]),
+      days: new Map([...kept.days, ...moved.days]),
+      meta: { settings: moved.meta.settings || all.meta.settings,
+        drill: moved.meta.drill || all.meta.drill,
+        drillOrder: moved.meta.drillOrder || all.meta.drillOrder } });
+  } catch (e) {
+    notKept('The progress of the earlier page', e);
+  }
+}
+
+function keepSettings() {
+  kept.changed = Date.now();
+  const settings = { ...kept.settings, changed: kept.changed };
+  channel.post({ type: 'settings', settings });
+  if (store) store.putMeta('settings', settings).catch((e) => notKept('The setting', e));
+}
+
+// What another tab of this deck kept: taken in at once, so that this tab neither shows
+// old counts nor undoes it.
+function heard(message) {
+  if (!message || typeof message !== 'object') return;
+  if (message.type === 'card' && typeof message.key === 'string') {
+    if (message.card && !cardFault(message.card, Infinity)) kept.cards.set(message.key, cardOf(message.card));
+    else if (message.card === null) kept.cards.delete(message.key);
+    if (!dayFault(message.label, message.counts)) kept.days.set(message.label, message.counts);
+    if (lastGrade && lastGrade.key === message.key) lastGrade = null;
+  } else if (message.type === 'settings') {
+    kept.settings = settingsOf(message.settings);
+    kept.settings.view = view;
+    applySettings();
+  } else if (message.type === 'loaded' && store) {
+    store.readAll().then((all) => { takeRecords(all); refresh(); }).catch(() => {});
+    return;
+  } else {
+    return;
+  }
+  refresh();
+}
+function refresh() {
+  if (view === 'progress') { drawProgress(); updateCounts(); } else if (!revealed) showCard();
+  else updateCounts();
+}
 
 // ---- what the page shows
 let view = 'review';
 let current = -1;   // the card shown
+let shownAgain = -1; // a card put back by an undo, shown next
 let revealed = false;
 let hintLength = 0;
+let grading = false;  // a grade or an undo is being written: no other starts
+function busy(on) {
+  grading = on;
+  if (on) $('study').setAttribute('aria-busy', 'true'); else $('study').removeAttribute('aria-busy');
+}
 const drill = { position: 0, mode: 0, qa: 0, order: DrillOrder.fileOrder(count),
   random: DrillOrder.crtRandom(1) };
 // Found once the page has started: a device may list its voices only later.
 let speech = { ready: () => false, speak() {} };
 
-function setLanguage(element) {
-  if (data.language && data.language !== 'und') element.lang = data.language;
+function setLanguage(element, side) {
+  const lang = language[side];
+  if (lang && lang !== 'und') element.lang = lang;
+  else element.removeAttribute('lang');
 }
-function setCardTexts(prompt, hidden, side) {
-  $('question').innerHTML = prompt;
-  $('answer').innerHTML = hidden;
-  $('card-side').textContent = side;
-  setLanguage($('question'));
-  setLanguage($('answer'));
+// The side that shows first, and the other.
+const sides = () => (view === 'drill' && drill.qa === 1 ? ['answer', 'question'] : ['question', 'answer']);
+function setCardTexts(index) {
+  const [first, second] = sides();
+  const textOf = (side) => (index < 0 ? '' : side === 'question' ? question(index) : answer(index));
+  $('question').innerHTML = textOf(first);
+  $('answer').innerHTML = textOf(second);
+  $('card-side').textContent = index < 0 ? '' : first === 'question' ? 'Question' : 'Answer';
+  setLanguage($('question'), first);
+  setLanguage($('answer'), second);
 }
 
 function showCard() {
@@ -93,6 +222,7 @@ function showCard() {
   $('grades').hidden = true;
   $('typed-result').hidden = true;
   $('typed-input').value = '';
+  $('announce').textContent = '';
   const drilling = view === 'drill';
   $('drill-bar').hidden = !drilling;
   $('drill-steps').hidden = !drilling;
@@ -107,23 +237,18 @@ function showCard() {
     $('drill-section').value = String(Math.min(section - 1, sectionCount() - 1) * SECTION);
     if (current < 0) empty = count === 0 ? 'This deck has no cards.' : 'The end of the cards.';
   } else {
-    current = queue.next;
+    current = shownAgain >= 0 ? shownAgain : queue.next;
+    shownAgain = -1;
     if (current < 0) {
       empty = count === 0 ? 'This deck has no cards.' :
         'Nothing to review now. Come back later, or drill the cards.';
     }
   }
-  if (current >= 0) {
-    const answerFirst = drilling && drill.qa === 1;
-    setCardTexts(answerFirst ? answer(current) : question(current),
-      answerFirst ? question(current) : answer(current),
-      answerFirst ? 'Answer' : 'Question');
-  } else {
-    setCardTexts('', '', '');
-  }
+  setCardTexts(current);
   note($('card-note'), empty);
   $('show').hidden = current < 0;
-  $('typed-form').hidden = current < 0 || !saved.typeAnswer;
+  $('typed-form').hidden = current < 0 || !kept.settings.typeAnswer;
+  $('undo').hidden = view !== 'review' || !lastGrade;
   updateSpeak();
   updateCounts(queue);
 }
@@ -139,29 +264,86 @@ function reveal() {
     const card = stateOf(current) || Fsrs.newCard();
     const now = Date.now();
     for (let grade = 1; grade <= 4; grade++) {
-      const next = Fsrs.review(card, grade, now, saved.retention);
+      const next = Fsrs.review(card, grade, now, kept.settings.retention, dayOf);
       $('due-' + grade).textContent = spanText(next.due - now);
     }
     $('grades').hidden = false;
   }
+  updateSpeak();
+  // The button pressed is gone: focus goes to what it showed, and a screen reader says it.
+  $('answer').focus({ preventScroll: true });
+  const shown = $('announce');
+  const said = 'Answer: ' + plainText($('answer').innerHTML);
+  shown.textContent = shown.textContent ? shown.textContent + ' ' + said : said;
 }
 
-function grade(value) {
-  if (view !== 'review' || current < 0 || !revealed) return;
-  const now = Date.now();
-  const key = keyOf(current);
-  const before = saved.cards[key] || Fsrs.newCard();
-  const after = Fsrs.review(before, value, now, saved.retention);
-  after.first = before.state === Fsrs.NEW ? now : before.first;
+// The card after a grade at `now`, from the card as kept (null: never graded).
+function graded(before, value, now) {
+  const card = before && !cardFault(before, Infinity) ? before : Fsrs.newCard();
+  const after = Fsrs.review(card, value, now, kept.settings.retention, dayOf);
+  after.first = card.state === Fsrs.NEW ? now : card.first;
   delete after.interval;
-  saved.cards[key] = after;
-  const day = dayOf(now);
-  const counts = saved.days[day] || { reviews: 0, learned: 0 };
-  counts.reviews += 1;
-  if (before.state === Fsrs.NEW) counts.learned += 1;
-  saved.days[day] = counts;
-  persist();
+  return after;
+}
+const wasNew = (card) => !card || card.state === Fsrs.NEW;
+
+// A grade is written and committed before the next card shows; where it cannot be, the
+// page says so each time and goes on with it in memory.
+async function grade(value) {
+  if (view !== 'review' || current < 0 || !revealed || grading) return;
+  busy(true);
+  const now = Date.now();
+  const index = current;
+  const key = keyOf(index);
+  const label = dayLabel(dayOf(now));
+  let result = null;
+  if (store) {
+    try {
+      result = await store.grade(key, label, { card: key, time: now, grade: value },
+        (before) => graded(before, value, now), countReview);
+    } catch (e) {
+      notKept('This grade', e);
+    }
+  } else {
+    notKept('This grade', null);
+  }
+  if (!result) {
+    const before = kept.cards.get(key) || null;
+    result = { before, after: graded(before, value, now), counts: countReview(kept.days.get(label), before) };
+  }
+  kept.cards.set(key, result.after);
+  kept.days.set(label, result.counts);
+  lastGrade = { key, index, label, before: result.before };
+  channel.post({ type: 'card', key, card: result.after, label, counts: result.counts });
+  busy(false);
   showCard();
+  // The grade pressed is gone with the answer: focus goes to what shows the next one.
+  $('show').focus({ preventScroll: true });
+}
+
+// Puts back the card as it was before the last grade, and shows it again.
+async function undo() {
+  if (!lastGrade || grading || view !== 'review') return;
+  const { key, index, label, before } = lastGrade;
+  lastGrade = null;
+  busy(true);
+  const counts = kept.days.get(label) || { reviews: 1, learned: 0 };
+  const back = { reviews: Math.max(0, counts.reviews - 1),
+    learned: Math.max(0, counts.learned - (wasNew(before) ? 1 : 0)) };
+  if (store) {
+    try {
+      await store.undo(key, before, label, back, { card: key, time: Date.now(), undone: true });
+    } catch (e) {
+      notKept('The undo', e);
+    }
+  }
+  if (before) kept.cards.set(key, before); else kept.cards.delete(key);
+  kept.days.set(label, back);
+  channel.post({ type: 'card', key, card: before, label, counts: back });
+  busy(false);
+  shownAgain = index;
+  showCard();
+  $('show').focus({ preventScroll: true });
 }
 
 function updateCounts(queue = queueAt(Date.now())) {
@@ -172,14 +354,19 @@ function updateCounts(queue = queueAt(Date.now())) {
 
 // ---- the drill
 const sectionCount = () => Math.max(1, Math.ceil(count / SECTION));
-function keepDrill() {
-  saved.drill = { position: drill.position, mode: drill.mode, qa: drill.qa,
-    seed: drill.random.state, order: drill.order };
-  persist();
+// Where the drill is, and its shuffle's seed, go into the store at every step; its order
+// only when it changes.
+function keepDrill(orderChanged) {
+  if (!store) return;
+  const place = { position: drill.position, mode: drill.mode, qa: drill.qa,
+    seed: drill.random.state };
+  const writes = [store.putMeta('drill', place)];
+  if (orderChanged) writes.push(store.putMeta('drillOrder', drill.order));
+  Promise.all(writes).catch((e) => notKept('The drill\u2019s place', e));
 }
 function drillTo(position) {
   drill.position = Math.min(Math.max(position, 0), count);
-  keepDrill();
+  keepDrill(false);
   showCard();
 }
 function drillStep(add) {
@@ -199,7 +386,7 @@ function drillHint() {
   const hidden = Array.from(plainText($('answer').innerHTML));
   const hint = $('hint');
   hint.textContent = 'Hint: ' + hidden.slice(0, hintLength).join('');
-  setLanguage(hint);
+  setLanguage(hint, sides()[1]);
   hint.hidden = false;
 }
 function drillOrder() {
@@ -207,21 +394,22 @@ function drillOrder() {
   drill.mode = next.mode;
   drill.order = next.order;
   $('drill-order').textContent = DrillOrder.MODES[drill.mode].label;
-  keepDrill();
+  keepDrill(true);
   showCard();
 }
 function drillQa() {
   drill.qa = 1 - drill.qa;
   $('drill-qa').textContent = drill.qa ? 'AQ' : 'QA';
-  keepDrill();
+  keepDrill(false);
   showCard();
 }
 
-// ---- reading aloud
-function updateSpeak() { $('speak').hidden = !speech.ready() || current < 0; }
+// ---- reading aloud: the side shown last, in its own language
+const spokenSide = () => sides()[revealed ? 1 : 0];
+function updateSpeak() { $('speak').hidden = current < 0 || !speech.ready(language[spokenSide()]); }
 function speak() {
   if (current < 0) return;
-  speech.speak(revealed ? $('answer').textContent : $('question').textContent);
+  speech.speak(plainText($(revealed ? 'answer' : 'question').innerHTML), language[spokenSide()]);
 }
 
 // ---- typing the answer
@@ -238,81 +426,144 @@ function checkTyped(event) {
   result.appendChild(verdict);
   if (typed !== expected) {
     const line = diffLine(answerDiff(typed, expected));
-    setLanguage(line);
+    setLanguage(line, sides()[1]);
     result.appendChild(line);
   }
   result.hidden = false;
+  $('announce').textContent = verdict.textContent === 'Right.' ? 'Right.' : 'Not quite.';
   reveal();
 }
 function setTypeAnswer(on) {
-  saved.typeAnswer = on;
+  kept.settings.typeAnswer = on;
   $('type-switch').setAttribute('aria-checked', String(on));
   $('typed-form').hidden = !on || current < 0 || revealed;
 }
 
 // ---- progress: cards by state, and reviews a day
 function drawProgress() {
-  const groups = [['New', 0, 'bar-new'], ['Learning', 0, 'bar-learning'],
+  const groups = [['Not seen yet', 0, 'bar-new'], ['Learning', 0, 'bar-learning'],
     ['Review', 0, 'bar-review'], ['Relearning', 0, 'bar-relearning']];
   for (let i = 0; i < count; i++) groups[(stateOf(i) || { state: 0 }).state][1]++;
   $('state-chart').replaceChildren(stateChart(groups, count));
   $('state-caption').textContent = 'Cards by state (' + count + ' in all)';
-  const days = lastDays(Date.now(), 30).map((day) => [day, (saved.days[day] || { reviews: 0 }).reviews]);
+  const days = lastDays(dayOf(Date.now()), 30)
+    .map((label) => [label, (kept.days.get(label) || { reviews: 0 }).reviews]);
   $('day-chart').replaceChildren(dayChart(days));
 }
 
 // ---- moving progress between devices
 function saveFile() {
   const fileName = data.name + '.progress.json';
-  downloadJson(fileName, { format: FILE_FORMAT, version: 1, deck: data.deck,
-    name: data.name, saved: new Date().toISOString(), retention: saved.retention,
-    newPerDay: saved.newPerDay, cards: saved.cards, days: saved.days });
-  note($('file-note'), 'Saved the progress of ' + Object.keys(saved.cards).length +
-    ' cards to ' + fileName + '.');
+  const { view: ignored, ...settings } = kept.settings;
+  downloadJson(fileName, { format: FILE_FORMAT, version: FILE_VERSION, deck: data.deck,
+    name: data.name, saved: new Date().toISOString(), ...settings,
+    cards: Object.fromEntries(kept.cards), days: Object.fromEntries(kept.days) });
+  note($('file-note'), 'Saved the progress of ' + kept.cards.size + ' cards to ' + fileName + '.');
 }
+let otherDeckFile = null;  // a file of another deck, taken over only when asked
 async function loadFile() {
   const file = $('load-file').files[0];
   $('load-file').value = '';
   if (!file) return;
+  otherDeckFile = null;
+  $('take-over').hidden = true;
   const raw = await readJson(file);
-  if (!raw || raw.format !== FILE_FORMAT) {
+  const deck = { id: data.deck, formerId: data.formerDeck, keys: Array.from({ length: count }, (_, i) => keyOf(i)),
+    formerKeys: formerCardKeys(count, question) };
+  const read = readProgressFile(raw, deck, Date.now());
+  if (read.refusal === 'not a progress file') {
     note($('file-note'), file.name + ' is not a progress file of this page.');
+  } else if (read.refusal === 'invalid') {
+    note($('file-note'), file.name + ' was not loaded: ' + read.faults.length + ' of its ' +
+      'entries are not valid (' + read.faults.slice(0, 3).join('; ') +
+      (read.faults.length > 3 ? '; \u2026' : '') + '). Nothing was changed.');
+  } else if (read.refusal) {
+    note($('file-note'), file.name + ' was not loaded: it holds ' + read.refusal + '.');
+  } else if (read.other) {
+    otherDeckFile = { name: file.name, read };
+    note($('file-note'), file.name + ' holds the progress of ' + read.other + '; nothing was ' +
+      'loaded. If it is this deck\u2019s under an earlier name or place, take it over.');
+    $('take-over').hidden = false;
+  } else {
+    await takeFile(file.name, read);
+  }
+}
+// Merges a checked file into what is kept: a card takes the file's state only where the
+// file's last review is the later, a day the larger counts, and the settings only where
+// the file was saved after they last changed here. An older file takes nothing newer away.
+async function takeFile(fileName, read) {
+  if (read.cards.size === 0 && read.days.size === 0) {
+    note($('file-note'), fileName + ' holds no progress of this deck\u2019s cards; nothing was loaded.');
     return;
   }
-  if (raw.deck !== data.deck) {
-    note($('file-note'), file.name + ' holds the progress of another deck (' +
-      String(raw.name) + '); nothing was loaded.');
-    return;
+  const cards = new Map();
+  let newerHere = 0;
+  for (const [key, card] of read.cards) {
+    const here = kept.cards.get(key);
+    if (!here || card.last > here.last) cards.set(key, card); else newerHere += 1;
   }
-  const loaded = sanitizeProgress(raw, count);
-  saved.cards = loaded.cards;
-  saved.days = loaded.days;
-  if (loaded.retention) saved.retention = loaded.retention;
-  if (loaded.newPerDay !== undefined) saved.newPerDay = loaded.newPerDay;
-  persist();
+  const days = new Map();
+  for (const [label, counts] of read.days) {
+    const here = kept.days.get(label);
+    if (!here || counts.reviews > here.reviews) days.set(label, counts);
+  }
+  const settings = read.saved > kept.changed ? { ...kept.settings, ...read.settings } : null;
+  if (store) {
+    try {
+      await store.putAll({ cards, days,
+        meta: settings ? { settings: { ...settings, changed: read.saved } } : {} });
+    } catch (e) {
+      notKept('The loaded progress', e);
+    }
+  } else {
+    notKept('The loaded progress', null);
+  }
+  for (const [key, card] of cards) kept.cards.set(key, card);
+  for (const [label, counts] of days) kept.days.set(label, counts);
+  if (settings) {
+    kept.settings = settings;
+    kept.changed = read.saved;
+  }
+  channel.post({ type: 'loaded' });
   applySettings();
-  note($('file-note'), 'Loaded the progress of ' + Object.keys(saved.cards).length +
-    ' cards from ' + file.name + '.');
+  note($('file-note'), 'Loaded the progress of ' + cards.size + ' cards from ' + fileName + '.' +
+    (newerHere ? ' ' + newerHere + ' cards have later reviews here, which were kept.' : '') +
+    (read.others ? ' ' + read.others + ' cards of the file are not in this deck.' : ''));
   drawProgress();
-  showCard();
+  updateCounts();
 }
 
 // ---- views and input
 function setView(next) {
   view = next;
-  saved.view = next;
   for (const name of ['review', 'drill', 'progress']) {
     $('tab-' + name).setAttribute('aria-pressed', String(name === next));
   }
   $('study').hidden = next === 'progress';
   $('progress').hidden = next !== 'progress';
-  persist();
+  if (kept.settings.view !== next) {
+    kept.settings.view = next;
+    keepSettings();
+  }
   if (next === 'progress') { drawProgress(); updateCounts(); } else showCard();
 }
 function applySettings() {
-  $('retention').value = String(saved.retention);
-  $('new-per-day').value = String(saved.newPerDay);
-  setTypeAnswer(saved.typeAnswer);
+  $('retention').value = String(kept.settings.retention);
+  $('new-per-day').value = String(kept.settings.newPerDay);
+  $('rollover').value = String(kept.settings.rollover);
+  setTypeAnswer(kept.settings.typeAnswer);
+}
+// A number setting from its field: kept when valid, and the field shows what is kept.
+function numberSetting(id, name, valid, convert = Number) {
+  $(id).addEventListener('change', (event) => {
+    const value = convert(event.target.value);
+    if (valid(value)) {
+      kept.settings[name] = value;
+      keepSettings();
+    }
+    event.target.value = String(kept.settings[name]);
+    updateCounts();
+  });
 }
 function forward() { if (view === 'drill') drillStep(1); }
 function onKey(key, onButton) {
@@ -333,6 +584,8 @@ function onKey(key, onButton) {
     drillSectionBack();
   } else if (/^[1-4]$/.test(key) && view === 'review') {
     grade(Number(key));
+  } else if ((key === 'u' || key === 'U') && view === 'review') {
+    undo();
   } else if ((key === 'h' || key === 'H') && view === 'drill') {
     drillHint();
   } else {
@@ -348,16 +601,10 @@ function onSwipe(dx) {
   }
 }
 
-function start() {
+async function start() {
   $('deck-title').textContent = data.name;
-  openStorage();
-  if (saved.drill) {
-    drill.position = saved.drill.position;
-    drill.mode = saved.drill.mode;
-    drill.qa = saved.drill.qa;
-    drill.order = saved.drill.order;
-    drill.random = DrillOrder.crtRandom(saved.drill.seed);
-  }
+  $('app').hidden = false;
+  await openStorage();
   $('drill-order').textContent = DrillOrder.MODES[drill.mode].label;
   $('drill-qa').textContent = drill.qa ? 'AQ' : 'QA';
   applySettings();
@@ -373,6 +620,7 @@ function start() {
     const button = event.target.closest('button[data-grade]');
     if (button) grade(Number(button.dataset.grade));
   });
+  $('undo').addEventListener('click', undo);
   $('drill-back').addEventListener('click', () => drillStep(-1));
   $('drill-next').addEventListener('click', () => drillStep(1));
   $('drill-section-back').addEventListener('click', drillSectionBack);
@@ -383,31 +631,29 @@ function start() {
   $('drill-section').addEventListener('change', (event) => drillTo(Number(event.target.value)));
   $('speak').addEventListener('click', speak);
   $('type-switch').addEventListener('click', () => {
-    setTypeAnswer(!saved.typeAnswer);
-    persist();
+    setTypeAnswer(!kept.settings.typeAnswer);
+    keepSettings();
   });
   $('typed-form').addEventListener('submit', checkTyped);
-  $('retention').addEventListener('change', (event) => {
-    const value = Number(event.target.value);
-    if (value >= 0.7 && value <= 0.99) { saved.retention = value; persist(); }
-    event.target.value = String(saved.retention);
-  });
-  $('new-per-day').addEventListener('change', (event) => {
-    const value = Math.floor(Number(event.target.value));
-    if (value >= 0) { saved.newPerDay = value; persist(); }
-    event.target.value = String(saved.newPerDay);
-    updateCounts();
-  });
+  numberSetting('retention', 'retention', (x) => x >= 0.7 && x <= 0.99);
+  numberSetting('new-per-day', 'newPerDay', (x) => Number.isInteger(x) && x >= 0 && x <= 9999,
+    (text) => Math.floor(Number(text)));
+  numberSetting('rollover', 'rollover', (x) => Number.isInteger(x) && x >= 0 && x <= 23);
   $('save').addEventListener('click', saveFile);
   $('load').addEventListener('click', () => $('load-file').click());
   $('load-file').addEventListener('change', loadFile);
+  $('take-over').addEventListener('click', () => {
+    $('take-over').hidden = true;
+    if (otherDeckFile) takeFile(otherDeckFile.name, otherDeckFile.read);
+    otherDeckFile = null;
+  });
   watchKeys(document, onKey);
   watchTouches($('study'), {
     tap: (target) => { if (target.closest('#card')) reveal(); },
     swipe: onSwipe,
   });
-  speech = openSpeech(data.language, updateSpeak);
-  setView(saved.view);
+  speech = openSpeech(updateSpeak);
+  setView(kept.settings.view);
   startAppUpdates((takeOver) => {
     $('app-reload').onclick = takeOver;
     $('app-update').hidden = false;

@@ -9,10 +9,13 @@ export function note(element, text) {
   element.hidden = !text;
 }
 
+// The text of card markup as a reader takes it in: ruby readings (rt, and the brackets rp
+// puts round them) are left out, the base text counts.
 export function plainText(markup) {
-  const holder = document.createElement('div');
+  const holder = document.createElement('template');
   holder.innerHTML = markup;
-  return holder.textContent;
+  for (const reading of holder.content.querySelectorAll('rt, rp')) reading.remove();
+  return holder.content.textContent;
 }
 
 // How long until a card comes back, as its grade button says it.

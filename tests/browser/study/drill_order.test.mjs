@@ -26,11 +26,14 @@ test('N, R10, R40 and RALL give the viewer\'s orders for the same presses', () =
 });
 
 // The seed kept with the drill goes on where it left off: R10, a reload from the kept
-// seed, then R40 gives what R40 gives without the reload.
-test('a generator made from a kept state goes on with the same numbers', () => {
+// seed and order, then R40 gives what R40 gives without the reload.
+test('R10, a reload, then R40 gives the order that it gives without the reload', () => {
+  const start = () => Array.from({ length: 45 }, (_, k) => k);
   const random = crtRandom(1);
-  random.next();
-  random.next();
-  const resumed = crtRandom(random.state);
-  for (let k = 0; k < 5; k++) assert.equal(resumed.next(), random.next());
+  const r10 = nextMode(0, start(), random);
+  const kept = { seed: random.state, order: r10.order.slice(), mode: r10.mode };
+  const straight = nextMode(r10.mode, r10.order, random);
+  const reloaded = nextMode(kept.mode, kept.order, crtRandom(kept.seed));
+  assert.deepEqual(reloaded, straight);
+  assert.equal(MODES[reloaded.mode].label, 'R40');
 });

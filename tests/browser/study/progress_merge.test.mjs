@@ -76,6 +76,6 @@ test('an undo takes back the grade before it on its own device, and stays undone
     { card: 'a', time: START + 2 * MINUTE, undone: true },
   ];
   const grades = standingGrades(mergeLogs(undone, phone).log).get('a').map((e) => e.grade);
-  assert.deepEqual(grades, [3, 3, 3, 4]);
+  assert.deepEqual(grades, [3, 3, 4]);
   assert.deepEqual(replayLog(undone, settings).cards.get('a').reps, 1);
 });

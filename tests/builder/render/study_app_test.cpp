@@ -18,7 +18,7 @@ namespace {
 std::vector<FolderFile> AppOf(const std::vector<Card>& cards, std::string_view name = "deck") {
     const auto store = std::make_unique<CardStore>();
     FillCardStore(*store, cards);
-    return StudyAppFiles(MakeBookModel(*store, name), "fr");
+    return StudyAppFiles(MakeBookModel(*store, name), "fr", "/quiz/deck");
 }
 
 const std::string& FileNamed(const std::vector<FolderFile>& files, std::string_view name) {
