@@ -37,7 +37,7 @@ constexpr std::string_view kUsage =
     "usage: zandel-cli FOLDER [--password-stdin]\n"
     "       zandel-cli --check FOLDER\n"
     "       zandel-cli --import FILE FOLDER\n"
-    "       zandel-cli --export anki|apkg|mnemosyne|quizlet|study FOLDER [--output FILE]";
+    "       zandel-cli --export anki|apkg|mnemosyne|quizlet|study|study-app FOLDER [--output FILE]";
 
 // What the command line asks for, set as its options are read: one at a time.
 enum class OperationMode {
@@ -217,7 +217,9 @@ int main(int argc, char** argv) {
             << "                  (tab-separated); to FOLDER/NAME.FORMAT.txt (FOLDER/NAME.apkg),\n"
             << "                  or to FILE with --output FILE; study: a page to learn from on\n"
             << "                  a phone, offline, that schedules reviews and keeps progress,\n"
-            << "                  FOLDER/NAME.study.html\n"
+            << "                  FOLDER/NAME.study.html; study-app: the same page as an app\n"
+            << "                  for any web host, which phones install and run offline,\n"
+            << "                  the folder FOLDER/NAME.study/ (or the folder --output names)\n"
             << "--output FILE     a regular file or a new name (\"-\": standard output); a\n"
             << "                  folder, device, FIFO, socket, symbolic link or a name ending\n"
             << "                  in .sqa is refused before anything is read or written\n"

@@ -8,12 +8,13 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, ExportFormat>, 5> kFormats = {
+constexpr std::array<std::pair<std::string_view, ExportFormat>, 6> kFormats = {
     {{"anki", ExportFormat::kAnki},
      {"apkg", ExportFormat::kApkg},
      {"mnemosyne", ExportFormat::kMnemosyne},
      {"quizlet", ExportFormat::kQuizlet},
-     {"study", ExportFormat::kStudy}}};
+     {"study", ExportFormat::kStudy},
+     {"study-app", ExportFormat::kStudyApp}}};
 
 }  // namespace
 
@@ -45,6 +46,7 @@ Result<ExportText> ExportCards(ExportFormat format, std::string_view deckName,
         case ExportFormat::kMnemosyne:
             return Result<ExportText>::Made(MnemosyneTextDeck(cards));
         case ExportFormat::kStudy:
+        case ExportFormat::kStudyApp:
             return Result<ExportText>::Made({});
         case ExportFormat::kQuizlet:
             break;

@@ -14,17 +14,18 @@ enum class ExportFormat {
     kMnemosyne,  // Mnemosyne's tab-separated import
     kQuizlet,    // Quizlet's import: term, tab, definition
     kStudy,      // this kit's study page for phones (builder/render/study_page.h), not text
+    kStudyApp,   // the study page as an app for a web host (builder/render/study_app.h)
 };
 
-// The format of a name on the command line: "anki", "apkg", "mnemosyne", "quizlet" or
-// "study".
+// The format of a name on the command line: "anki", "apkg", "mnemosyne", "quizlet",
+// "study" or "study-app".
 bool ExportFormatNamed(std::string_view name, ExportFormat& format);
 std::string_view ExportFormatName(ExportFormat format);
 
 // The cards, in their order, as a file of the format. `deckName` names the deck (the
 // folder's name). An apkg takes its ids and times from `modified` (seconds since 1970),
 // so that the same cards and time give the same bytes; the text formats hold no time. Only
-// an apkg can be refused (its libraries failed); the study page is made from the book
-// model by the export command, and is empty here.
+// an apkg can be refused (its libraries failed); the study page and the study app are made
+// from the book model by the export command, and are empty here.
 Result<ExportText> ExportCards(ExportFormat format, std::string_view deckName,
                                const std::vector<ExportCard>& cards, std::int64_t modified = 0);

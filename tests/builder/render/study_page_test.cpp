@@ -36,10 +36,11 @@ std::string CspSha256(const std::string& text) {
     return "'sha256-" + encoded + "'";
 }
 
-std::string PageOf(const std::vector<Card>& cards, std::string_view name = "deck") {
+std::string PageOf(const std::vector<Card>& cards, std::string_view name = "deck",
+                   std::string_view folder = "/home/learner/deck") {
     const auto store = std::make_unique<CardStore>();
     FillCardStore(*store, cards);
-    return StudyPage(MakeBookModel(*store, name), "fr");
+    return StudyPage(MakeBookModel(*store, name), "fr", folder);
 }
 
 // Hostile cards go into the data block and nowhere else: the block ends where the page
@@ -103,13 +104,21 @@ TEST(StudyPageTest, AFullStoreCostsAtMostItsTextsAnd60KB) {
     EXPECT_NE(page.find("\"count\":" + std::to_string(kMaxCards)), std::string::npos);
 }
 
-TEST(StudyPageTest, TheDeckKeyFollowsTheFolderNameOnly) {
-    EXPECT_EQ(StudyDeckKey("vocab"), StudyDeckKey("vocab"));
+// Two folders of one name are two decks; one folder stays one deck through its edits, and
+// earlier pages' key of the folder's name stays there to take their progress over.
+TEST(StudyPageTest, TheDeckIdentifierFollowsTheFolderAndKeepsTheFormerKey) {
+    EXPECT_EQ(StudyDeckIdentifier("/a/vocab"), StudyDeckIdentifier("/a/vocab"));
+    EXPECT_NE(StudyDeckIdentifier("/a/vocab"), StudyDeckIdentifier("/b/vocab"));
+    EXPECT_EQ(StudyDeckIdentifier("/a/vocab").rfind("urn:uuid:", 0), 0u);
     EXPECT_NE(StudyDeckKey("vocab"), StudyDeckKey("vocab2"));
-    EXPECT_EQ(StudyDeckKey("vocab").rfind("urn:uuid:", 0), 0u);
-    const std::string before = Between(PageOf({{"q1", "a1"}, {"q2", "a2"}}), "\"deck\":", ",");
-    const std::string after = Between(PageOf({{"q1", "edited"}, {"q2", "a2"}}), "\"deck\":", ",");
-    EXPECT_EQ(before, after);
+    const std::string page = PageOf({{"q1", "a1"}, {"q2", "a2"}}, "vocab", "/a/vocab");
+    const std::string edited = PageOf({{"q1", "edited"}, {"q2", "a2"}}, "vocab", "/a/vocab");
+    const std::string other = PageOf({{"q1", "a1"}, {"q2", "a2"}}, "vocab", "/b/vocab");
+    EXPECT_EQ(Between(page, "\"deck\":", ","), Between(edited, "\"deck\":", ","));
+    EXPECT_NE(Between(page, "\"deck\":", ","), Between(other, "\"deck\":", ","));
+    EXPECT_EQ(Between(page, "\"deck\":", ","), "\"" + StudyDeckIdentifier("/a/vocab") + "\"");
+    EXPECT_EQ(Between(page, "\"formerDeck\":", ","), "\"" + StudyDeckKey("vocab") + "\"");
+    EXPECT_EQ(Between(other, "\"formerDeck\":", ","), "\"" + StudyDeckKey("vocab") + "\"");
 }
 
 }  // namespace
