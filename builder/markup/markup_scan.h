@@ -29,8 +29,8 @@ class TagReader {
   public:
     explicit TagReader(std::string_view text) : text_(text) {}
 
-    // A start tag `<name ...>` or an end tag `</name>` at `text[at]` == '<'. Quoted
-    // attribute values may hold '>'. False for anything else, an unclosed tag included.
+    // A start tag `<name ...>` or an end tag `</name>` at `text[at]`. Quoted attribute
+    // values may hold '>'. False for anything else, an unclosed tag included.
     bool Read(std::size_t at, Tag& tag);
 
     // The bytes its walks to a '>' have stepped over so far, for the tests that keep it
@@ -41,7 +41,8 @@ class TagReader {
     std::size_t CloseFrom(std::size_t from);
 
     std::string_view text_;
-    // Per position of the text, once a walk was long: where a walk from there ends.
+    // Per position of the text, once the walks have stepped over more bytes than it holds:
+    // where a walk from there ends.
     std::vector<std::size_t> closeFrom_;
     std::vector<std::size_t> walked_;  // the positions of the current walk
     std::size_t bytesWalked_ = 0;
