@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "builder/markup/json_string.h"
 #include "builder/render/app_icon.h"
-#include "builder/render/study_json.h"
 #include "builder/render/study_page.h"
 #include "builder/render/study_worker_script.h"
 
