@@ -137,8 +137,8 @@ void CZandelDlg::OnBnClickedCreate() {
 
 void CZandelDlg::OpenCreatedFolder(const std::string& folder) {
     if (!m_folderOpener(QString::fromStdString(folder))) {
-        ShowMessageBox(QString::fromStdString(CannotMessage(
-            "open", ShownName(folder), "the desktop has no program that shows folders")));
+        ShowMessageBox(QString::fromStdString(
+            CannotMessage("open", folder, "the desktop has no program that shows folders")));
     }
 }
 
