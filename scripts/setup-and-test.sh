@@ -17,11 +17,14 @@ tested=(-DSQA_BUILD_TESTS=ON -DSQA_BUILD_GUI=ON -DSQA_BUILD_FUZZ=OFF -DSQA_REQUI
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSQA_SANITIZE=OFF \
   -DSQA_BUILD_BENCH=ON "${tested[@]}"
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" -LE browser
-# The pages in Chromium run apart: one that fails runs once more and fails the command only
-# when it fails again. A browser started beside many others has, rarely (about one full run
-# in twenty on 15 cores), lost a moment's state; a fault of the page fails both runs.
-ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" -L browser --repeat until-pass:2
+ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" -E '^study_page_in_chromium$'
+# The study page's test alone runs once more when it fails, and fails the command only when
+# it fails again: it reloads the page right after the page wrote its progress to
+# localStorage, and Chromium hands that write on to the store a reload reads a moment later,
+# so on a busy machine (about one run in a hundred at a load of 30 on 15 cores) the reload
+# may start from the progress before it. A fault of the page fails both runs.
+ctest --test-dir build --output-on-failure --no-tests=error -R '^study_page_in_chromium$' \
+  --repeat until-pass:2
 # The Debian package of that build, installed on this machine and checked as installed.
 bash scripts/check-package.sh build
 
