@@ -19,10 +19,11 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSQA_SANITIZE=OF
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" -E '^study_page_in_chromium$'
 # The study page's test alone runs once more when it fails, and fails the command only when
-# it fails again: it reloads the page right after the page wrote its progress to
-# localStorage, and Chromium hands that write on to the store a reload reads a moment later,
-# so on a busy machine (about one run in a hundred at a load of 30 on 15 cores) the reload
-# may start from the progress before it. A fault of the page fails both runs.
+# it fails again. The cause lies in Chromium, not in the page: the page keeps its progress
+# with localStorage.setItem, and on a busy machine another page of the origin, or the page
+# reloaded, may not see what was set for many seconds (one run in about forty, six browser
+# tests at once at a load of 30 on 15 cores): the reload starts without the progress, or the
+# test's wait for the write times out. A fault of the page fails both runs.
 ctest --test-dir build --output-on-failure --no-tests=error -R '^study_page_in_chromium$' \
   --repeat until-pass:2
 # The Debian package of that build, installed on this machine and checked as installed.
