@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "builder/exchange/anki/apkg_reader.h"
+#include "builder/exchange/anki/package_unpack.h"
 #include "builder/exchange/import_command.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
@@ -268,9 +269,10 @@ TEST(DeckPackageTest, ReadsEachFormOfPackage) {
     for (const Form form : {Form::kLegacy, Form::kCurrent}) {
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(form == Form::kLegacy ? "legacy: " : "current: ") + row.name);
-            const PackageRead read =
+            const PackageRead made =
                 ReadDeckPackage(PackageOf(form, row.notes, scratch.path(), row.withMedia));
-            ASSERT_TRUE(read.read) << read.refusal;
+            ASSERT_TRUE(made) << made.reason();
+            const PackageContents& read = made.value();
             std::vector<DeckCards> decks;
             for (const PackageDeck& deck : read.decks) {
                 decks.push_back({deck.name, {}});
@@ -319,8 +321,8 @@ TEST(DeckPackageTest, ImportReportsEveryDropOnALineOfItsOwn) {
     const std::string package = PackageOf(Form::kCurrent, notes, scratch.path(), true);
     const std::string folder = scratch / "new";
     const ImportResult result = RunImportCommand("/", package, folder);
-    ASSERT_TRUE(result.written) << result.message;
-    EXPECT_EQ(result.message,
+    ASSERT_TRUE(result) << result.reason();
+    EXPECT_EQ(result.value(),
               "Imported 3 cards to 2 quiz files: " + folder + "/Default.sqa (1 card), " + folder +
                   "/Lang - French.sqa (2 cards).\n"
                   "Decks split into files: 2 decks, one quiz file each, as a quiz file has no "
@@ -401,10 +403,10 @@ TEST(DeckPackageTest, ImportWritesAFilePerDeckAndSaysWhatItLeftOut) {
             const std::string package = PackageOf(form, row.notes, scratch.path(), false);
             const std::string folder = scratch / ("import-" + std::to_string(++made));
             const ImportResult result = RunImportCommand("/", package, folder);
-            ASSERT_TRUE(result.written) << result.message;
+            ASSERT_TRUE(result) << result.reason();
             EXPECT_EQ(FilesBelow(folder), row.files);
             std::vector<std::string> lines;
-            std::istringstream message(result.message);
+            std::istringstream message(result.value());
             for (std::string line; std::getline(message, line);)
                 lines.push_back(line);
             for (std::string expected : row.lines) {
@@ -415,7 +417,7 @@ TEST(DeckPackageTest, ImportWritesAFilePerDeckAndSaysWhatItLeftOut) {
                 }
                 EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
                     << expected << "\nin:\n"
-                    << result.message;
+                    << result.value();
             }
         }
     }
@@ -452,8 +454,8 @@ TEST(DeckPackageTest, RefusesWhatIsNoPackageItCanRead) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const PackageRead read = ReadDeckPackage(Package(row.entries, scratch.path()));
-        EXPECT_FALSE(read.read);
-        EXPECT_EQ(read.refusal, row.refusal);
+        EXPECT_FALSE(read);
+        EXPECT_EQ(read.reason(), row.refusal);
     }
 }
 
