@@ -17,8 +17,10 @@ seed="${SQA_FUZZ_SEED:-1}"
 shift || true
 wanted=("$@")
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DSQA_BUILD_FUZZ=ON -DSQA_BUILD_GUI=OFF \
-  -DSQA_BUILD_BENCH=OFF -DSQA_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Every option named: CMake keeps what an earlier configure of the folder chose.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DSQA_BUILD_TESTS=ON -DSQA_BUILD_FUZZ=ON -DSQA_BUILD_GUI=OFF -DSQA_BUILD_BENCH=OFF \
+  -DSQA_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 declare -A seeds_of=()
 targets=()

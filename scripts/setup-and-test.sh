@@ -4,20 +4,28 @@
 # more with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer. Then each fuzz
 # target runs for a bounded time, and every C++ source must be formatted.
 # A missing test tool stops the configure (SQA_REQUIRE_TEST_TOOLS): a half-failed install
-# cannot pass with fewer tests.
+# cannot pass with fewer tests. Each configure names every option the pass relies on, since
+# CMake keeps what an earlier configure of the same folder chose (scripts/setup-and-run.sh
+# builds build/ without tests), and every ctest fails when it finds no test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
 export QT_QPA_PLATFORM=offscreen
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSQA_REQUIRE_TEST_TOOLS=ON
+tested=(-DSQA_BUILD_TESTS=ON -DSQA_BUILD_GUI=ON -DSQA_BUILD_FUZZ=OFF -DSQA_REQUIRE_TEST_TOOLS=ON)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSQA_SANITIZE=OFF \
+  -DSQA_BUILD_BENCH=ON "${tested[@]}"
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" -LE browser
-# The pages in Chromium run apart: one that fails runs once more and fails the command only
-# when it fails again. A browser started beside many others has, rarely (about one full run
-# in twenty on 15 cores), lost a moment's state; a fault of the page fails both runs.
-ctest --test-dir build --output-on-failure -j "$jobs" -L browser --repeat until-pass:2
+ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" -E '^study_page_in_chromium$'
+# The study page's test alone runs once more when it fails, and fails the command only when
+# it fails again. The cause lies in Chromium, not in the page: the page keeps its progress
+# with localStorage.setItem, and on a busy machine another page of the origin, or the page
+# reloaded, may not see what was set for many seconds (one run in about forty, six browser
+# tests at once at a load of 30 on 15 cores): the reload starts without the progress, or the
+# test's wait for the write times out. A fault of the page fails both runs.
+ctest --test-dir build --output-on-failure --no-tests=error -R '^study_page_in_chromium$' \
+  --repeat until-pass:2
 # The Debian package of that build, installed on this machine and checked as installed.
 bash scripts/check-package.sh build
 
@@ -25,12 +33,12 @@ bash scripts/check-package.sh build
 # checked in the first pass only. A leak fails a test, unless it is one of the outside
 # libraries' that tests/leak_suppressions.txt names.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSQA_SANITIZE=ON \
-  -DSQA_BUILD_BENCH=OFF -DSQA_REQUIRE_TEST_TOOLS=ON
+  -DSQA_BUILD_BENCH=OFF "${tested[@]}"
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 \
   LSAN_OPTIONS="suppressions=$PWD/tests/leak_suppressions.txt:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE 'browser|epubcheck'
+  ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j "$jobs" -LE 'browser|epubcheck'
 
 bash scripts/run-fuzz.sh 60
 bash scripts/check-format.sh

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -99,12 +98,13 @@ enum class CachedBytes {
 // Whether the file open at `descriptor` holds exactly `bytes`, read only from what the
 // page cache holds: a page that would have to come from the disk is written anew instead,
 // which is never slower.
-CachedBytes CompareCachedBytes(int descriptor, std::string_view bytes, std::string& buffer) {
+CachedBytes CompareCachedBytes(int descriptor, std::string_view bytes, std::string& buffer,
+                               const SystemCalls& calls) {
     buffer.resize(bytes.size() + 1);  // one byte more tells a longer file
     std::size_t got = 0;
     while (got < buffer.size()) {
-        iovec part{buffer.data() + got, buffer.size() - got};
-        const ssize_t step = preadv2(descriptor, &part, 1, static_cast<off_t>(got), RWF_NOWAIT);
+        const ssize_t step = calls.ReadCached(descriptor, buffer.data() + got, buffer.size() - got,
+                                              static_cast<off_t>(got));
         if (step < 0 && errno == EINTR)
             continue;
         if (step < 0)
@@ -206,7 +206,8 @@ class FreshTree {
         if (!page || fstat(page.get(), &opened) != 0 || opened.st_ino != earlier.st_ino ||
             opened.st_dev != earlier.st_dev || opened.st_nlink != 1 || !S_ISREG(opened.st_mode))
             return false;
-        const CachedBytes compared = CompareCachedBytes(page.get(), file.bytes, readBuffer_);
+        const CachedBytes compared =
+            CompareCachedBytes(page.get(), file.bytes, readBuffer_, calls_);
         // What the file system cannot do for one page it cannot do for the next.
         if (compared == CachedBytes::kCannotTell)
             keepRefused_ = true;

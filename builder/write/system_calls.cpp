@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 int SystemCalls::OpenAt(int folder, const char* name, int flags, mode_t mode) const {
@@ -53,6 +54,11 @@ int SystemCalls::Kill(pid_t process, int signal) const {
 
 int SystemCalls::Flock(int descriptor, int operation) const {
     return ::flock(descriptor, operation);
+}
+
+ssize_t SystemCalls::ReadCached(int descriptor, void* bytes, std::size_t size, off_t offset) const {
+    iovec part{bytes, size};
+    return ::preadv2(descriptor, &part, 1, offset, RWF_NOWAIT);
 }
 
 const SystemCalls& RealSystemCalls() {

@@ -1,6 +1,7 @@
-// The system calls by which the write stage changes the disk, behind one interface: the
-// write stage takes it as a parameter, the system's own by default, so that a test can make
-// any one call fail with a chosen error at a chosen step and see what the stage leaves.
+// The system calls by which the write stage changes the disk, and the read by which it tells
+// a page left as it was, behind one interface: the write stage takes it as a parameter, the
+// system's own by default, so that a test can make any one call fail with a chosen error at
+// a chosen step and see what the stage leaves, or play a kind of file system it is not on.
 #pragma once
 
 #include <sys/types.h>
@@ -26,6 +27,9 @@ class SystemCalls {
     // Whether a process runs: kill with signal 0.
     virtual int Kill(pid_t process, int signal) const;
     virtual int Flock(int descriptor, int operation) const;
+    // preadv2 with RWF_NOWAIT: only bytes the page cache holds. EAGAIN where a page would
+    // have to come from the disk; EOPNOTSUPP where the file system cannot tell (tmpfs).
+    virtual ssize_t ReadCached(int descriptor, void* bytes, std::size_t size, off_t offset) const;
 };
 
 // The system's own calls; it holds no state.

@@ -153,25 +153,27 @@ TEST_F(CreateCommandTest, TwoCreatesInARowWriteTheSameFiles) {
     EXPECT_EQ(CollectSources({}, source).paths.size(), 3u);
 }
 
+// The folder is taken from the start directory that the request names, never from the
+// process's working directory: here the two are apart, at other depths, and the path from
+// the one would name no folder from the other.
 TEST_F(CreateCommandTest, ARelativeFolderIsTakenFromTheStartDirectoryEveryTime) {
-    char startDirectory[PATH_MAX];
-    ASSERT_NE(getcwd(startDirectory, sizeof startDirectory), nullptr);
-    // A path from the start directory to the source: up to the root, then down.
-    std::string up;
-    for (const char c : std::string(startDirectory))
-        up += c == '/' ? "../" : "";
-    const std::string fromStart = up + source.substr(1);
+    const std::string start = folder / "start";
+    const std::string elsewhere = folder / "elsewhere/below/further";
+    MakeFolders(start);
+    MakeFolders(elsewhere);
+    char workingDirectory[PATH_MAX];
+    ASSERT_NE(getcwd(workingDirectory, sizeof workingDirectory), nullptr);
 
-    ScratchFolder elsewhere;
-    ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
-    const CreateResult first = Create(fromStart);
-    const CreateResult second = Create(fromStart);
-    ASSERT_EQ(chdir(startDirectory), 0);
+    ASSERT_EQ(chdir(elsewhere.c_str()), 0);
+    const CreateResult first = RunCreateCommand({start, "../set1", ""});
+    const CreateResult second = RunCreateCommand({start, "../set1", ""});
+    ASSERT_EQ(chdir(workingDirectory), 0);
 
     EXPECT_EQ(first.outcome, CreateOutcome::kCreated) << first.message;
     EXPECT_EQ(second.outcome, CreateOutcome::kCreated) << second.message;
     EXPECT_TRUE(PathExists(source + "/epub/OEBPS/set1_0001.html"));
-    EXPECT_TRUE(FilesBelow(elsewhere.path()).empty());
+    EXPECT_TRUE(FilesBelow(folder / "elsewhere").empty());
+    EXPECT_TRUE(FilesBelow(start).empty());
 }
 
 TEST_F(CreateCommandTest, AFolderWithoutQuizFilesIsNotFoundAndGetsNothing) {

@@ -95,12 +95,17 @@ class CreateOutputsTest : public ::testing::Test {
         WriteBytes(source + "/a.sqa", QuizText("QAU a", "", QuizLines(cards, mark)));
     }
 
-    // The outputs of a create of these cards in a folder of their own.
-    Outputs ReferenceOutputs(int cards, const std::string& mark) {
+    // The outputs of a create of these cards in a folder of their own; `took`, when given,
+    // gets how long the create ran, without the reading back of its outputs.
+    Outputs ReferenceOutputs(int cards, const std::string& mark,
+                             std::chrono::steady_clock::duration* took = nullptr) {
         const std::string reference = folder / ("reference-" + mark);
         MakeFolders(reference + "/set");
         WriteBytes(reference + "/set/a.sqa", QuizText("QAU a", "", QuizLines(cards, mark)));
+        const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(WaitFor(StartCreate(reference + "/set")), 0);
+        if (took != nullptr)
+            *took = std::chrono::steady_clock::now() - started;
         return OutputsIn(reference + "/set");
     }
 
@@ -182,9 +187,11 @@ TEST_F(CreateOutputsTest, AFailingCreateLeavesTheEarlierOutputsWhole) {
 // killed one left.
 TEST_F(CreateOutputsTest, AKilledCreateLeavesEveryOutputOldOrNewAndWhole) {
     const int kLimit = 6001;
-    const auto started = std::chrono::steady_clock::now();
-    const Outputs full = ReferenceOutputs(kLimit, "full");
-    const auto createTime = std::chrono::steady_clock::now() - started;
+    // The moments to kill at fall within a create's own time, not with the reading back of
+    // its thousands of pages, which takes longer than the create in the sanitizers' build:
+    // a kill after the create's end tests nothing, and twelve of them fail the test.
+    std::chrono::steady_clock::duration createTime{};
+    const Outputs full = ReferenceOutputs(kLimit, "full", &createTime);
     const Outputs fewer = ReferenceOutputs(kLimit / 2, "fewer");
 
     WriteCards(kLimit / 2, "fewer");

@@ -107,3 +107,14 @@ int FaultySystemCalls::Kill(pid_t process, int signal) const {
 int FaultySystemCalls::Flock(int descriptor, int operation) const {
     return Fails(Call::kFlock, NameOf(descriptor)) ? -1 : SystemCalls::Flock(descriptor, operation);
 }
+
+ssize_t FaultySystemCalls::ReadCached(int descriptor, void* bytes, std::size_t size,
+                                      off_t offset) const {
+    if (Fails(Call::kReadCached, NameOf(descriptor)))
+        return -1;
+    if (cachedReadError != 0) {
+        errno = cachedReadError;
+        return -1;
+    }
+    return pread(descriptor, bytes, size, offset);
+}

@@ -1,6 +1,6 @@
 // The write stage's system calls for tests: each call recorded, any one made to fail with a
-// chosen error, file systems without the exchange, the rename that replaces nothing or
-// links played, and processes that run as another user.
+// chosen error, file systems without the exchange, the rename that replaces nothing, links
+// or reads from the page cache played, and processes that run as another user.
 #pragma once
 
 #include <sys/types.h>
@@ -24,7 +24,8 @@ enum class Call {
     kFchown,
     kFchmod,
     kKill,
-    kFlock
+    kFlock,
+    kReadCached
 };
 
 struct RecordedCall {
@@ -40,6 +41,10 @@ class FaultySystemCalls : public SystemCalls {
     // it has them), and to a link (0: it has them).
     int renameFlagError = 0;
     int linkError = 0;
+    // Its answer to a read that must not wait: 0, every page is in the page cache (whatever
+    // the file system under the test answers); EOPNOTSUPP, it cannot tell (tmpfs); EAGAIN,
+    // no page is in the cache.
+    int cachedReadError = 0;
     // Processes that run as another user: kill answers EPERM.
     std::set<pid_t> othersProcesses;
     // A wait before the first rename to this name, to let another create overlap.
@@ -68,6 +73,7 @@ class FaultySystemCalls : public SystemCalls {
     int Fchmod(int descriptor, mode_t mode) const override;
     int Kill(pid_t process, int signal) const override;
     int Flock(int descriptor, int operation) const override;
+    ssize_t ReadCached(int descriptor, void* bytes, std::size_t size, off_t offset) const override;
 
   private:
     // Records the call; true when it is the one to fail, errno then set.

@@ -167,19 +167,25 @@ TEST_F(StartupTest, ALinkFoundInTheProgramFolderIsFollowedOnlyInsideIt) {
     WriteBytes(outside / "id_rsa", QuizWithTitle("outside"));
     WriteBytes(programFolder / "inside.txt", QuizWithTitle("inside"));
     ASSERT_EQ(::symlink("inside.txt", (programFolder / "hop").c_str()), 0);
+    const char* const kOutside =
+        "a link to a file outside the program folder, which is not followed";
     const struct {
         const char* name;
         std::string target;  // of the link a.sqa
         bool byArgument;
-        const char* title;  // empty: nothing loaded, and the reason told
+        const char* title;   // empty: nothing loaded, and the reason told
+        const char* reason;  // why nothing was loaded
     } rows[] = {
-        {"a link found, to a file inside", "inside.txt", false, "inside"},
-        {"a link found, to a link inside", "hop", false, "inside"},
-        {"a link found, to a file outside", outside / "id_rsa", false, ""},
+        {"a link found, to a file inside", "inside.txt", false, "inside", ""},
+        {"a link found, to a link inside", "hop", false, "inside", ""},
+        {"a link found, to a file outside", outside / "id_rsa", false, "", kOutside},
         {"a link found, out and back in",
          "../" + std::filesystem::path(programFolder.path()).filename().string() + "/inside.txt",
-         false, "inside"},
-        {"a link given, to a file outside", outside / "id_rsa", true, "outside"},
+         false, "inside", ""},
+        {"a link given, to a file outside", outside / "id_rsa", true, "outside", ""},
+        // Nothing at its end, neither inside nor out: the reason is the open's own.
+        {"a link found, to a file that is not there", "missing.sqa", false, "",
+         "No such file or directory"},
     };
     const std::string link = programFolder / "a.sqa";
     for (const auto& row : rows) {
@@ -192,9 +198,7 @@ TEST_F(StartupTest, ALinkFoundInTheProgramFolderIsFollowedOnlyInsideIt) {
         const std::string errors = LoadAndCaptureErrors();
         EXPECT_STREQ(quiz->title, row.title);
         if (*row.title == '\0') {
-            EXPECT_EQ(errors, "Mirvo: quiz file \"" + link +
-                                  "\" not loaded: a link to a file outside the program folder, "
-                                  "which is not followed\n");
+            EXPECT_EQ(errors, "Mirvo: quiz file \"" + link + "\" not loaded: " + row.reason + "\n");
             EXPECT_EQ(quiz->cards.count, 0);
         } else {
             EXPECT_EQ(errors, "");

@@ -144,6 +144,32 @@ TEST(DeckExportTest, WritesEachFormat) {
     }
 }
 
+// Mnemosyne strips the white space at each line's end and fails the whole import on a line
+// of one field: a card whose question or answer is empty once stripped is left out and
+// listed, whatever white space made it empty.
+TEST(DeckExportTest, MnemosyneLeavesOutACardWithASideOfWhiteSpaceOnly) {
+    const struct {
+        const char* question;
+        const char* answer;
+        bool kept;
+    } rows[] = {
+        {"q", "a", true},   {" q", "a", true}, {"", "a", false},     {"   ", "a", false},
+        {"\t", "a", false}, {"q", "", false},  {"q", " \t ", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string("[") + row.question + "] [" + row.answer + "]");
+        const ExportText out =
+            ExportCards(ExportFormat::kMnemosyne, "vocab", {{row.question, row.answer, "s.sqa", 3}})
+                .value();
+        EXPECT_EQ(out.cards, row.kept ? 1 : 0);
+        EXPECT_EQ(out.text.empty(), !row.kept);
+        EXPECT_EQ(NotesOf(out),
+                  row.kept ? Notes{}
+                           : Notes{"s.sqa:3: card left out: Mnemosyne cannot import an empty "
+                                   "question or answer"});
+    }
+}
+
 // The tag is the quiz file's name without its extension, matched as the listing matches
 // quiz files.
 TEST(DeckExportTest, AnkiTagIsTheQuizFileNameWithoutItsExtension) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -386,17 +386,21 @@ TEST(ReplaceFileWholeTest, ReplacesWholeKeepingPermissionsOrNotAtAll) {
 }
 
 // The file systems that the write stage meets: with the exchange, and without it (the
-// kernel's three answers), with and without links.
+// kernel's three answers), with and without links, telling a read from the page cache
+// (ext4) or not (tmpfs). They are played, not looked for: every test meets each kind,
+// whatever the file system of its scratch folders.
 struct FileSystemKind {
     const char* name;
     int renameFlagError;
     int linkError;
+    int cachedReadError;
 };
 constexpr FileSystemKind kFileSystems[] = {
-    {"with the exchange", 0, 0},
-    {"without the exchange (EINVAL)", EINVAL, 0},
-    {"without the exchange (ENOSYS) or links", ENOSYS, EPERM},
-    {"without the exchange (EOPNOTSUPP) or links", EOPNOTSUPP, EOPNOTSUPP},
+    {"with the exchange", 0, 0, 0},
+    {"without the exchange (EINVAL)", EINVAL, 0, 0},
+    {"without the exchange (ENOSYS) or links", ENOSYS, EPERM, 0},
+    {"without the exchange (EOPNOTSUPP) or links", EOPNOTSUPP, EOPNOTSUPP, 0},
+    {"with the exchange, telling no read from the page cache (tmpfs)", 0, 0, EOPNOTSUPP},
 };
 
 // An earlier set with the author's own files in its tree: a note and a link.
@@ -428,9 +432,9 @@ bool HoldsLeftovers(const std::string& folder) {
 // system: what stands afterwards is the earlier set whole or the new set whole, with the
 // author's files; a failure names the file; the next create leaves nothing behind.
 TEST(WriteFaultsTest, AFailureAtAnyStepLeavesOneWholeSetAndTheAuthorsFiles) {
-    constexpr Call kCalls[] = {Call::kOpen,   Call::kWrite,   Call::kFsync,  Call::kRename,
-                               Call::kLink,   Call::kSymlink, Call::kUnlink, Call::kMkdir,
-                               Call::kFchmod, Call::kFlock};
+    constexpr Call kCalls[] = {Call::kOpen,   Call::kWrite,   Call::kFsync,     Call::kRename,
+                               Call::kLink,   Call::kSymlink, Call::kUnlink,    Call::kMkdir,
+                               Call::kFchmod, Call::kFlock,   Call::kReadCached};
     const OutputSet next = SetOf(2, "two");
     const OutputSet third = SetOf(4, "three");
     for (const FileSystemKind& kind : kFileSystems) {
@@ -442,6 +446,7 @@ TEST(WriteFaultsTest, AFailureAtAnyStepLeavesOneWholeSetAndTheAuthorsFiles) {
             FaultySystemCalls calls;
             calls.renameFlagError = kind.renameFlagError;
             calls.linkError = kind.linkError;
+            calls.cachedReadError = kind.cachedReadError;
             ASSERT_TRUE(WriteOutputs(clean.path(), next, calls).ok);
             for (const Call call : kCalls)
                 counts[call] = calls.CountOf(call);
@@ -457,6 +462,7 @@ TEST(WriteFaultsTest, AFailureAtAnyStepLeavesOneWholeSetAndTheAuthorsFiles) {
                 FaultySystemCalls calls;
                 calls.renameFlagError = kind.renameFlagError;
                 calls.linkError = kind.linkError;
+                calls.cachedReadError = kind.cachedReadError;
                 calls.FailAt(call, index, EIO);
                 const WriteStatus status = WriteOutputs(source.path(), next, calls);
 
@@ -495,6 +501,7 @@ TEST(WriteFaultsTest, EachOutputReachesTheDiskBeforeItsRenameAndTheEarlierGoesLa
         FaultySystemCalls calls;
         calls.renameFlagError = kind.renameFlagError;
         calls.linkError = kind.linkError;
+        calls.cachedReadError = kind.cachedReadError;
         ASSERT_TRUE(WriteOutputs(source.path(), SetOf(2, "two"), calls).ok);
         const std::vector<RecordedCall>& record = calls.record();
         const auto first = [&](auto match) {
@@ -552,6 +559,7 @@ TEST(WriteFaultsTest, ANewFileWholeNeverReplacesAFileThatIsThere) {
             FaultySystemCalls calls;
             calls.renameFlagError = kind.renameFlagError;
             calls.linkError = kind.linkError;
+            calls.cachedReadError = kind.cachedReadError;
             const WriteStatus status = WriteNewFileWhole(path, "new bytes", calls);
             EXPECT_EQ(status.ok, !taken) << status.message;
             EXPECT_EQ(ReadBytes(path), taken ? "earlier" : "new bytes");
@@ -623,6 +631,7 @@ TEST(WriteFaultsTest, OverlappingCreatesBothEndWellAndKeepTheAuthorsFiles) {
                 FaultySystemCalls calls;
                 calls.renameFlagError = kind.renameFlagError;
                 calls.linkError = kind.linkError;
+                calls.cachedReadError = kind.cachedReadError;
                 calls.pauseBeforeRenameTo = "epub";
                 calls.pauseMilliseconds = pause;
                 const WriteStatus status = WriteOutputs(source.path(), outputs, calls);
@@ -646,34 +655,27 @@ TEST(WriteFaultsTest, OverlappingCreatesBothEndWellAndKeepTheAuthorsFiles) {
     }
 }
 
-// Whether the file system of `folder` answers a read from the page cache without waiting
-// for the disk (RWF_NOWAIT); where it cannot say (tmpfs), a create writes every page anew.
-bool TellsCachedReads(const std::string& folder) {
-    const std::string probe = folder + "/probe";
-    WriteBytes(probe, "probe");
-    const FileDescriptor file(open(probe.c_str(), O_RDONLY | O_CLOEXEC));
-    char byte = 0;
-    iovec part{&byte, 1};
-    const bool tells = file && preadv2(file.get(), &part, 1, 0, RWF_NOWAIT) == 1;
-    fs::remove(probe);
-    return tells;
-}
-
 // A repeated create keeps each file of the tree whose bytes stay the same as the file it
 // was: no file is made and none removed for it. A page that changed, or one that has a
-// second name outside the folder, is written anew; without links, every page is.
+// second name outside the folder, is written anew; without links, or where the file system
+// cannot tell what the page cache holds, every page is, and the file system is asked once.
+// A page that is not in the cache is written anew, and the next one is asked all the same.
 TEST(WriteReuseTest, ARepeatedCreateKeepsTheFilesWhoseBytesStayTheSame) {
     const auto statusOf = [](const std::string& path) {
         struct stat status {};
         EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
         return status;
     };
-    for (const FileSystemKind& kind : kFileSystems) {
+    std::vector<FileSystemKind> kinds(std::begin(kFileSystems), std::end(kFileSystems));
+    kinds.push_back({"with the exchange, no page in the page cache (EAGAIN)", 0, 0, EAGAIN});
+    // The pages of the same size as before, with no other name: those a create asks about.
+    const std::set<std::string> sameSize = {"mimetype", "META-INF/container.xml", "OEBPS/set.html",
+                                            "OEBPS/set_0003.html", "OEBPS/set.opf"};
+    for (const FileSystemKind& kind : kinds) {
         SCOPED_TRACE(kind.name);
         ScratchFolder source;
         ScratchFolder outside;
-        const bool tells = TellsCachedReads(source.path());
-        const bool keeps = kind.linkError == 0 && tells;
+        const bool keeps = kind.linkError == 0 && kind.cachedReadError == 0;
         ASSERT_TRUE(WriteOutputs(source.path(), SetOf(3, "one")).ok);
         const std::string tree = source / "epub";
         std::map<std::string, ino_t> before;
@@ -693,6 +695,7 @@ TEST(WriteReuseTest, ARepeatedCreateKeepsTheFilesWhoseBytesStayTheSame) {
         FaultySystemCalls calls;
         calls.renameFlagError = kind.renameFlagError;
         calls.linkError = kind.linkError;
+        calls.cachedReadError = kind.cachedReadError;
         const WriteStatus status = WriteOutputs(source.path(), next, calls);
         ASSERT_TRUE(status.ok) << status.message;
         EXPECT_EQ(FilesIn(source.path()), FilesOf(next));
@@ -707,14 +710,27 @@ TEST(WriteReuseTest, ARepeatedCreateKeepsTheFilesWhoseBytesStayTheSame) {
         }
         EXPECT_EQ(ReadBytes(twin), "card page 1 one");
         EXPECT_EQ(statusOf(twin).st_nlink, 1u);
-        // A file system that refuses the first second name for a page of the tree is not
-        // asked for another.
+
+        std::vector<std::string> asked;
+        for (const RecordedCall& c : calls.record()) {
+            if (c.call == Call::kReadCached && (asked.empty() || asked.back() != c.name))
+                asked.push_back(c.name);
+        }
+        // A file system that refuses the first second name for a page of the tree, or
+        // cannot tell a cached read for the first page, is not asked again.
+        const auto pageLinks = std::count_if(
+            calls.record().begin(), calls.record().end(),
+            [](const RecordedCall& c) { return c.call == Call::kLink && c.name == c.to; });
         if (kind.linkError != 0) {
-            const auto pageLinks = std::count_if(
-                calls.record().begin(), calls.record().end(), [](const RecordedCall& c) {
-                    return c.call == Call::kLink && c.name == c.to && !c.name.empty();
-                });
-            EXPECT_EQ(pageLinks, tells ? 1 : 0);
+            EXPECT_EQ(pageLinks, 1);
+            EXPECT_EQ(asked, std::vector<std::string>{"mimetype"});
+        } else if (kind.cachedReadError == EOPNOTSUPP) {
+            EXPECT_EQ(pageLinks, 0);
+            EXPECT_EQ(calls.CountOf(Call::kReadCached), 1);
+        } else {
+            EXPECT_EQ(std::set<std::string>(asked.begin(), asked.end()), sameSize);
+            EXPECT_EQ(asked.size(), sameSize.size());
+            EXPECT_EQ(pageLinks, keeps ? 4 : 0);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <zip.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "builder/exchange/anki/apkg_reader.h"
 #include "builder/exchange/anki/package_unpack.h"
 #include "builder/exchange/import_command.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -25,7 +27,7 @@ struct Note {
     long long noteType;  // 1 Basic, 2 Basic (and reversed card), 3 Cloze, 4 of another kind
     std::string fields;  // joined with \x1f
     std::string tags;
-    long long deck;  // 10 Default, 11 Lang::French
+    long long deck;  // 10 Default, 11 Lang::French, 12 .Hidden deck; another: no name
     std::vector<int> cardOrds;
 };
 
@@ -86,7 +88,7 @@ std::string Collection(Form form, const std::vector<Note>& notes, const std::str
             "\"Text\"}, {\"name\": \"Back Extra\"}], \"tmpls\": [{\"qfmt\": \"{{cloze:Text}}\"}]},"
             "\"4\": {\"id\": 4, \"name\": \"Occlusion\", \"type\": 2, \"flds\": [], \"tmpls\": []}"
             "}', '{\"10\": {\"id\": 10, \"name\": \"Default\"}, \"11\": {\"id\": 11, \"name\": "
-            "\"Lang::French\"}}', '{}', '{}');");
+            "\"Lang::French\"}, \"12\": {\"id\": 12, \"name\": \".Hidden deck\"}}', '{}', '{}');");
     } else {
         Run(db,
             "create table notetypes (id integer primary key, name text, mtime_secs integer, usn "
@@ -116,7 +118,8 @@ std::string Collection(Form form, const std::vector<Note>& notes, const std::str
                {Protobuf(1, "{{cloze:Text}}")});
         Run(db,
             "insert into decks values (10, 'Default', 0, 0, x'', x''), (11, "
-            "'Lang' || char(31) || 'French', 0, 0, x'', x'')");
+            "'Lang' || char(31) || 'French', 0, 0, x'', x''), (12, '.Hidden deck', 0, 0, x'', "
+            "x'')");
     }
     long long noteId = 100;
     long long cardId = 1000;
@@ -335,9 +338,96 @@ TEST(DeckPackageTest, ImportReportsEveryDropOnALineOfItsOwn) {
                   "reverse card are read");
 }
 
+// The quiz files an import writes, one per deck, and the lines that say what it left out
+// or counted; FOLDER and PACKAGE in a line stand for the folder and the package's path.
+TEST(DeckPackageTest, ImportWritesAFilePerDeckAndSaysWhatItLeftOut) {
+    std::vector<Note> manyDecks;
+    std::vector<std::string> firstDecks;
+    for (int deck = 1000; deck <= 1256; ++deck) {
+        manyDecks.push_back({1,
+                             "q\x1f"
+                             "a",
+                             "",
+                             deck,
+                             {0}});
+        if (deck < 1256)
+            firstDecks.push_back("Deck " + std::to_string(deck) + ".sqa");
+    }
+    const struct {
+        const char* name;
+        std::vector<Note> notes;
+        std::vector<std::string> files;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"a reversed note type with a third card: the front, the reverse, and a line for the third",
+         {{2,
+           "chat\x1f"
+           "cat",
+           "",
+           11,
+           {0, 1, 2}}},
+         {"Lang - French.sqa"},
+         {"Imported 2 cards to FOLDER/Lang - French.sqa.",
+          "Reverse cards added: 1 card, each asking for a note's front from its back.",
+          "PACKAGE:1: card 3 of the note type \"Basic (and reversed card)\" left out: only its "
+          "first card and a reverse card are read"}},
+        {"a reversed note with one image and no media files: one image dropped, not one a card",
+         {{2,
+           "<img src=\"a.png\">chat\x1f"
+           "cat",
+           "",
+           11,
+           {0, 1}}},
+         {"Lang - French.sqa"},
+         {"Media dropped: 1 image or sound, as a quiz file holds text only."}},
+        {"a deck named with a leading dot: a file that is not hidden",
+         {{1,
+           "q\x1f"
+           "a",
+           "",
+           12,
+           {0}}},
+         {"Hidden deck.sqa"},
+         {"Imported 1 card to FOLDER/Hidden deck.sqa."}},
+        {"one deck more than a package is read up to: a file for each of the first, then a line",
+         manyDecks,
+         firstDecks,
+         {"PACKAGE:257: notes of further decks left out from here on: a package is read up to "
+          "256 decks"}},
+    };
+    const ScratchFolder scratch;
+    int made = 0;
+    for (const Form form : {Form::kLegacy, Form::kCurrent}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(form == Form::kLegacy ? "legacy: " : "current: ") + row.name);
+            const std::string package = PackageOf(form, row.notes, scratch.path(), false);
+            const std::string folder = scratch / ("import-" + std::to_string(++made));
+            const ImportResult result = RunImportCommand("/", package, folder);
+            ASSERT_TRUE(result) << result.reason();
+            EXPECT_EQ(FilesBelow(folder), row.files);
+            std::vector<std::string> lines;
+            std::istringstream message(result.value());
+            for (std::string line; std::getline(message, line);)
+                lines.push_back(line);
+            for (std::string expected : row.lines) {
+                for (const auto& [mark, path] :
+                     {std::pair{"FOLDER", folder}, {"PACKAGE", package}}) {
+                    if (const std::size_t at = expected.find(mark); at != std::string::npos)
+                        expected.replace(at, std::string_view(mark).size(), path);
+                }
+                EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end())
+                    << expected << "\nin:\n"
+                    << result.value();
+            }
+        }
+    }
+}
+
 TEST(DeckPackageTest, RefusesWhatIsNoPackageItCanRead) {
     const ScratchFolder scratch;
     const std::string bomb(kMaxCollectionBytes + 1, '\0');
+    const std::string whole = Compressed(Collection(Form::kCurrent, {}, scratch.path()));
+    const std::string cutShort = whole.substr(0, whole.size() / 2);
     const struct {
         const char* name;
         std::vector<std::pair<std::string, std::string>> entries;
@@ -357,6 +447,9 @@ TEST(DeckPackageTest, RefusesWhatIsNoPackageItCanRead) {
         {"a collection that is no SQLite file",
          {{"collection.anki2", "not a database"}},
          "its collection has no notes and cards tables of Anki's"},
+        {"a collection whose zstd data is cut short",
+         {{"meta", std::string("\x08\x03", 2)}, {"collection.anki21b", cutShort}},
+         "its collection ends in the middle of its zstd data"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
