@@ -9,7 +9,7 @@
 #include "builder/write/output_writer.h"
 #include "core/card_store.h"
 
-CreateResult RunCreateCommand(const CreateRequest& request) {
+CreateResult RunCreateCommand(const CreateRequest& request, const CreateWaiting& waiting) {
     const auto store = std::make_unique<CardStore>();
     CardStore& cards = *store;
     const CreatePlan plan = RunFrontStages(request, cards).plan;
@@ -18,7 +18,7 @@ CreateResult RunCreateCommand(const CreateRequest& request) {
     OutputSet outputs;
     WriteStatus status = RenderOutputs(cards, plan.outputs, outputs);
     if (status.ok)
-        status = WriteOutputs(plan.outputs.folder, outputs);
+        status = WriteOutputs(plan.outputs.folder, outputs, RealSystemCalls(), waiting);
     if (!status.ok)
         return {CreateOutcome::kFailed, std::move(status.message)};
     return {CreateOutcome::kCreated, CreatedMessage(plan.limits)};

@@ -5,6 +5,7 @@
 
 #include "builder/pipeline/command_outcome.h"
 #include "builder/pipeline/create_request.h"
+#include "builder/write/create_lock.h"
 
 struct CreateResult {
     CreateOutcome outcome = CreateOutcome::kCreated;
@@ -15,5 +16,6 @@ struct CreateResult {
 
 // Runs one create command: the front stages (RunFrontStages: List, Merge, Plan), Render
 // and Write. Every call starts from an empty card store; only the last stage
-// touches the disk.
-CreateResult RunCreateCommand(const CreateRequest& request);
+// touches the disk. `waiting` says what the create does while another create of the same
+// folder holds it.
+CreateResult RunCreateCommand(const CreateRequest& request, const CreateWaiting& waiting = {});

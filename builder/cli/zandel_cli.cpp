@@ -258,7 +258,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    const CreateResult result = RunCreateCommand(request);
+    // Said at once, so that a create that waits for another is not taken for one that hangs.
+    CreateWaiting waiting;
+    waiting.waiting = [](const std::string& message) { Error() << message << std::endl; };
+    const CreateResult result = RunCreateCommand(request, waiting);
     OPENSSL_cleanse(request.passwordLine.data(), request.passwordLine.size());
     return Report(result.outcome, result.message, request);
 }

@@ -11,6 +11,7 @@
 #include "builder/pipeline/merge_limits_message.h"
 #include "builder/pipeline/source_folder.h"
 #include "builder/render/book_metadata.h"
+#include "builder/render/epub_tree.h"
 #include "builder/render/merged_quiz.h"
 #include "builder/write/file_output.h"
 #include "builder/write/output_places.h"
@@ -111,7 +112,8 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
     // What the write stage would refuse, found before it: a check without findings is a
     // create that writes.
     if (std::string refusal =
-            OutputPlacesRefusal(sources.folder, {mergedQuiz, name + ".html", name + ".epub"}, true);
+            OutputPlacesRefusal(sources.folder, {mergedQuiz, name + ".html", name + ".epub"}, true,
+                                [&] { return EpubTreeNames(name, cards.count); });
         !refusal.empty()) {
         plan.refusal = Refusal(std::move(refusal));
         return plan;

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -17,15 +16,6 @@
 #include "builder/write/swap_in.h"
 
 namespace {
-
-// One create of a folder at a time: a second waits until the first is done. The lock is on
-// the folder itself, which no create changes the name of and every create opens: it touches
-// no output and no author's file, leaves nothing behind, and goes when its holder ends, as
-// a killed one does. Where the file system has no such locks, creates go on without.
-void WaitForOtherCreates(int folder, const SystemCalls& calls) {
-    while (calls.Flock(folder, LOCK_EX) != 0 && errno == EINTR) {
-    }
-}
 
 // Outputs written whole under unfinished names, waiting for their places. Whatever is
 // still staged when it goes (after a failure, or what holds an earlier output after an
@@ -80,17 +70,21 @@ class StagedOutputs {
 }  // namespace
 
 WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outputs,
-                         const SystemCalls& calls) {
+                         const SystemCalls& calls, const CreateWaiting& waiting) {
     const FileDescriptor folder(open(sourceFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
         return FileFailure("write into", sourceFolder, errno);
-    WaitForOtherCreates(folder.get(), calls);
+    // One create of a folder at a time: a second waits until the first is done. The lock
+    // goes when its holder ends, as a killed one does.
+    const Result<CreateLock> lock = CreateLock::Take(folder.get(), sourceFolder, waiting, calls);
+    if (!lock)
+        return WriteStatus::Failure(lock.reason());
     // The plan refused these places; they may have changed since.
     std::vector<std::string> files;
     for (const OutputFile& file : outputs.files)
         files.push_back(file.name);
     if (std::string refusal =
-            OutputPlacesRefusalAt(folder.get(), sourceFolder, files, !outputs.tree.empty());
+            OutputPlacesRefusalAt(folder.get(), sourceFolder, files, !outputs.tree.empty(), calls);
         !refusal.empty())
         return WriteStatus::Failure(std::move(refusal));
     // What a create killed half-way left behind. Never the work of one that still runs.

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "builder/write/create_lock.h"
 #include "builder/write/output_set.h"
 #include "builder/write/system_calls.h"
 #include "builder/write/write_status.h"
@@ -17,7 +18,9 @@
 // the earlier tree that the builder does not write (an author's own notes), and no page
 // of an earlier, larger create. Each output keeps the permissions and owner of the one it
 // replaces. Nothing is written through a link, and no link is followed out of the folder.
-// A second create of the same folder waits until the first is done. `calls` are the
-// system calls it makes: the system's own but in tests.
+// A second create of the same folder by the same user waits until the first is done, as
+// `waiting` says (CreateLock). `calls` are the system calls it makes: the system's own but
+// in tests.
 WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outputs,
-                         const SystemCalls& calls = RealSystemCalls());
+                         const SystemCalls& calls = RealSystemCalls(),
+                         const CreateWaiting& waiting = {});
