@@ -18,6 +18,7 @@ struct ExportOutput {
 // an export wrote (and a link may lead out of anywhere the user meant).
 ExportOutput CheckExportOutput(std::string_view startDirectory, std::string_view outputText);
 
-// Empty when `path` is a regular file or names nothing yet; else why the export may not
-// replace what is there. `shown` is the name as the user gave it.
+// Empty when `path` is a regular file that the user owns or may write, or names nothing
+// yet; else why the export may not replace what is there. `shown` is the name as the user
+// gave it.
 std::string ExportPathRefusal(const std::string& path, std::string_view shown);
