@@ -8,6 +8,7 @@
 #include <openssl/crypto.h>
 
 #include "builder/pipeline/typed_password.h"
+#include "builder/window/create_runner.h"
 #include "builder/window/program_icon.h"
 #include "builder/window/zandel_template.h"
 #include "platform/dialog/data_exchange.h"
@@ -106,7 +107,9 @@ CreateResult CZandelDlg::CreateOutputs() {
         if (!TypedPasswordToCodePage(m_password, request.passwordLine, refusal))
             return {CreateOutcome::kFailed, std::move(refusal)};
     }
-    CreateResult result = RunCreateCommand(request);
+    CreateResult result = RunCreateWhileResponsive(*this, [&request](const CreateWaiting& waiting) {
+        return RunCreateCommand(request, waiting);
+    });
     WipeSecret(request.passwordLine);
     return result;
 }
