@@ -9,17 +9,21 @@
 #include "builder/write/output_writer.h"
 #include "core/card_store.h"
 
-CreateResult RunCreateCommand(const CreateRequest& request, const CreateWaiting& waiting) {
+CreateResult RunCreateCommand(const CreateRequest& request, const CreateWaiting& waiting,
+                              EarlierTreeRemoval removal) {
     const auto store = std::make_unique<CardStore>();
     CardStore& cards = *store;
     const CreatePlan plan = RunFrontStages(request, cards).plan;
     if (plan.refusal)
         return {OutcomeOf(*plan.refusal), plan.refusal->message};
     OutputSet outputs;
+    std::shared_ptr<const EarlierRemoval> earlierRemoval;
     WriteStatus status = RenderOutputs(cards, plan.outputs, outputs);
     if (status.ok)
-        status = WriteOutputs(plan.outputs.folder, outputs, RealSystemCalls(), waiting);
+        status = WriteOutputs(
+            plan.outputs.folder, outputs, RealSystemCalls(), waiting,
+            removal == EarlierTreeRemoval::kAfterReturning ? &earlierRemoval : nullptr);
     if (!status.ok)
         return {CreateOutcome::kFailed, std::move(status.message)};
-    return {CreateOutcome::kCreated, CreatedMessage(plan.limits)};
+    return {CreateOutcome::kCreated, CreatedMessage(plan.limits), std::move(earlierRemoval)};
 }

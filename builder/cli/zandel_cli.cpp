@@ -261,7 +261,8 @@ int main(int argc, char** argv) {
     // Said at once, so that a create that waits for another is not taken for one that hangs.
     CreateWaiting waiting;
     waiting.waiting = [](const std::string& message) { Error() << message << std::endl; };
-    const CreateResult result = RunCreateCommand(request, waiting);
+    const CreateResult result =
+        RunCreateCommand(request, waiting, EarlierTreeRemoval::kAfterReturning);
     OPENSSL_cleanse(request.passwordLine.data(), request.passwordLine.size());
     return Report(result.outcome, result.message, request);
 }

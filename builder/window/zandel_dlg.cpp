@@ -108,7 +108,7 @@ CreateResult CZandelDlg::CreateOutputs() {
             return {CreateOutcome::kFailed, std::move(refusal)};
     }
     CreateResult result = RunCreateWhileResponsive(*this, [&request](const CreateWaiting& waiting) {
-        return RunCreateCommand(request, waiting);
+        return RunCreateCommand(request, waiting, EarlierTreeRemoval::kAfterReturning);
     });
     WipeSecret(request.passwordLine);
     return result;

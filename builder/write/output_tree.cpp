@@ -22,6 +22,7 @@
 #include "builder/write/file_output.h"
 #include "builder/write/folder_removal.h"
 #include "builder/write/output_places.h"
+#include "builder/write/page_comparison.h"
 #include "builder/write/unfinished_names.h"
 
 namespace {
@@ -68,12 +69,13 @@ bool CopyFile(int from, int to, const TreeEntry& entry, const struct stat& carri
     return copy.Close() == 0;
 }
 
-// Whether the entry `name` of the open folder `folder` is the file of `expected`, not
-// followed if it is a link.
+// Whether the entry `name` of the open folder `folder` is the file of `expected`, with its
+// owner and size, not followed if it is a link.
 bool IsSameFile(int folder, const char* name, const struct stat& expected) {
     struct stat status {};
     return fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-           status.st_ino == expected.st_ino && status.st_dev == expected.st_dev;
+           status.st_ino == expected.st_ino && status.st_dev == expected.st_dev &&
+           status.st_uid == expected.st_uid && status.st_size == expected.st_size;
 }
 
 // A second name of the earlier tree's entry `entry`, made only when the new name turns out
@@ -119,34 +121,6 @@ bool KeepEarlierFile(int earlier, int fresh, const TreeEntry& entry, const struc
     return false;
 }
 
-enum class CachedBytes {
-    kSame,
-    kDifferent,   // or not all in the page cache
-    kCannotTell,  // the file system answers no read that must not wait (tmpfs)
-};
-
-// Whether the file open at `descriptor` holds exactly `bytes`, read only from what the
-// page cache holds: a page that would have to come from the disk is written anew instead,
-// which is never slower.
-CachedBytes CompareCachedBytes(int descriptor, std::string_view bytes, std::string& buffer) {
-    buffer.resize(bytes.size() + 1);  // one byte more tells a longer file
-    std::size_t got = 0;
-    while (got < buffer.size()) {
-        iovec part{buffer.data() + got, buffer.size() - got};
-        const ssize_t step = preadv2(descriptor, &part, 1, static_cast<off_t>(got), RWF_NOWAIT);
-        if (step < 0 && errno == EINTR)
-            continue;
-        if (step < 0)
-            return errno == EOPNOTSUPP ? CachedBytes::kCannotTell : CachedBytes::kDifferent;
-        if (step == 0)
-            break;
-        got += static_cast<std::size_t>(step);
-    }
-    return got == bytes.size() && std::memcmp(buffer.data(), bytes.data(), got) == 0
-               ? CachedBytes::kSame
-               : CachedBytes::kDifferent;
-}
-
 class FreshTree {
   public:
     // `earlierTree`: the earlier tree's folder, or -1 when there is none. `widest`: the
@@ -165,14 +139,26 @@ class FreshTree {
     }
 
     WriteStatus Write(const std::vector<OutputFile>& tree) {
-        for (const OutputFile& file : tree) {
+        std::optional<EarlierPageComparison> comparison;
+        if (earlierTree_ >= 0) {
+            std::vector<const struct stat*> candidates;
+            candidates.reserve(tree.size());
+            for (const OutputFile& file : tree) {
+                const struct stat* earlier = Earlier(file.name);
+                candidates.push_back(earlier != nullptr && MayKeep(file, *earlier) ? earlier
+                                                                                   : nullptr);
+            }
+            comparison.emplace(earlierTree_, tree, std::move(candidates), calls_);
+        }
+        for (std::size_t index = 0; index < tree.size(); ++index) {
+            const OutputFile& file = tree[index];
             for (std::size_t slash = file.name.find('/'); slash != std::string::npos;
                  slash = file.name.find('/', slash + 1)) {
                 if (!MakeFolder(file.name.substr(0, slash)))
                     return Failure("make the folder", file.name.substr(0, slash));
             }
             const struct stat* earlier = Earlier(file.name);
-            if (earlier != nullptr && KeepUnchangedFile(file, *earlier))
+            if (comparison && !keepRefused_ && KeepUnchangedFile(file, *comparison, index))
                 continue;
             FileDescriptor out(calls_.OpenAt(fresh_, file.name.c_str(),
                                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
@@ -235,8 +221,8 @@ class FreshTree {
         struct stat carried = earlier;
         carried.st_mode =
             (earlier.st_mode & ~07777) | (earlier.st_mode & 07000) | (earlier.st_mode & widest_);
-        if (earlier.st_uid != geteuid() && earlier.st_uid != folderOwner_) {
-            carried.st_uid = geteuid();
+        if (earlier.st_uid != self_ && earlier.st_uid != folderOwner_) {
+            carried.st_uid = self_;
             carried.st_gid = getegid();
         }
         return carried;
@@ -250,27 +236,30 @@ class FreshTree {
     // file of the user's own with no other name and no permission beyond a new folder's is
     // taken, so that nothing in the tree shares its file with anything outside; whatever
     // else is found is written anew. The second name is checked to be the file opened.
-    bool KeepUnchangedFile(const OutputFile& file, const struct stat& earlier) {
-        if (earlierTree_ < 0 || keepRefused_ || !S_ISREG(earlier.st_mode) ||
-            earlier.st_nlink != 1 || !IsOwnEntry(earlier) || (earlier.st_mode & 0777 & ~widest_) ||
-            static_cast<std::uint64_t>(earlier.st_size) != file.bytes.size())
-            return false;
-        const FileDescriptor page(calls_.OpenAt(earlierTree_, file.name.c_str(),
-                                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
-        struct stat opened {};
-        if (!page || fstat(page.get(), &opened) != 0 || opened.st_ino != earlier.st_ino ||
-            opened.st_dev != earlier.st_dev || opened.st_nlink != 1 || !S_ISREG(opened.st_mode))
-            return false;
-        const CachedBytes compared = CompareCachedBytes(page.get(), file.bytes, readBuffer_);
+    bool MayKeep(const OutputFile& file, const struct stat& earlier) const {
+        return S_ISREG(earlier.st_mode) && earlier.st_nlink == 1 && earlier.st_uid == self_ &&
+               (earlier.st_mode & 0777 & ~widest_) == 0 &&
+               static_cast<std::uint64_t>(earlier.st_size) == file.bytes.size();
+    }
+
+    // Links in `file`, the tree's `index`-th, when the comparison found the earlier page of
+    // its name to hold its bytes.
+    bool KeepUnchangedFile(const OutputFile& file, EarlierPageComparison& comparison,
+                           std::size_t index) {
+        const PageVerdict& verdict = comparison.VerdictFor(index);
         // What the file system cannot do for one page it cannot do for the next.
-        if (compared == CachedBytes::kCannotTell)
+        if (verdict.bytes == CachedBytes::kCannotTell) {
             keepRefused_ = true;
-        if (compared != CachedBytes::kSame)
+            comparison.Stop();
+        }
+        if (verdict.bytes != CachedBytes::kSame)
             return false;
-        if (LinkedAsExpected(earlierTree_, fresh_, file.name, opened, calls_))
+        if (LinkedAsExpected(earlierTree_, fresh_, file.name, verdict.opened, calls_))
             return true;
-        if (errno == EXDEV || LinkUnsupported(errno))
+        if (errno == EXDEV || LinkUnsupported(errno)) {
             keepRefused_ = true;
+            comparison.Stop();
+        }
         return false;
     }
 
@@ -309,11 +298,11 @@ class FreshTree {
     int fresh_;
     int earlierTree_;
     std::string treePath_;
-    std::string readBuffer_;
     bool keepRefused_ = false;  // the file system takes no second name or tells no cached read
     const SystemCalls& calls_;
     mode_t widest_;
     uid_t folderOwner_;
+    uid_t self_ = geteuid();
     std::optional<mode_t> createdMode_;
     uid_t createdOwner_ = 0;
     gid_t createdGroup_ = 0;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include "builder/write/output_writer.h"
@@ -35,8 +36,10 @@ class StagedOutputs {
     }
 
     // Puts every staged output in place, in the order staged. When one cannot go, the
-    // ones already in place are taken back, so that the earlier set stands whole.
-    WriteStatus PutAllInPlace(const std::string& folderPath) {
+    // ones already in place are taken back, so that the earlier set stands whole. The
+    // earlier tree is removed on another thread when `later` is given, which then owns it.
+    WriteStatus PutAllInPlace(const std::string& folderPath,
+                              std::shared_ptr<const EarlierRemoval>* later) {
         std::vector<Placement> placed;
         for (const Staged& staged : staged_) {
             Placement placement;
@@ -51,8 +54,13 @@ class StagedOutputs {
         }
         // The renames on the disk before the earlier outputs go.
         SyncFolder(folder_, calls_);
-        for (const Placement& placement : placed)
-            RemoveEarlier(folder_, placement, calls_);
+        for (Placement& placement : placed) {
+            if (later != nullptr && placement.target == kTreeFolder)
+                *later =
+                    std::make_shared<const EarlierRemoval>(folder_, std::move(placement), calls_);
+            else
+                RemoveEarlier(folder_, placement, calls_);
+        }
         staged_.clear();
         return WriteStatus::Success();
     }
@@ -70,7 +78,8 @@ class StagedOutputs {
 }  // namespace
 
 WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outputs,
-                         const SystemCalls& calls, const CreateWaiting& waiting) {
+                         const SystemCalls& calls, const CreateWaiting& waiting,
+                         std::shared_ptr<const EarlierRemoval>* earlierRemoval) {
     const FileDescriptor folder(open(sourceFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
         return FileFailure("write into", sourceFolder, errno);
@@ -114,5 +123,5 @@ WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outpu
             return status;
         staged.Add(std::move(name), file.name);
     }
-    return staged.PutAllInPlace(sourceFolder);
+    return staged.PutAllInPlace(sourceFolder, earlierRemoval);
 }
