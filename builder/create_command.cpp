@@ -13,7 +13,8 @@ CreateResult RunCreateCommand(const CreateRequest& request, const CreateWaiting&
                               EarlierTreeRemoval removal) {
     const auto store = std::make_unique<CardStore>();
     CardStore& cards = *store;
-    const CreatePlan plan = RunFrontStages(request, cards).plan;
+    const CreatePlan plan =
+        RunFrontStages(request, cards, nullptr, EarlierTreeWalk::kLeftToTheWriteStage).plan;
     if (plan.refusal)
         return {OutcomeOf(*plan.refusal), plan.refusal->message};
     OutputSet outputs;

@@ -91,7 +91,7 @@ std::vector<std::string> SourcesOtherThanMergedQuiz(const SourceList& sources,
 }  // namespace
 
 CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
-                       const MergeLimits& limits, const CardStore& cards) {
+                       const MergeLimits& limits, const CardStore& cards, EarlierTreeWalk walk) {
     CreatePlan plan;
     if (plan.refusal = RefusalOfTheRequest(request, sources); plan.refusal)
         return plan;
@@ -111,9 +111,9 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
     const std::string mergedQuiz = MergedQuizFileName(name);
     // What the write stage would refuse, found before it: a check without findings is a
     // create that writes.
-    if (std::string refusal =
-            OutputPlacesRefusal(sources.folder, {mergedQuiz, name + ".html", name + ".epub"}, true,
-                                [&] { return EpubTreeNames(name, cards.count); });
+    if (std::string refusal = OutputPlacesRefusal(
+            sources.folder, {mergedQuiz, name + ".html", name + ".epub"}, true,
+            [&] { return EpubTreeNames(name, cards.count); }, walk == EarlierTreeWalk::kInThePlan);
         !refusal.empty()) {
         plan.refusal = Refusal(std::move(refusal));
         return plan;

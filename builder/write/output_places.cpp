@@ -152,17 +152,20 @@ std::string OutputPlacesRefusalAt(int folder, const std::string& folderPath,
 
 std::string OutputPlacesRefusal(const std::string& folderPath,
                                 const std::vector<std::string>& files, bool tree,
-                                const std::function<std::vector<std::string>()>& treeNames) {
+                                const std::function<std::vector<std::string>()>& treeNames,
+                                bool walkTree) {
     const FileDescriptor folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
         return CannotMessage("write into", folderPath, std::strerror(errno));
     if (std::string refusal = OutputPlacesRefusalAt(folder.get(), folderPath, files, tree);
         !refusal.empty())
         return refusal;
+    if (!tree || !walkTree)
+        return {};
     const std::string treeName(kTreeFolder);
     const FileDescriptor earlier(
         openat(folder.get(), treeName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!tree || (!earlier && errno == ENOENT))
+    if (!earlier && errno == ENOENT)
         return {};
     if (!earlier)
         return CannotMessage("read", JoinPath(folderPath, treeName), std::strerror(errno));

@@ -20,10 +20,12 @@
 // (unless a create of theirs that still runs is writing it); the earlier tree holds
 // what a create cannot carry over or remove (see ListEarlierTree), or an entry of a kind
 // that clashes with the book's (TreeKindRefusal, with the names that `treeNames` lists when
-// there is an earlier tree).
+// there is an earlier tree). Without `walkTree`, the earlier tree's entries are left to the
+// write stage.
 std::string OutputPlacesRefusal(const std::string& folderPath,
                                 const std::vector<std::string>& files, bool tree,
-                                const std::function<std::vector<std::string>()>& treeNames = {});
+                                const std::function<std::vector<std::string>()>& treeNames = {},
+                                bool walkTree = true);
 
 // The same, without the walk of the earlier tree, which the write stage makes anyway.
 // `calls` ask whether the writer of another user's leftover still runs.
