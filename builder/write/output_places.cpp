@@ -97,15 +97,16 @@ std::string LeftoverRefusal(int folder, const std::string& folderPath, const Sys
 }  // namespace
 
 std::string TreeKindRefusal(const std::vector<TreeEntry>& earlier,
-                            const std::vector<std::string>& names, const std::string& treePath) {
+                            const std::vector<std::string_view>& names,
+                            const std::string& treePath) {
     if (earlier.empty())
         return {};
     std::unordered_set<std::string_view> files, folders;
-    for (const std::string& name : names) {
+    for (const std::string_view name : names) {
         files.insert(name);
-        for (std::size_t slash = name.find('/'); slash != std::string::npos;
+        for (std::size_t slash = name.find('/'); slash != std::string_view::npos;
              slash = name.find('/', slash + 1))
-            folders.insert(std::string_view(name).substr(0, slash));
+            folders.insert(name.substr(0, slash));
     }
     for (const TreeEntry& entry : earlier) {
         // A link gives way to the book's folder or file, and what it points to stays.
@@ -173,6 +174,9 @@ std::string OutputPlacesRefusal(const std::string& folderPath,
     const std::string treePath = JoinPath(folderPath, treeName);
     if (std::string refusal = ListEarlierTree(earlier.get(), treePath, entries); !refusal.empty())
         return refusal;
-    return treeNames && !entries.empty() ? TreeKindRefusal(entries, treeNames(), treePath)
-                                         : std::string();
+    if (!treeNames || entries.empty())
+        return {};
+    const std::vector<std::string> names = treeNames();
+    return TreeKindRefusal(entries, std::vector<std::string_view>(names.begin(), names.end()),
+                           treePath);
 }

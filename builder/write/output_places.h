@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "builder/write/earlier_tree.h"
@@ -39,7 +40,8 @@ std::string OutputPlacesRefusalAt(int folder, const std::string& folderPath,
 // file, or anything but a folder or a link where the book needs a folder. The author's
 // entry would be lost, so a create takes neither place.
 std::string TreeKindRefusal(const std::vector<TreeEntry>& earlier,
-                            const std::vector<std::string>& names, const std::string& treePath);
+                            const std::vector<std::string_view>& names,
+                            const std::string& treePath);
 
 // Whether an entry named as a create's unfinished work is one that the builder can have
 // made: a file or a folder, never a link or anything else.

@@ -82,11 +82,14 @@ bool IsSameFile(int folder, const char* name, const struct stat& expected) {
 // to be the file that was listed or opened (`expected`): between the look and the link,
 // anyone who may write the earlier tree could have put a file of their own under the name.
 // Such a name is taken away again. False with errno set when no second name was made.
+// `othersMayRename`: whether anyone but the user may rename entries in the folders on the
+// path; where no one may, the name is the file that was looked at, and is not looked at
+// again.
 bool LinkedAsExpected(int earlier, int fresh, const std::string& path, const struct stat& expected,
-                      const SystemCalls& calls) {
+                      const SystemCalls& calls, bool othersMayRename = true) {
     if (calls.Link(earlier, path.c_str(), fresh, path.c_str()) != 0)
         return false;
-    if (IsSameFile(fresh, path.c_str(), expected))
+    if (!othersMayRename || IsSameFile(fresh, path.c_str(), expected))
         return true;
     calls.UnlinkAt(fresh, path.c_str(), 0);
     errno = ESTALE;
@@ -123,17 +126,19 @@ bool KeepEarlierFile(int earlier, int fresh, const TreeEntry& entry, const struc
 
 class FreshTree {
   public:
-    // `earlierTree`: the earlier tree's folder, or -1 when there is none. `widest`: the
-    // mode a new folder gets here. `folderOwner`: the quiz folder's owner.
-    FreshTree(int fresh, int earlierTree, const std::string& treePath,
-              const std::vector<TreeEntry>& earlier, mode_t widest, uid_t folderOwner,
-              const SystemCalls& calls)
+    // `earlierTree`: the earlier tree's folder, or -1 when there is none; `earlierRoot`: its
+    // status as listed (nullptr: none). `widest`: the mode a new folder gets here.
+    // `folderOwner`: the quiz folder's owner.
+    FreshTree(int fresh, int earlierTree, const struct stat* earlierRoot,
+              const std::string& treePath, const std::vector<TreeEntry>& earlier, mode_t widest,
+              uid_t folderOwner, const SystemCalls& calls)
         : fresh_(fresh),
           earlierTree_(earlierTree),
           treePath_(treePath),
           calls_(calls),
           widest_(widest),
-          folderOwner_(folderOwner) {
+          folderOwner_(folderOwner),
+          earlierRoot_(earlierRoot) {
         for (const TreeEntry& entry : earlier)
             earlier_.emplace(entry.path, &entry.status);
     }
@@ -174,11 +179,18 @@ class FreshTree {
 
     WriteStatus KeepAuthorsFiles(int earlierTree, const std::vector<TreeEntry>& earlier,
                                  const std::vector<OutputFile>& tree) {
-        std::unordered_set<std::string> written, shapes;
-        for (const OutputFile& file : tree) {
+        std::unordered_set<std::string_view> written;
+        for (const OutputFile& file : tree)
             written.insert(file.name);
-            shapes.insert(DigitsBlurred(file.name));
-        }
+        // Made only when the earlier tree holds a file that the tree does not write.
+        std::unordered_set<std::string> shapes;
+        const auto isOtherPage = [&](const std::string& path) {
+            if (shapes.empty()) {
+                for (const OutputFile& file : tree)
+                    shapes.insert(DigitsBlurred(file.name));
+            }
+            return shapes.contains(DigitsBlurred(path));
+        };
         for (const TreeEntry& entry : earlier) {
             if (S_ISDIR(entry.status.st_mode)) {
                 if (!MakeFolder(entry.path))
@@ -187,8 +199,7 @@ class FreshTree {
                 // A link where the book needs a folder of its own: the folder takes its
                 // place, and what it points to stays as it is.
                 continue;
-            } else if (!written.contains(entry.path) &&
-                       !shapes.contains(DigitsBlurred(entry.path)) &&
+            } else if (!written.contains(entry.path) && !isOtherPage(entry.path) &&
                        !KeepEarlierFile(earlierTree, fresh_, entry, Carried(entry.status),
                                         calls_)) {
                 return Failure("keep", entry.path);
@@ -254,7 +265,8 @@ class FreshTree {
         }
         if (verdict.bytes != CachedBytes::kSame)
             return false;
-        if (LinkedAsExpected(earlierTree_, fresh_, file.name, verdict.opened, calls_))
+        if (LinkedAsExpected(earlierTree_, fresh_, file.name, verdict.opened, calls_,
+                             OthersMayRenameIn(file.name)))
             return true;
         if (errno == EXDEV || LinkUnsupported(errno)) {
             keepRefused_ = true;
@@ -278,6 +290,30 @@ class FreshTree {
         }
         return (earlier.st_mode & 07777) == *createdMode_ && earlier.st_uid == createdOwner_ &&
                earlier.st_gid == createdGroup_;
+    }
+
+    // Whether anyone but the user may rename an entry of the earlier tree in the folders on
+    // the way to `path`: a folder of someone else's, or one that its group or others may
+    // write (an access list that lets someone write shows in the group's bits).
+    bool OthersMayRenameIn(const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        const std::string parent =
+            slash == std::string::npos ? std::string() : path.substr(0, slash);
+        if (const auto known = othersMayRename_.find(parent); known != othersMayRename_.end())
+            return known->second;
+        bool may = earlierRoot_ == nullptr || earlierRoot_->st_uid != self_ ||
+                   (earlierRoot_->st_mode & 022) != 0;
+        for (std::size_t at = parent.find('/'); !parent.empty() && !may;
+             at = parent.find('/', at + 1)) {
+            const struct stat* folder =
+                Earlier(at == std::string::npos ? parent : parent.substr(0, at));
+            may = folder == nullptr || !S_ISDIR(folder->st_mode) || folder->st_uid != self_ ||
+                  (folder->st_mode & 022) != 0;
+            if (at == std::string::npos)
+                break;
+        }
+        othersMayRename_.emplace(parent, may);
+        return may;
     }
 
     const struct stat* Earlier(const std::string& path) const {
@@ -308,6 +344,8 @@ class FreshTree {
     gid_t createdGroup_ = 0;
     std::unordered_map<std::string, const struct stat*> earlier_;
     std::unordered_set<std::string> folders_;
+    std::unordered_map<std::string, bool> othersMayRename_;  // by folder of the earlier tree
+    const struct stat* earlierRoot_;  // the earlier tree's folder as listed; nullptr: none
 };
 
 // The fresh tree's folder is the user's alone until it is whole: nobody else can put a
@@ -365,7 +403,7 @@ WriteStatus WriteFreshTree(int folder, const std::string& folderPath,
         if (std::string refusal = ListEarlierTree(earlier.get(), treePath, earlierEntries);
             !refusal.empty())
             return WriteStatus::Failure(std::move(refusal));
-        std::vector<std::string> names;
+        std::vector<std::string_view> names;
         names.reserve(tree.size());
         for (const OutputFile& file : tree)
             names.push_back(file.name);
@@ -384,8 +422,8 @@ WriteStatus WriteFreshTree(int folder, const std::string& folderPath,
     WriteStatus status = NewFolderMode(fresh.get(), widest, calls)
                              ? WriteStatus::Success()
                              : FileFailure("make the folder", treePath, errno);
-    FreshTree writer(fresh.get(), earlier ? earlier.get() : -1, treePath, earlierEntries, widest,
-                     quizFolder.st_uid, calls);
+    FreshTree writer(fresh.get(), earlier ? earlier.get() : -1, earlier ? &earlierRoot : nullptr,
+                     treePath, earlierEntries, widest, quizFolder.st_uid, calls);
     if (status.ok)
         status = writer.Write(tree);
     if (status.ok && earlier)
