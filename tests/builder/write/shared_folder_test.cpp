@@ -27,6 +27,7 @@
 #include "builder/write/output_set.h"
 #include "builder/write/output_writer.h"
 #include "tests/builder/builder_test_support.h"
+#include "tests/builder/write/output_sets.h"
 #include "tests/support/ordinary_user.h"
 
 namespace fs = std::filesystem;
@@ -34,23 +35,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uid_t kNobody = 65534;
-
-// A create named "set" of `pages` card pages.
-OutputSet SetOf(int pages, const std::string& mark) {
-    OutputSet outputs;
-    outputs.files = {
-        {"e_set.sqa", "quiz " + mark}, {"set.html", "page " + mark}, {"set.epub", "book " + mark}};
-    outputs.tree = {{"mimetype", "application/epub+zip\n"},
-                    {"META-INF/container.xml", "container " + mark},
-                    {"OEBPS/set.html", "contents " + mark}};
-    for (int page = 1; page <= pages; ++page) {
-        char name[32];
-        std::snprintf(name, sizeof name, "OEBPS/set_%04d.html", page);
-        outputs.tree.push_back({name, "card page " + std::to_string(page)});
-    }
-    outputs.tree.push_back({"OEBPS/set.opf", "package " + mark});
-    return outputs;
-}
 
 struct stat StatusOf(const std::string& path) {
     struct stat status {};
@@ -171,7 +155,7 @@ TEST_F(SharedFolderTest, NoSecondNameEverGoesToAnotherUsersFileSwappedIntoTheEar
             foreign += page.st_uid != 0 ? 1 : 0;
             tooWide += (page.st_mode & 0777 & ~0775) != 0 ? 1 : 0;
         }
-        EXPECT_EQ(ReadBytes(quiz + "/epub/OEBPS/set_0003.html"), "card page 3");
+        EXPECT_EQ(ReadBytes(quiz + "/epub/OEBPS/set_0003.html"), "card page 3 one");
     }
     rounds.go.store(-2);
     EXPECT_TRUE(EndedWell(other));
