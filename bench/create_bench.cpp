@@ -1,8 +1,9 @@
-// A full create of a store at the card limit, next to the least that writing its outputs
-// costs: the same files with the same bytes, each opened, written once and closed; next to
-// copying all of them with `cp -r`, over earlier copies and into a new folder; and next to
-// copying them into a new folder and packing the tree with `zip -qr`, the two jobs a create
-// does besides rendering.
+// A full create of a store at the card limit: a first create of the folder, a repeated
+// create of it unchanged and one after a card was edited, taking turns; next to the least
+// that writing its outputs costs: the same files with the same bytes, each opened, written
+// once and closed; next to copying all of them with `cp -r`, over earlier copies and into
+// a new folder; and next to copying them into a new folder and packing the tree with
+// `zip -qr`, the two jobs a create does besides rendering.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
