@@ -12,6 +12,8 @@
 #include "builder/common/path_name.h"
 #include "builder/write/entry_owner.h"
 
+using platform::FileDescriptor;
+
 namespace {
 
 // How often a waiting create asks again: a create that ends is followed within this time.
@@ -27,10 +29,10 @@ std::string LockName() {
 // Why what stands under the lock's name cannot be the user's lock, or "".
 std::string LockPlaceRefusal(const struct stat& status, const std::string& path) {
     if (S_ISLNK(status.st_mode) || !S_ISREG(status.st_mode))
-        return "\"" + path + "\" is " + EntryKindName(status.st_mode) +
+        return QuotedName(path) + " is " + EntryKindName(status.st_mode) +
                " under the name of a create's lock: the builder leaves it alone. Remove it.";
     if (!IsOwnEntry(status))
-        return "\"" + path + "\" is a file of another user (" + OwnerShown(status) +
+        return QuotedName(path) + " is a file of another user (" + OwnerShown(status) +
                ") under the name of this user's create lock: the builder takes in nothing of "
                "another user's and leaves it alone. Have it removed.";
     return {};
@@ -48,7 +50,7 @@ bool IsSameFile(const struct stat& a, const struct stat& b) {
 }  // namespace
 
 std::string WaitingMessage(const std::string& folderPath) {
-    return "waiting for another create of \"" + ShownName(folderPath) + "\"";
+    return "waiting for another create of " + QuotedName(folderPath);
 }
 
 CreateLock::CreateLock(int folder, FileDescriptor file, const SystemCalls& calls)
@@ -99,11 +101,11 @@ Result<CreateLock> CreateLock::Take(int folder, const std::string& folderPath,
             told = true;
             if (waiting.cancelled && waiting.cancelled())
                 return Result<CreateLock>::Refused(
-                    "The create of \"" + ShownName(folderPath) +
-                    "\" was cancelled while it waited for another: nothing was written.");
+                    "The create of " + QuotedName(folderPath) +
+                    " was cancelled while it waited for another: nothing was written.");
             if (std::chrono::steady_clock::now() - start >= waiting.limit)
                 return Result<CreateLock>::Refused(
-                    "Another create of \"" + ShownName(folderPath) + "\" did not end within " +
+                    "Another create of " + QuotedName(folderPath) + " did not end within " +
                     SecondsShown(waiting.limit) +
                     ": this create gave up, and nothing was written.");
             std::this_thread::sleep_for(kLockPoll);

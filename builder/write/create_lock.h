@@ -9,8 +9,8 @@
 #include <string>
 
 #include "builder/common/result.h"
-#include "builder/write/file_descriptor.h"
 #include "builder/write/system_calls.h"
+#include "platform/file_descriptor.h"
 
 // How long a create waits for another create of the same folder before it gives up: many
 // times what the largest create takes on a slow disk.
@@ -49,9 +49,9 @@ class CreateLock {
     ~CreateLock();
 
   private:
-    CreateLock(int folder, FileDescriptor file, const SystemCalls& calls);
+    CreateLock(int folder, platform::FileDescriptor file, const SystemCalls& calls);
 
     int folder_;
-    FileDescriptor file_;
+    platform::FileDescriptor file_;
     const SystemCalls* calls_;
 };

@@ -4,9 +4,9 @@
 
 #include <thread>
 
-#include "builder/write/file_descriptor.h"
 #include "builder/write/swap_in.h"
 #include "builder/write/system_calls.h"
+#include "platform/file_descriptor.h"
 
 class EarlierRemoval {
   public:
@@ -20,6 +20,6 @@ class EarlierRemoval {
     ~EarlierRemoval();
 
   private:
-    FileDescriptor folder_;
+    platform::FileDescriptor folder_;
     std::thread thread_;
 };

@@ -15,9 +15,11 @@
 #include "builder/common/path_name.h"
 #include "builder/write/earlier_tree.h"
 #include "builder/write/entry_owner.h"
-#include "builder/write/file_descriptor.h"
 #include "builder/write/output_set.h"
 #include "builder/write/unfinished_names.h"
+#include "platform/file_descriptor.h"
+
+using platform::FileDescriptor;
 
 namespace {
 
@@ -58,12 +60,12 @@ bool WriterRuns(pid_t writer, const SystemCalls& calls) {
 std::string LeftoverRefusalOf(const std::string& path, const struct stat& status, pid_t writer,
                               const SystemCalls& calls) {
     if (!IsBuildersLeftover(status))
-        return "\"" + path + "\" is " + EntryKindName(status.st_mode) +
+        return QuotedName(path) + " is " + EntryKindName(status.st_mode) +
                " under the name of a create's unfinished work: the builder leaves it alone. "
                "Remove it.";
     if (IsOwnEntry(status) || WriterRuns(writer, calls))
         return {};
-    return "\"" + path + "\" is " + EntryKindName(status.st_mode) + " of another user (" +
+    return QuotedName(path) + " is " + EntryKindName(status.st_mode) + " of another user (" +
            OwnerShown(status) +
            ") under the name of a create's unfinished work: the builder takes in nothing of "
            "another user's and leaves it alone. Have it removed.";
@@ -96,6 +98,17 @@ std::string LeftoverRefusal(int folder, const std::string& folderPath, const Sys
 
 }  // namespace
 
+bool IsBuildersLeftover(const struct stat& status) {
+    return S_ISREG(status.st_mode) || S_ISDIR(status.st_mode);
+}
+
+bool IsOwnLeftover(const struct stat& status) {
+    return IsBuildersLeftover(status) && IsOwnEntry(status);
+}
+
+namespace {
+
+// The checks below, each an empty string or the refusal.
 std::string TreeKindRefusal(const std::vector<TreeEntry>& earlier,
                             const std::vector<std::string_view>& names,
                             const std::string& treePath) {
@@ -119,14 +132,6 @@ std::string TreeKindRefusal(const std::vector<TreeEntry>& earlier,
             return TreePlaceRefusal(entry.status, path);
     }
     return {};
-}
-
-bool IsBuildersLeftover(const struct stat& status) {
-    return S_ISREG(status.st_mode) || S_ISDIR(status.st_mode);
-}
-
-bool IsOwnLeftover(const struct stat& status) {
-    return IsBuildersLeftover(status) && IsOwnEntry(status);
 }
 
 std::string OutputPlacesRefusalAt(int folder, const std::string& folderPath,
@@ -158,7 +163,8 @@ std::string OutputPlacesRefusal(const std::string& folderPath,
     const FileDescriptor folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
         return CannotMessage("write into", folderPath, std::strerror(errno));
-    if (std::string refusal = OutputPlacesRefusalAt(folder.get(), folderPath, files, tree);
+    if (std::string refusal =
+            OutputPlacesRefusalAt(folder.get(), folderPath, files, tree, RealSystemCalls());
         !refusal.empty())
         return refusal;
     if (!tree || !walkTree)
@@ -179,4 +185,27 @@ std::string OutputPlacesRefusal(const std::string& folderPath,
     const std::vector<std::string> names = treeNames();
     return TreeKindRefusal(entries, std::vector<std::string_view>(names.begin(), names.end()),
                            treePath);
+}
+
+Result<> MadeOrRefused(std::string refusal) {
+    return refusal.empty() ? Result<>::Made() : Result<>::Refused(std::move(refusal));
+}
+
+}  // namespace
+
+Result<> CheckOutputPlacesAt(int folder, const std::string& folderPath,
+                             const std::vector<std::string>& files, bool tree,
+                             const SystemCalls& calls) {
+    return MadeOrRefused(OutputPlacesRefusalAt(folder, folderPath, files, tree, calls));
+}
+
+Result<> CheckOutputPlaces(const std::string& folderPath, const std::vector<std::string>& files,
+                           bool tree, const std::function<std::vector<std::string>()>& treeNames,
+                           bool walkTree) {
+    return MadeOrRefused(OutputPlacesRefusal(folderPath, files, tree, treeNames, walkTree));
+}
+
+Result<> CheckTreeKinds(const std::vector<TreeEntry>& earlier,
+                        const std::vector<std::string_view>& names, const std::string& treePath) {
+    return MadeOrRefused(TreeKindRefusal(earlier, names, treePath));
 }

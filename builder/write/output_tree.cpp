@@ -18,12 +18,14 @@
 #include "builder/common/path_name.h"
 #include "builder/write/earlier_tree.h"
 #include "builder/write/entry_owner.h"
-#include "builder/write/file_descriptor.h"
 #include "builder/write/file_output.h"
 #include "builder/write/folder_removal.h"
 #include "builder/write/output_places.h"
 #include "builder/write/page_comparison.h"
 #include "builder/write/unfinished_names.h"
+#include "platform/file_descriptor.h"
+
+using platform::FileDescriptor;
 
 namespace {
 
@@ -407,9 +409,8 @@ WriteStatus WriteFreshTree(int folder, const std::string& folderPath,
         names.reserve(tree.size());
         for (const OutputFile& file : tree)
             names.push_back(file.name);
-        if (std::string refusal = TreeKindRefusal(earlierEntries, names, treePath);
-            !refusal.empty())
-            return WriteStatus::Failure(std::move(refusal));
+        if (const Result<> kinds = CheckTreeKinds(earlierEntries, names, treePath); !kinds)
+            return WriteStatus::Failure(kinds.reason());
     }
     struct stat quizFolder {};
     if (fstat(folder, &quizFolder) != 0)

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "builder/write/file_descriptor.h"
+#include "platform/file_descriptor.h"
+
+using platform::FileDescriptor;
 
 namespace {
 

@@ -28,17 +28,18 @@
 #include "builder/window/zandel_dlg.h"
 #include "builder/window/zandel_template.h"
 #include "builder/write/create_lock.h"
-#include "builder/write/file_descriptor.h"
 #include "core/card_store.h"
 #include "core/quiz_loader.h"
 #include "platform/code_page.h"
 #include "platform/dialog/message_box.h"
+#include "platform/file_descriptor.h"
 #include "tests/support/cards.h"
 #include "viewer/password_gate.h"
 
 namespace fs = std::filesystem;
 
 using namespace builder;
+using platform::FileDescriptor;
 
 namespace {
 

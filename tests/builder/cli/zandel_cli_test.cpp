@@ -15,13 +15,15 @@
 #include <vector>
 
 #include "builder/write/create_lock.h"
-#include "builder/write/file_descriptor.h"
 #include "core/card_store.h"
 #include "core/quiz_loader.h"
 #include "core/scrambler.h"
+#include "platform/file_descriptor.h"
 #include "tests/builder/builder_test_support.h"
 #include "tests/builder/cli_runner.h"
 #include "tests/support/browser_page_template.h"
+
+using platform::FileDescriptor;
 
 namespace {
 
@@ -45,7 +47,8 @@ TEST_F(ZandelCliTest, ExitStatusAndMessages) {
         "usage: zandel-cli FOLDER [--password-stdin]\n"
         "       zandel-cli --check FOLDER\n"
         "       zandel-cli --import FILE FOLDER\n"
-        "       zandel-cli --export anki|apkg|mnemosyne|quizlet|study FOLDER [--output FILE]\n";
+        "       zandel-cli --export anki|apkg|mnemosyne|quizlet|study|study-app FOLDER [--output "
+        "FILE]\n";
     const struct {
         const char* name;
         std::vector<std::string> arguments;

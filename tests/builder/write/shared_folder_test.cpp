@@ -23,12 +23,14 @@
 #include <vector>
 
 #include "builder/write/create_lock.h"
-#include "builder/write/file_descriptor.h"
 #include "builder/write/output_set.h"
 #include "builder/write/output_writer.h"
+#include "platform/file_descriptor.h"
 #include "tests/builder/builder_test_support.h"
 #include "tests/builder/write/output_sets.h"
 #include "tests/support/ordinary_user.h"
+
+using platform::FileDescriptor;
 
 namespace fs = std::filesystem;
 
