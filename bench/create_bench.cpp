@@ -1,8 +1,9 @@
-// A full create of a store at the card limit, next to the least that writing its outputs
-// costs: the same files with the same bytes, each opened, written once and closed; next to
-// copying all of them with `cp -r`, over earlier copies and into a new folder; and next to
-// copying them into a new folder and packing the tree with `zip -qr`, the two jobs a create
-// does besides rendering.
+// A full create of a store at the card limit: a first create of the folder, a repeated
+// create of it unchanged and one after a card was edited, taking turns; next to the least
+// that writing its outputs costs: the same files with the same bytes, each opened, written
+// once and closed; next to copying all of them with `cp -r`, over earlier copies and into
+// a new folder; and next to copying them into a new folder and packing the tree with
+// `zip -qr`, the two jobs a create does besides rendering.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -135,15 +136,78 @@ BENCHMARK(BM_Baseline_CpRIntoANewFolderAndZipR)
     ->MinTime(3.0)
     ->UseRealTime();
 
+// One create, timed until it says "Created.". The removal of the earlier tree goes on
+// after that, without the user waiting: it ends outside the time, before the next run
+// (and so never runs beside it), when the result that holds it is let go.
+void Create(benchmark::State& state, const std::string& folder, CreateResult& result) {
+    result = RunCreateCommand({{}, folder, {}}, {}, EarlierTreeRemoval::kAfterReturning);
+    if (result.outcome != CreateOutcome::kCreated)
+        state.SkipWithError(result.message.c_str());
+}
+
+void EndRemoval(benchmark::State& state, CreateResult& result) {
+    state.PauseTiming();
+    result = {};
+    state.ResumeTiming();
+}
+
+// A repeated create of the unchanged folder: every output is there already.
 void BM_CreateCommandAtTheCardLimit(benchmark::State& state) {
     const BenchFolders& folders = Folders();
+    CreateResult result;
     for (auto _ : state) {
-        const CreateResult result = RunCreateCommand({{}, folders.source, {}});
-        if (result.outcome != CreateOutcome::kCreated)
-            state.SkipWithError(result.message.c_str());
+        EndRemoval(state, result);
+        Create(state, folders.source, result);
     }
 }
 BENCHMARK(BM_CreateCommandAtTheCardLimit)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+
+// The first create of the same folder: its outputs are removed between runs, outside the
+// time.
+void BM_FirstCreateAtTheCardLimit(benchmark::State& state) {
+    const BenchFolders& folders = Folders();
+    CreateResult result;
+    for (auto _ : state) {
+        state.PauseTiming();
+        result = {};
+        for (const char* output : {"epub", "e_limit.sqa", "limit.html", "limit.epub"})
+            fs::remove_all(folders.source + "/" + output);
+        state.ResumeTiming();
+        Create(state, folders.source, result);
+    }
+}
+BENCHMARK(BM_FirstCreateAtTheCardLimit)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// A create after one card's answer was edited, outside the time: back and forth between
+// two answers, so that each run changes the pages of that card.
+void BM_CreateAfterOneCardEditedAtTheCardLimit(benchmark::State& state) {
+    const BenchFolders& folders = Folders();
+    const std::string file = folders.source + "/part1.sqa";
+    std::ifstream in(file, std::ios::binary);
+    const std::string original((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    const std::size_t answer = original.find("\nanswer ");
+    if (answer == std::string::npos)
+        std::abort();
+    std::string edited = original;
+    edited.replace(answer + 1, 6, "ANSWER");
+    bool flip = false;
+    CreateResult result;
+    for (auto _ : state) {
+        state.PauseTiming();
+        result = {};
+        flip = !flip;
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << (flip ? edited : original);
+        state.ResumeTiming();
+        Create(state, folders.source, result);
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
+    Create(state, folders.source, result);
+}
+BENCHMARK(BM_CreateAfterOneCardEditedAtTheCardLimit)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime();
@@ -164,6 +228,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const auto create = medians_.find("BM_CreateCommandAtTheCardLimit");
         if (create == medians_.end())
             return;
+        // The goals of a repeated create and of one after a card was edited, against the
+        // first create of the same folder.
+        if (const auto first = medians_.find("BM_FirstCreateAtTheCardLimit");
+            first != medians_.end()) {
+            std::printf("repeated create / first create (medians): %.2f\n",
+                        create->second / first->second);
+            if (const auto edited = medians_.find("BM_CreateAfterOneCardEditedAtTheCardLimit");
+                edited != medians_.end())
+                std::printf("create after one card edited / first create (medians): %.2f\n",
+                            edited->second / first->second);
+        }
         for (const char* baseline : {"BM_Baseline_CpROfAllOutputs", "BM_Baseline_CpRIntoANewFolder",
                                      "BM_Baseline_CpRIntoANewFolderAndZipR"}) {
             if (const auto found = medians_.find(baseline); found != medians_.end())

@@ -26,16 +26,21 @@ std::string Listed(const std::vector<std::string>& names) {
 
 }  // namespace
 
-CreateResult RunCreateCommand(const CreateRequest& request) {
+CreateResult RunCreateCommand(const CreateRequest& request, const CreateWaiting& waiting,
+                              EarlierTreeRemoval removal) {
     const auto store = std::make_unique<CardStore>();
     CardStore& cards = *store;
-    const CreatePlan plan = RunFrontStages(request, cards).plan;
+    const CreatePlan plan =
+        RunFrontStages(request, cards, nullptr, EarlierTreeWalk::kLeftToTheWriteStage).plan;
     if (plan.refusal)
         return {OutcomeOf(*plan.refusal), plan.refusal->message};
     OutputSet outputs;
+    std::shared_ptr<const EarlierRemoval> earlierRemoval;
     WriteStatus status = RenderOutputs(cards, plan.outputs, outputs);
     if (status.ok)
-        status = WriteOutputs(plan.outputs.folder, outputs);
+        status = WriteOutputs(
+            plan.outputs.folder, outputs, RealSystemCalls(), waiting,
+            removal == EarlierTreeRemoval::kAfterReturning ? &earlierRemoval : nullptr);
     if (!status.ok)
         return {CreateOutcome::kFailed, std::move(status.message)};
     CreateResult created{CreateOutcome::kCreated, CreatedMessage(plan.limits), plan.outputs.folder};
@@ -45,6 +50,7 @@ CreateResult RunCreateCommand(const CreateRequest& request) {
         created.written.push_back(file.name);
     if (!outputs.tree.empty())
         created.written.push_back(std::string(kTreeFolder) + '/');
+    created.earlierRemoval = std::move(earlierRemoval);
     return created;
 }
 

@@ -1,11 +1,14 @@
 // The create command: everything the builder's "create" produces, without a window.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "builder/pipeline/command_outcome.h"
 #include "builder/pipeline/create_request.h"
+#include "builder/write/create_lock.h"
+#include "builder/write/earlier_removal.h"
 
 struct CreateResult {
     CreateOutcome outcome = CreateOutcome::kCreated;
@@ -19,12 +22,22 @@ struct CreateResult {
     std::string folder = {};
     std::vector<std::string> written = {};
     std::string passwordProtected = {};
+    // The earlier tree's names still being removed once the outputs are in place; the last
+    // copy of the result waits for it to end.
+    std::shared_ptr<const EarlierRemoval> earlierRemoval = nullptr;
 };
+
+// When the earlier tree's names go: before the create returns, or afterwards, on a thread
+// that the result holds (a program says "Created." at once, and lets the result go before
+// it ends).
+enum class EarlierTreeRemoval { kBeforeReturning, kAfterReturning };
 
 // Runs one create command: the front stages (RunFrontStages: List, Merge, Plan), Render
 // and Write. Every call starts from an empty card store; only the last stage
-// touches the disk.
-CreateResult RunCreateCommand(const CreateRequest& request);
+// touches the disk. `waiting` says what the create does while another create of the same
+// folder holds it.
+CreateResult RunCreateCommand(const CreateRequest& request, const CreateWaiting& waiting = {},
+                              EarlierTreeRemoval removal = EarlierTreeRemoval::kBeforeReturning);
 
 // What is told after "Created.", one line each: where the outputs are and what they are
 // and, when a password was set, what it protects and what it does not. Nothing for any

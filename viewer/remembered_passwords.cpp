@@ -1,5 +1,7 @@
 #include "viewer/remembered_passwords.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +14,8 @@ namespace {
 constexpr long kHeaderBytes = 5;
 // The reader takes a line in pieces of at most this many bytes, NUL included.
 constexpr int kEntryReadBytes = 256;
+// How a link in a file's place is told.
+constexpr const char* kSymbolicLink = "a symbolic link";
 // The user's folder of remembered passwords holds digests of passwords: the user's alone.
 constexpr unsigned kFolderMode = 0700;
 
@@ -28,6 +32,17 @@ FileLookUp LookUpInFile(const std::string& path, const std::string& digest) {
     if (path.empty()) {
         return FileLookUp::kAbsent;
     }
+    const auto unusable = [&path](const char* reason) {
+        std::fprintf(stderr, "Mirvo: remembered passwords \"%s\" not used: %s\n",
+                     Printable(path).c_str(), reason);
+        return FileLookUp::kUnusable;
+    };
+    // A link is told and counts as empty, wherever it leads: what it points to is no file
+    // of remembered passwords that the user made, and the file is never written through it.
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+        return unusable(kSymbolicLink);
+    }
     std::string reason;
     bool absent = false;
     const platform::OwnedFile file = platform::OpenRegularFileForReading(path, reason, &absent);
@@ -35,9 +50,13 @@ FileLookUp LookUpInFile(const std::string& path, const std::string& digest) {
         if (absent) {
             return FileLookUp::kAbsent;
         }
-        std::fprintf(stderr, "Mirvo: remembered passwords \"%s\" not used: %s\n",
-                     Printable(path).c_str(), reason.c_str());
-        return FileLookUp::kUnusable;
+        return unusable(reason.c_str());
+    }
+    // The entry looked at is the one opened, not a link put in its place in between.
+    struct stat opened {};
+    if (::fstat(::fileno(file.get()), &opened) != 0 || opened.st_ino != named.st_ino ||
+        opened.st_dev != named.st_dev) {
+        return unusable(kSymbolicLink);
     }
     if (std::fseek(file.get(), kHeaderBytes, SEEK_SET) != 0) {
         return FileLookUp::kNotFound;

@@ -265,7 +265,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    const CreateResult result = RunCreateCommand(request);
+    // Said at once, so that a create that waits for another is not taken for one that hangs.
+    CreateWaiting waiting;
+    waiting.waiting = [](const std::string& message) { Error() << message << std::endl; };
+    const CreateResult result =
+        RunCreateCommand(request, waiting, EarlierTreeRemoval::kAfterReturning);
     OPENSSL_cleanse(request.passwordLine.data(), request.passwordLine.size());
     const int status = Report(result.outcome, result.message, request);
     // After "Created.", on the lines a script that reads only the first one passes by.

@@ -1,9 +1,12 @@
 #include "builder/exchange/export_output.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "builder/common/message_text.h"
 #include "builder/pipeline/source_folder.h"
+#include "builder/write/entry_owner.h"
 #include "core/quiz_file_name.h"
 
 namespace {
@@ -32,6 +35,16 @@ Result<> CheckExportPath(const std::string& path, std::string_view shown) {
     if (lstat(path.c_str(), &status) != 0)
         return Result<>::Made();  // a new name; a path that cannot be written fails at the write
     const std::string_view kind = KindOfNonFile(status.st_mode);
+    // Another user's file that this user may not write: replacing it by a file of the
+    // user's own would take it over, as a create takes over no other user's output.
+    if (kind.empty() && !IsOwnEntry(status) &&
+        faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        return Result<>::Refused(
+            "The export file " + QuotedName(shown) + " is a file of another user (" +
+            OwnerShown(status) +
+            ") that this user may not write: an export replaces only a file it could write in "
+            "place. Name a file of your own, a new file or \"-\" for standard output. Nothing "
+            "was written.");
     if (kind.empty())
         return Result<>::Made();
     return Result<>::Refused(

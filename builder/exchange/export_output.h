@@ -21,6 +21,6 @@ struct ExportOutput {
 Result<ExportOutput> CheckExportOutput(std::string_view startDirectory,
                                        std::string_view outputText);
 
-// Whether the export may replace what is at `path`: a regular file or nothing yet. `shown`
-// is the name as the user gave it.
+// Whether the export may replace what is at `path`: a regular file that the user owns or
+// may write, or nothing yet. `shown` is the name as the user gave it.
 Result<> CheckExportPath(const std::string& path, std::string_view shown);

@@ -11,6 +11,7 @@
 #include "builder/pipeline/merge_limits_message.h"
 #include "builder/pipeline/source_folder.h"
 #include "builder/render/book_metadata.h"
+#include "builder/render/epub_tree.h"
 #include "builder/render/merged_quiz.h"
 #include "builder/write/file_output.h"
 #include "builder/write/output_places.h"
@@ -90,7 +91,7 @@ std::vector<std::string> SourcesOtherThanMergedQuiz(const SourceList& sources,
 }  // namespace
 
 CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
-                       const MergeLimits& limits, const CardStore& cards) {
+                       const MergeLimits& limits, const CardStore& cards, EarlierTreeWalk walk) {
     CreatePlan plan;
     if (plan.refusal = RefusalOfTheRequest(request, sources); plan.refusal)
         return plan;
@@ -110,8 +111,9 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
     const std::string mergedQuiz = MergedQuizFileName(name);
     // What the write stage would refuse, found before it: a check without findings is a
     // create that writes.
-    if (const Result<> places =
-            CheckOutputPlaces(sources.folder, {mergedQuiz, name + ".html", name + ".epub"}, true);
+    if (const Result<> places = CheckOutputPlaces(
+            sources.folder, {mergedQuiz, name + ".html", name + ".epub"}, true,
+            [&] { return EpubTreeNames(name, cards.count); }, walk == EarlierTreeWalk::kInThePlan);
         !places) {
         plan.refusal = Refusal(places.reason());
         return plan;

@@ -31,8 +31,16 @@ struct CreatePlan {
     MergeLimits limits;                  // what the merge could not take, told after "Created."
 };
 
+// Who walks the earlier EPUB tree to find what a create could not carry over: the plan,
+// for the check and the exports, which refuse what a create refuses; or the write stage
+// alone, for a create, since it walks the tree anyway once it holds the folder's lock and
+// refuses in the same words. Its thousands of entries are a good part of a repeated
+// create's time.
+enum class EarlierTreeWalk { kInThePlan, kLeftToTheWriteStage };
+
 // Decides, from what the List and Merge stages made, whether and what a create writes.
 // Reads the disk (the file under the merged quiz file's name, the sources' times) but
 // writes nothing.
 CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
-                       const MergeLimits& limits, const CardStore& cards);
+                       const MergeLimits& limits, const CardStore& cards,
+                       EarlierTreeWalk walk = EarlierTreeWalk::kInThePlan);

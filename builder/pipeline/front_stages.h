@@ -16,5 +16,7 @@ struct FrontStages {
 // Lists the folder of `request` (CollectSources), merges its quiz files into `cards`
 // (MergeSources, which empties it first) and plans the outputs (PlanOutputs), telling
 // `observer` of everything the List and Merge stages meet. Reads the disk, writes nothing.
+// `walk`: who walks the earlier tree (PlanOutputs).
 FrontStages RunFrontStages(const CreateRequest& request, CardStore& cards,
-                           MergeObserver* observer = nullptr);
+                           MergeObserver* observer = nullptr,
+                           EarlierTreeWalk walk = EarlierTreeWalk::kInThePlan);

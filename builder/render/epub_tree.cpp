@@ -1,9 +1,12 @@
 #include "builder/render/epub_tree.h"
 
+#include <algorithm>
+
 #include "builder/markup/card_markup.h"
 #include "builder/markup/markup_escape.h"
 #include "builder/markup/xml_writer.h"
 #include "builder/render/padded_number.h"
+#include "core/quiz_limits.h"
 
 namespace {
 
@@ -196,4 +199,16 @@ std::vector<OutputFile> EpubTree(const BookModel& model) {
     AppendOpf(added(model.treeOpf.file), model);
     files.push_back({"OEBPS/page-template.xpgt", std::string(kPageTemplateText)});
     return files;
+}
+
+std::vector<std::string> EpubTreeNames(std::string_view outputName, int cards) {
+    const std::string oebps = "OEBPS/" + std::string(outputName);
+    const int positions = std::clamp(cards, 0, kMaxCards) + 1;
+    std::vector<std::string> names = {"mimetype",      "META-INF/container.xml",
+                                      oebps + ".html", oebps + ".ncx",
+                                      oebps + ".opf",  "OEBPS/page-template.xpgt"};
+    names.reserve(names.size() + static_cast<std::size_t>(positions));
+    for (int page = 1; page <= positions; ++page)
+        names.push_back(oebps + '_' + PaddedNumber(page, 4, '0') + ".html");
+    return names;
 }

@@ -5,6 +5,8 @@
 // as stored, since authors use markup in cards.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "builder/render/book_model.h"
@@ -12,3 +14,7 @@
 
 // Every file of the tree, relative to its "epub" folder, parents first.
 std::vector<OutputFile> EpubTree(const BookModel& model);
+
+// The names of EpubTree's files for `cards` cards under `outputName`, without making a
+// model or a page: what a check needs to tell which entries of an earlier tree clash.
+std::vector<std::string> EpubTreeNames(std::string_view outputName, int cards);

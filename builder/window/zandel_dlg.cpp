@@ -10,6 +10,7 @@
 #include "builder/common/message_text.h"
 #include "builder/pipeline/typed_password.h"
 #include "builder/window/create_message.h"
+#include "builder/window/create_runner.h"
 #include "builder/window/home_folder.h"
 #include "builder/window/program_icon.h"
 #include "builder/window/zandel_template.h"
@@ -117,7 +118,9 @@ CreateResult CZandelDlg::CreateOutputs(CreateRequest request) {
         if (!TypedPasswordToCodePage(m_password, request.passwordLine, refusal))
             return {CreateOutcome::kFailed, std::move(refusal)};
     }
-    CreateResult result = RunCreateCommand(request);
+    CreateResult result = RunCreateWhileResponsive(*this, [&request](const CreateWaiting& waiting) {
+        return RunCreateCommand(request, waiting, EarlierTreeRemoval::kAfterReturning);
+    });
     WipeSecret(request.passwordLine);
     return result;
 }

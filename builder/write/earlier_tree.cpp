@@ -26,15 +26,15 @@ bool MayAccess(int parent, const char* name, int access) {
 // Whether the entry is this process's own and its owner's bits allow `access` (an access
 // list cannot narrow what the owner may do): asking the kernel about each of thousands of
 // pages costs a repeated create a good part of its time.
-bool OwnerBitsAllow(const struct stat& status, int access) {
+bool OwnerBitsAllow(const struct stat& status, int access, uid_t self) {
     const mode_t wanted = ((access & R_OK) ? S_IRUSR : 0) | ((access & W_OK) ? S_IWUSR : 0) |
                           ((access & X_OK) ? S_IXUSR : 0);
-    return status.st_uid == geteuid() && (status.st_mode & wanted) == wanted;
+    return status.st_uid == self && (status.st_mode & wanted) == wanted;
 }
 
 // Why a create cannot take over `entry` (in the open folder `parent` under `name`), or "".
 std::string EntryRefusal(int parent, const char* name, const TreeEntry& entry,
-                         const std::string& treePath) {
+                         const std::string& treePath, uid_t self) {
     const std::string shown = JoinPath(treePath, entry.path);
     if (entry.path.size() > kLongestTreePath)
         return CannotMessage("keep", shown, std::strerror(ENAMETOOLONG));
@@ -43,16 +43,17 @@ std::string EntryRefusal(int parent, const char* name, const TreeEntry& entry,
         return CannotMessage("keep", shown, "it is not a file, a folder or a link");
     // A file of the author's is read when no second name can be made; a folder is listed.
     const int access = type == S_IFDIR ? (R_OK | X_OK) : type == S_IFREG ? R_OK : 0;
-    if (access != 0 && !OwnerBitsAllow(entry.status, access) && !MayAccess(parent, name, access))
+    if (access != 0 && !OwnerBitsAllow(entry.status, access, self) &&
+        !MayAccess(parent, name, access))
         return CannotMessage("read", shown, std::strerror(errno));
     // A folder is emptied once the new tree stands: its owner may open it up to do so.
-    if (type == S_IFDIR && entry.status.st_uid != geteuid() && !MayAccess(parent, name, W_OK))
+    if (type == S_IFDIR && entry.status.st_uid != self && !MayAccess(parent, name, W_OK))
         return CannotMessage("replace", shown, std::strerror(errno));
     return {};
 }
 
 std::string ListBelow(int tree, const std::string& prefix, const std::string& treePath,
-                      std::vector<TreeEntry>& entries) {
+                      std::vector<TreeEntry>& entries, uid_t self) {
     const int descriptor = openat(tree, prefix.empty() ? "." : prefix.c_str(),
                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     std::unique_ptr<DIR, int (*)(DIR*)> folder(descriptor < 0 ? nullptr : fdopendir(descriptor),
@@ -77,7 +78,7 @@ std::string ListBelow(int tree, const std::string& prefix, const std::string& tr
             return CannotMessage("read", JoinPath(treePath, listed.path), std::strerror(errno));
         }
         if (std::string refusal =
-                EntryRefusal(dirfd(folder.get()), entry->d_name, listed, treePath);
+                EntryRefusal(dirfd(folder.get()), entry->d_name, listed, treePath, self);
             !refusal.empty())
             return refusal;
         if (S_ISDIR(listed.status.st_mode))
@@ -86,7 +87,7 @@ std::string ListBelow(int tree, const std::string& prefix, const std::string& tr
     }
     folder.reset();
     for (const std::string& below : inner) {
-        if (std::string refusal = ListBelow(tree, below, treePath, entries); !refusal.empty())
+        if (std::string refusal = ListBelow(tree, below, treePath, entries, self); !refusal.empty())
             return refusal;
     }
     return {};
@@ -101,5 +102,5 @@ std::string ListEarlierTree(int tree, const std::string& treePath,
         return CannotMessage("read", treePath, std::strerror(errno));
     if (fstat(tree, &root) == 0 && root.st_uid != geteuid() && !MayAccess(tree, ".", W_OK))
         return CannotMessage("replace", treePath, std::strerror(errno));
-    return ListBelow(tree, "", treePath, entries);
+    return ListBelow(tree, "", treePath, entries, geteuid());
 }

@@ -205,7 +205,7 @@ int RemoveAbandonedTemporaries(const std::string& folderPath, const SystemCalls&
             struct stat status {};
             if (const auto owner = OwnerOfUnfinished(entry->d_name);
                 owner && fstatat(folder.get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                IsBuildersLeftover(status) && HasEnded(owner->writer, calls))
+                IsOwnLeftover(status) && HasEnded(owner->writer, calls))
                 abandoned.emplace_back(entry->d_name, *owner);
         }
     }

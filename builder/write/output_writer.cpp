@@ -1,8 +1,8 @@
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include "builder/write/output_writer.h"
@@ -19,15 +19,6 @@
 using platform::FileDescriptor;
 
 namespace {
-
-// One create of a folder at a time: a second waits until the first is done. The lock is on
-// the folder itself, which no create changes the name of and every create opens: it touches
-// no output and no author's file, leaves nothing behind, and goes when its holder ends, as
-// a killed one does. Where the file system has no such locks, creates go on without.
-void WaitForOtherCreates(int folder, const SystemCalls& calls) {
-    while (calls.Flock(folder, LOCK_EX) != 0 && errno == EINTR) {
-    }
-}
 
 // Outputs written whole under unfinished names, waiting for their places. Whatever is
 // still staged when it goes (after a failure, or what holds an earlier output after an
@@ -47,8 +38,10 @@ class StagedOutputs {
     }
 
     // Puts every staged output in place, in the order staged. When one cannot go, the
-    // ones already in place are taken back, so that the earlier set stands whole.
-    WriteStatus PutAllInPlace(const std::string& folderPath) {
+    // ones already in place are taken back, so that the earlier set stands whole. The
+    // earlier tree is removed on another thread when `later` is given, which then owns it.
+    WriteStatus PutAllInPlace(const std::string& folderPath,
+                              std::shared_ptr<const EarlierRemoval>* later) {
         std::vector<Placement> placed;
         for (const Staged& staged : staged_) {
             Placement placement;
@@ -63,8 +56,13 @@ class StagedOutputs {
         }
         // The renames on the disk before the earlier outputs go.
         SyncFolder(folder_, calls_);
-        for (const Placement& placement : placed)
-            RemoveEarlier(folder_, placement, calls_);
+        for (Placement& placement : placed) {
+            if (later != nullptr && placement.target == kTreeFolder)
+                *later =
+                    std::make_shared<const EarlierRemoval>(folder_, std::move(placement), calls_);
+            else
+                RemoveEarlier(folder_, placement, calls_);
+        }
         staged_.clear();
         return WriteStatus::Success();
     }
@@ -82,17 +80,22 @@ class StagedOutputs {
 }  // namespace
 
 WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outputs,
-                         const SystemCalls& calls) {
+                         const SystemCalls& calls, const CreateWaiting& waiting,
+                         std::shared_ptr<const EarlierRemoval>* earlierRemoval) {
     const FileDescriptor folder(open(sourceFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
         return FileFailure("write into", sourceFolder, errno);
-    WaitForOtherCreates(folder.get(), calls);
+    // One create of a folder at a time: a second waits until the first is done. The lock
+    // goes when its holder ends, as a killed one does.
+    const Result<CreateLock> lock = CreateLock::Take(folder.get(), sourceFolder, waiting, calls);
+    if (!lock)
+        return WriteStatus::Failure(lock.reason());
     // The plan refused these places; they may have changed since.
     std::vector<std::string> files;
     for (const OutputFile& file : outputs.files)
         files.push_back(file.name);
     if (const Result<> places =
-            CheckOutputPlacesAt(folder.get(), sourceFolder, files, !outputs.tree.empty());
+            CheckOutputPlacesAt(folder.get(), sourceFolder, files, !outputs.tree.empty(), calls);
         !places)
         return WriteStatus::Failure(places.reason());
     // What a create killed half-way left behind. Never the work of one that still runs.
@@ -122,5 +125,5 @@ WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outpu
             return status;
         staged.Add(std::move(name), file.name);
     }
-    return staged.PutAllInPlace(sourceFolder);
+    return staged.PutAllInPlace(sourceFolder, earlierRemoval);
 }

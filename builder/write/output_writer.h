@@ -1,8 +1,11 @@
 // The write stage: the only step of a create that writes to the disk.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "builder/write/create_lock.h"
+#include "builder/write/earlier_removal.h"
 #include "builder/write/output_set.h"
 #include "builder/write/system_calls.h"
 #include "builder/write/write_status.h"
@@ -17,7 +20,12 @@
 // the earlier tree that the builder does not write (an author's own notes), and no page
 // of an earlier, larger create. Each output keeps the permissions and owner of the one it
 // replaces. Nothing is written through a link, and no link is followed out of the folder.
-// A second create of the same folder waits until the first is done. `calls` are the
-// system calls it makes: the system's own but in tests.
+// A second create of the same folder by the same user waits until the first is done, as
+// `waiting` says (CreateLock). `calls` are the system calls it makes: the system's own but
+// in tests. When `earlierRemoval` is given, the earlier tree's names go on a thread that
+// it then owns, and the outputs are in place when this returns: the caller says so at
+// once and lets the removal end before it ends itself.
 WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outputs,
-                         const SystemCalls& calls = RealSystemCalls());
+                         const SystemCalls& calls = RealSystemCalls(),
+                         const CreateWaiting& waiting = {},
+                         std::shared_ptr<const EarlierRemoval>* earlierRemoval = nullptr);

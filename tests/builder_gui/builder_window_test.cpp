@@ -1,14 +1,18 @@
 // The builder's window driven through real key and mouse events on the offscreen platform.
 // Message boxes and the folder browser are answered through their seams.
+#include <fcntl.h>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -18,20 +22,24 @@
 #include <vector>
 
 #include "builder/create_command.h"
+#include "builder/window/create_runner.h"
 #include "builder/window/folder_browser.h"
 #include "builder/window/zandel_app.h"
 #include "builder/window/zandel_dlg.h"
 #include "builder/window/zandel_template.h"
+#include "builder/write/create_lock.h"
 #include "core/card_store.h"
 #include "core/quiz_loader.h"
 #include "platform/code_page.h"
 #include "platform/dialog/message_box.h"
+#include "platform/file_descriptor.h"
 #include "tests/support/cards.h"
 #include "viewer/password_gate.h"
 
 namespace fs = std::filesystem;
 
 using namespace builder;
+using platform::FileDescriptor;
 
 namespace {
 
@@ -76,6 +84,8 @@ class BuilderWindowTest : public QObject {
     void createdOffersToOpenTheFolder();
     void keysThatEndTheWindow_data();
     void keysThatEndTheWindow();
+    void createThatWaitsSaysSoAndCanBeCancelled_data();
+    void createThatWaitsSaysSoAndCanBeCancelled();
 
   private:
     // Copies a folder of tests/data/builder_gui (or of the examples) into the temporary
@@ -604,6 +614,74 @@ void BuilderWindowTest::keysThatEndTheWindow() {
     QCOMPARE(m_window->result(), result);
     QVERIFY(m_messages.empty());
     QCOMPARE(m_window->m_folder, std::string("/some/folder"));
+}
+
+void BuilderWindowTest::createThatWaitsSaysSoAndCanBeCancelled_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("cancelled") << true;
+    QTest::newRow("the other create ends") << false;
+}
+
+// Another create of the same folder holds it: the window says at once that its create
+// waits, goes on handling events meanwhile, and either gives up when the note's "Cancel"
+// is clicked, writing nothing, or creates once the other create is done.
+void BuilderWindowTest::createThatWaitsSaysSoAndCanBeCancelled() {
+    QFETCH(bool, cancel);
+    const std::string folder = CopyFixture(fs::path(SQA_EXAMPLES) / "vocab", "vocab");
+    OpenWindow({folder});
+    auto descriptor =
+        std::make_unique<FileDescriptor>(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    auto held =
+        std::make_unique<Result<CreateLock>>(CreateLock::Take(descriptor->get(), folder, {}));
+    QVERIFY(held->made());
+
+    QString said;
+    bool windowDisabled = false;
+    int ticks = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        ++ticks;
+        QWidget* note = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == QLatin1String(kWaitingNoteName) && window->isVisible())
+                note = window;
+        }
+        if (note == nullptr)
+            return;
+        poll.stop();
+        said = note->findChild<QLabel*>()->text();
+        windowDisabled = !m_window->isEnabled();
+        if (cancel) {
+            auto* button = note->findChild<QPushButton*>(QLatin1String(kWaitingCancelName));
+            QCOMPARE(button->text(), QStringLiteral("Cancel"));
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            held.reset();
+        }
+    });
+    poll.start();
+    Click(kCreateButtonId);
+
+    QCOMPARE(said, QString::fromStdString("waiting for another create of \"" + folder + "\""));
+    // Events went on while the create waited: the timer ran, and the window took no input.
+    QVERIFY(ticks > 0);
+    QVERIFY(windowDisabled);
+    QCOMPARE(m_messages.size(), std::size_t{1});
+    if (cancel) {
+        QCOMPARE(m_messages[0].text,
+                 QString::fromStdString("The create of \"" + folder +
+                                        "\" was cancelled while it waited for another: nothing "
+                                        "was written."));
+        QVERIFY(!fs::exists(fs::path(folder) / "epub"));
+    } else {
+        QCOMPARE(m_messages[0].text, QStringLiteral("Created."));
+        QVERIFY(fs::is_regular_file(fs::path(folder) / "epub/OEBPS/vocab.opf"));
+    }
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY(window->objectName() != QLatin1String(kWaitingNoteName) || !window->isVisible());
+    QVERIFY(m_window->isEnabled());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
 QTEST_MAIN(BuilderWindowTest)

@@ -321,7 +321,7 @@ TEST_F(RememberedPasswordsTable, EveryKindOfFileStartsWithoutWaiting) {
              WriteBytes(p.elsewhere + "/target", other);
              fs::create_symlink(p.elsewhere + "/target", p.perUser);
          },
-         Variables::kBoth, "mirvo/Mirvops\": a symbolic link", Asks::kBoth,
+         Variables::kBoth, "mirvo/Mirvops\" not used: a symbolic link", Asks::kBoth,
          [&](const Places& p) {
              EXPECT_TRUE(fs::is_symlink(p.perUser));
              EXPECT_EQ(ReadBytes(p.elsewhere + "/target"), other) << "written through a link";
@@ -331,9 +331,21 @@ TEST_F(RememberedPasswordsTable, EveryKindOfFileStartsWithoutWaiting) {
              MakeUsersFolder(p);
              fs::create_symlink(p.elsewhere + "/target", p.perUser);
          },
-         Variables::kBoth, "mirvo/Mirvops\": a symbolic link", Asks::kBoth,
+         Variables::kBoth, "mirvo/Mirvops\" not used: a symbolic link", Asks::kBoth,
          [](const Places& p) {
              EXPECT_FALSE(PathExists(p.elsewhere + "/target")) << "created through a link";
+         }},
+        // What a link leads to is not read either, even a file that holds the digest.
+        {"a link to a file with the digest",
+         [&](const Places& p) {
+             MakeUsersFolder(p);
+             WriteBytes(p.elsewhere + "/target", kHeader + kSecretDigest + "\n");
+             fs::create_symlink(p.elsewhere + "/target", p.perUser);
+         },
+         Variables::kBoth, "mirvo/Mirvops\" not used: a symbolic link", Asks::kBoth,
+         [&](const Places& p) {
+             EXPECT_TRUE(fs::is_symlink(p.perUser));
+             EXPECT_EQ(ReadBytes(p.elsewhere + "/target"), kHeader + kSecretDigest + "\n");
          }},
         {"a folder", [](const Places& p) { MakeFolders(p.perUser); }, Variables::kBoth,
          "mirvo/Mirvops\" not used: Is a directory", Asks::kBoth,
@@ -376,6 +388,13 @@ TEST_F(RememberedPasswordsTable, EveryKindOfFileStartsWithoutWaiting) {
          [](const Places& p) { EXPECT_EQ(ReadBytes(p.perUser), kHeader + kSecretDigest + "\n"); }},
         {"beside the program, a named pipe", [](const Places& p) { MakeFifo(p.besideProgram); },
          Variables::kBoth, "program/Mirvops\" not used: a named pipe", Asks::kFirstOnly, Nothing},
+        {"beside the program, a link to a file with the digest",
+         [&](const Places& p) {
+             WriteBytes(p.elsewhere + "/target", kHeader + kSecretDigest + "\n");
+             fs::create_symlink(p.elsewhere + "/target", p.besideProgram);
+         },
+         Variables::kBoth, "program/Mirvops\" not used: a symbolic link", Asks::kFirstOnly,
+         Nothing},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

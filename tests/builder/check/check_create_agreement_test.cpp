@@ -20,6 +20,7 @@
 #include "core/quiz_loader.h"
 #include "tests/builder/builder_test_support.h"
 #include "tests/builder/cli_runner.h"
+#include "tests/support/ordinary_user.h"
 
 namespace {
 
@@ -211,6 +212,24 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
             WriteBytes(place.folder + "/b.txt", PlainQuiz("b"));
             EXPECT_EQ(symlink("b.txt", (place.folder + "/hop").c_str()), 0);
             EXPECT_EQ(symlink(target.c_str(), (place.folder + "/link.sqa").c_str()), 0);
+            return place;
+        };
+    };
+    // "set" of one quiz file, and in its tree an entry at `path`: a folder (with a note in
+    // it, unless `path` ends in '/') or a file.
+    const auto inTheTree = [](const std::string& path, bool folder) {
+        return [path, folder](const std::string& root) {
+            const Place place = FolderWithOneQuiz(root, "set");
+            const std::string entry = place.folder + "/epub/" + path;
+            if (!folder) {
+                MakeFolders(std::filesystem::path(entry).parent_path());
+                WriteBytes(entry, "the author's file");
+            } else if (path.ends_with('/')) {
+                MakeFolders(entry);
+            } else {
+                MakeFolders(entry);
+                WriteBytes(entry + "/note.txt", "the author's note");
+            }
             return place;
         };
     };
@@ -477,6 +496,64 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
          "/set/.zandel-earlier-1-0.tree\" is a link under the name of a create's unfinished "
          "work: the builder leaves it alone. Remove it.",
          ""},
+        // An entry of the tree of the wrong kind for the book: a file where it needs a
+        // folder, a folder where it writes a file. The author's entry would be lost.
+        {"a file where the book needs the folder OEBPS",
+         inTheTree("OEBPS", false),
+         {},
+         kExitFound,
+         "/set/epub/OEBPS\": Not a directory.",
+         kExitFailed,
+         "/set/epub/OEBPS\": Not a directory.",
+         ""},
+        {"a file where the book needs the folder META-INF",
+         inTheTree("META-INF", false),
+         {},
+         kExitFound,
+         "/set/epub/META-INF\": Not a directory.",
+         kExitFailed,
+         "/set/epub/META-INF\": Not a directory.",
+         ""},
+        {"a folder where the book writes mimetype",
+         inTheTree("mimetype", true),
+         {},
+         kExitFound,
+         "/set/epub/mimetype\": Is a directory.",
+         kExitFailed,
+         "/set/epub/mimetype\": Is a directory.",
+         ""},
+        {"a folder where the book writes its container file",
+         inTheTree("META-INF/container.xml", true),
+         {},
+         kExitFound,
+         "/set/epub/META-INF/container.xml\": Is a directory.",
+         kExitFailed,
+         "/set/epub/META-INF/container.xml\": Is a directory.",
+         ""},
+        {"a folder where the book writes a card page",
+         inTheTree("OEBPS/set_0002.html", true),
+         {},
+         kExitFound,
+         "/set/epub/OEBPS/set_0002.html\": Is a directory.",
+         kExitFailed,
+         "/set/epub/OEBPS/set_0002.html\": Is a directory.",
+         ""},
+        {"an empty folder where the book writes its package file",
+         inTheTree("OEBPS/set.opf/", true),
+         {},
+         kExitFound,
+         "Cannot write \"",
+         kExitFailed,
+         "/set/epub/OEBPS/set.opf\": Is a directory.",
+         ""},
+        {"a folder named like a card page beyond the last",
+         inTheTree("OEBPS/set_0099.html", true),
+         {},
+         kExitOk,
+         "1 file, 1 card, 0 findings\n",
+         kExitOk,
+         "Created.",
+         "set"},
         {"a named pipe in the tree",
          [](const std::string& root) {
              const Place place = FolderWithOneQuiz(root, "set");
@@ -715,6 +792,45 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
             }
         }
     }
+}
+
+// In a sticky folder that everyone may write, another user plants a tree under the name of
+// a killed create's earlier tree: the check reports it by its owner, in the create's words,
+// and the create refuses it and leaves it as it is.
+TEST(CheckCreateAgreementTest, AnotherUsersLeftoverIsReportedAndRefusedByItsOwner) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a second user needs root to become";
+    ScratchFolder scratch;
+    ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+    const Place place = FolderWithOneQuiz(scratch.path(), "set");
+    ASSERT_EQ(chmod(place.folder.c_str(), 01777), 0);
+    const std::string planted = place.folder + "/.zandel-earlier-999999-0.tree";
+    EXPECT_EQ(AsAnOrdinaryUser([&] {
+                  umask(0);
+                  const bool made = mkdir(planted.c_str(), 0777) == 0 &&
+                                    mkdir((planted + "/OEBPS").c_str(), 0777) == 0;
+                  WriteBytes(planted + "/planted.txt", "theirs");
+                  return std::string(made ? "planted" : "not planted");
+              }),
+              "planted");
+    const auto before = FilesBelow(scratch.path());
+    const std::string refusal =
+        "\"" + planted +
+        "\" is a folder of another user (nobody) under the name of a create's unfinished work: "
+        "the builder takes in nothing of another user's and leaves it alone. Have it removed.";
+
+    const CliRun check = RunCli({"--check", place.folderText}, "");
+    EXPECT_EQ(check.exitStatus, kExitFound);
+    EXPECT_EQ(check.out, place.folder + ": " + refusal + "\n1 file, 1 card, 1 finding\n");
+    const CliRun create = RunCli({place.folderText}, "");
+    EXPECT_EQ(create.exitStatus, kExitFailed);
+    EXPECT_EQ(create.err, "zandel-cli: " + refusal + "\n");
+    EXPECT_EQ(FilesBelow(scratch.path()), before);
+    EXPECT_FALSE(std::filesystem::exists(place.folder + "/epub"));
+    struct stat status {};
+    ASSERT_EQ(lstat(planted.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_mode & 07777, 0777u);
 }
 
 // The files below `root` (links, pipes and all but folders), by device and inode, without

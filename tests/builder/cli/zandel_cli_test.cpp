@@ -1,6 +1,8 @@
 // Runs the zandel-cli program itself: exit status, standard output and standard error.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,15 +10,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "builder/write/create_lock.h"
 #include "core/card_store.h"
 #include "core/quiz_loader.h"
 #include "core/scrambler.h"
+#include "platform/file_descriptor.h"
 #include "tests/builder/builder_test_support.h"
 #include "tests/builder/cli_runner.h"
 #include "tests/support/browser_page_template.h"
+
+using platform::FileDescriptor;
 
 namespace {
 
@@ -527,6 +534,55 @@ TEST(ZandelCliTreeTest, WritesEveryOutputOfARealFolderByteForByte) {
         UnscrambleText(merged.data(), merged.size());
         EXPECT_EQ(merged, plainMerged);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A create of a folder that another create of the same user holds says so on standard
+// error while it waits, not only once it is done, and then creates.
+TEST_F(ZandelCliTest, ACreateThatWaitsForAnotherSaysSoAtOnce) {
+    auto folderDescriptor =
+        std::make_unique<FileDescriptor>(open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    auto held =
+        std::make_unique<Result<CreateLock>>(CreateLock::Take(folderDescriptor->get(), source, {}));
+    ASSERT_TRUE(held->made());
+
+    int errorPipe[2];
+    ASSERT_EQ(pipe(errorPipe), 0);
+    ScratchFolder streams;
+    const std::string out = streams / "out";
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(open("/dev/null", O_RDONLY), 0);
+        dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        dup2(errorPipe[1], 2);
+        execl(ZANDEL_CLI_PATH, ZANDEL_CLI_PATH, source.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(errorPipe[1]);
+    const std::string waiting = "zandel-cli: waiting for another create of \"" + source + "\"\n";
+    std::string said;
+    char buffer[256];
+    while (said.size() < waiting.size()) {
+        const ssize_t got = read(errorPipe[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        said.append(buffer, static_cast<std::size_t>(got));
+    }
+    // Said while the other create still holds the folder, and nothing written yet.
+    EXPECT_EQ(said, waiting);
+    EXPECT_FALSE(std::filesystem::exists(source + "/epub"));
+    held.reset();
+    for (ssize_t got; (got = read(errorPipe[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(got));
+    close(errorPipe[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    EXPECT_EQ(said, waiting);
+    EXPECT_EQ(ReadBytes(out), "Created.\n");
 }
 
 }  // namespace

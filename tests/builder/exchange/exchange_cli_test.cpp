@@ -381,6 +381,32 @@ TEST_F(DeckExchangeCliTest, OutputReplacesNothingButARegularFile) {
     EXPECT_EQ(ReadBytes(target), "mine");
     ASSERT_EQ(unlink(planted.c_str()), 0);
 
+    // Another user's file in a folder of the user's own, which the user may not write: left
+    // as it is, and the user's export is not put in its place.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+        const std::string own = folder / "own";
+        MakeFolders(own);
+        ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+        const std::string theirs = own + "/theirs.txt";
+        WriteBytes(theirs, "root's");
+        ASSERT_EQ(chmod(theirs.c_str(), 0644), 0);
+        CliSurroundings ordinary;
+        ordinary.asOrdinaryUser = true;
+        const CliRun run =
+            RunCli({"--export", "quizlet", missing, "--output", theirs}, "", ordinary);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.err, "zandel-cli: The export file \"" + theirs +
+                               "\" is a file of another user (root) that this user may not "
+                               "write: an export replaces only a file it could write in place. "
+                               "Name a file of your own, a new file or \"-\" for standard "
+                               "output. Nothing was written.\n");
+        EXPECT_EQ(ReadBytes(theirs), "root's");
+        ASSERT_EQ(lstat(theirs.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, 0u);
+        EXPECT_EQ(FilesBelow(own), std::vector<std::string>{"theirs.txt"});
+    }
+
     // "-": the file on standard output, the message on standard error.
     const CliRun piped = RunCli({"--export", "quizlet", quizzes, "--output", "-"}, "");
     EXPECT_EQ(piped.exitStatus, 0) << piped.err;

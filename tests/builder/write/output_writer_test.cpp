@@ -24,6 +24,7 @@
 #include "tests/builder/builder_test_support.h"
 #include "tests/builder/faulty_system_calls.h"
 #include "tests/builder/file_size_limit.h"
+#include "tests/builder/write/output_sets.h"
 
 namespace fs = std::filesystem;
 
@@ -63,24 +64,6 @@ mode_t NewFileMode() {
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
-}
-
-// The outputs of a create named "set" with `pages` card pages, each byte telling which
-// create wrote it.
-OutputSet SetOf(int pages, const std::string& mark) {
-    OutputSet outputs;
-    outputs.files = {
-        {"e_set.sqa", "quiz " + mark}, {"set.html", "page " + mark}, {"set.epub", "book " + mark}};
-    outputs.tree = {{"mimetype", "application/epub+zip\n"},
-                    {"META-INF/container.xml", "container " + mark},
-                    {"OEBPS/set.html", "contents " + mark}};
-    for (int page = 1; page <= pages; ++page) {
-        char name[32];
-        std::snprintf(name, sizeof name, "OEBPS/set_%04d.html", page);
-        outputs.tree.push_back({name, "card page " + std::to_string(page) + " " + mark});
-    }
-    outputs.tree.push_back({"OEBPS/set.opf", "package " + mark});
-    return outputs;
 }
 
 // The files a set puts into the source folder, the tree's below "epub/".
