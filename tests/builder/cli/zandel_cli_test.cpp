@@ -582,7 +582,7 @@ TEST_F(ZandelCliTest, ACreateThatWaitsForAnotherSaysSoAtOnce) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
     EXPECT_EQ(said, waiting);
-    EXPECT_EQ(ReadBytes(out), "Created.\n");
+    EXPECT_EQ(ReadBytes(out).rfind("Created.\nWritten to ", 0), 0u) << ReadBytes(out);
 }
 
 }  // namespace
