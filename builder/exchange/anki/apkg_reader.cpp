@@ -1,8 +1,11 @@
 #include "builder/exchange/anki/apkg_reader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "builder/exchange/anki/collection_reader.h"
@@ -19,12 +22,35 @@ using ZipWriter = std::unique_ptr<zip_t, ZipCloser>;
 
 PackageRead ReadArchive(zip_t* archive) {
     UnpackedCollection collection;
-    if (std::string failure = collection.Unpack(archive); !failure.empty())
-        return PackageRefusal(std::move(failure));
-    PackageRead read = ReadAnkiCollection(collection.Path());
+    if (Result<> unpacked = collection.Unpack(archive); !unpacked)
+        return PackageRefusal(unpacked.reason());
+    PackageRead read = ReadAnkiCollection(collection);
     // The files a package carries, or where it carries none, the references to them.
     read.drops.media = std::max(read.drops.media, PackageMediaFiles(archive));
     return read;
+}
+
+bool StartsAsZip(const std::string& path) {
+    const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    std::array<char, kZipStart.size()> start{};
+    const ssize_t got = read(file, start.data(), start.size());
+    close(file);
+    return got == static_cast<ssize_t>(start.size()) &&
+           LooksLikePackage(std::string_view(start.data(), start.size()));
+}
+
+// Why libzip cannot open the archive. A file that starts as a zip but has no zip directory
+// at its end, or one that does not match it, was cut short or damaged on its way.
+PackageRead ZipRefusal(zip_error_t* error, bool startsAsZip) {
+    const int code = zip_error_code_zip(error);
+    if ((code == ZIP_ER_NOZIP && startsAsZip) || code == ZIP_ER_INCONS || code == ZIP_ER_EOF ||
+        code == ZIP_ER_CRC)
+        return PackageRefusal(std::string("it is incomplete or damaged (a download cut short?): ") +
+                              zip_error_strerror(error) + "; download or export it again");
+    return PackageRefusal(std::string("it is no zip file that can be read: ") +
+                          zip_error_strerror(error));
 }
 
 }  // namespace
@@ -45,8 +71,7 @@ PackageRead ReadDeckPackage(const std::string& path) {
     if (!archive) {
         zip_error_t zipError;
         zip_error_init_with_code(&zipError, error);
-        PackageRead read = PackageRefusal(std::string("it is no zip file that can be read: ") +
-                                          zip_error_strerror(&zipError));
+        PackageRead read = ZipRefusal(&zipError, StartsAsZip(path));
         zip_error_fini(&zipError);
         return read;
     }
@@ -64,8 +89,7 @@ PackageRead ReadDeckPackageBytes(std::string_view bytes) {
     const ZipWriter archive(zip_open_from_source(source, ZIP_RDONLY, &zipError));
     if (!archive) {
         zip_source_free(source);
-        PackageRead read = PackageRefusal(std::string("it is no zip file that can be read: ") +
-                                          zip_error_strerror(&zipError));
+        PackageRead read = ZipRefusal(&zipError, LooksLikePackage(bytes));
         zip_error_fini(&zipError);
         return read;
     }
