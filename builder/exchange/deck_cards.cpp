@@ -49,6 +49,12 @@ void DeckCardBuilder::Lose(std::size_t line, std::string message) {
         losses_.push_back({line, std::move(message)});
 }
 
+void DeckCardBuilder::LoseFieldsPastLimit(std::size_t line) {
+    Lose(line, "note of more than " + std::to_string(kMaxNoteFields) +
+                   " fields: the fields after the " + std::to_string(kMaxNoteFields) +
+                   "th are not read");
+}
+
 void DeckCardBuilder::LeaveOut(std::size_t line, std::string message) {
     if (full_)
         return;

@@ -1,6 +1,7 @@
 #include "builder/exchange/anki/apkg_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -66,6 +67,8 @@ bool LooksLikePackage(std::string_view firstBytes) {
 }
 
 PackageRead ReadDeckPackage(const std::string& path) {
+    if (struct stat status{}; stat(path.c_str(), &status) == 0 && status.st_size == 0)
+        return PackageRefusal("it is empty");
     int error = 0;
     const ZipWriter archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
     if (!archive) {
@@ -79,6 +82,8 @@ PackageRead ReadDeckPackage(const std::string& path) {
 }
 
 PackageRead ReadDeckPackageBytes(std::string_view bytes) {
+    if (bytes.empty())
+        return PackageRefusal("it is empty");
     zip_error_t zipError;
     zip_error_init(&zipError);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zipError);

@@ -93,8 +93,8 @@ std::string ImmutableUri(const std::string& path) {
     std::string uri = "file:";
     for (const char c : path) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '/' || c == '.' || c == '-' ||
-                           c == '_' || c == '~';
+                           (c >= '0' && c <= '9') || c == '/' || c == '.' || c == '-' || c == '_' ||
+                           c == '~';
         if (plain) {
             uri += c;
             continue;
@@ -321,7 +321,8 @@ struct NoteText {
 // looked at.
 class NoteReader {
   public:
-    explicit NoteReader(Collection& collection) : collection_(collection), chunk_(kReadChunkBytes) {}
+    explicit NoteReader(Collection& collection)
+        : collection_(collection), chunk_(kReadChunkBytes) {}
 
     // False when SQLite fails; a value that is no text reads as an empty one.
     bool Read(sqlite3_int64 row, NoteText& note) {
@@ -402,9 +403,9 @@ std::string FieldTextRefusal(const NoteText& note) {
                    " holds a NUL byte, which no text holds";
         const InvalidUtf8 invalid = FindInvalidUtf8(field);
         // A character that the kept bytes cut in two is cut again at its start later.
-        const bool cutCharacter =
-            note.cut[i] && invalid.offset != std::string::npos &&
-            invalid.offset + invalid.length == field.size() && invalid.length < 4;
+        const bool cutCharacter = note.cut[i] && invalid.offset != std::string::npos &&
+                                  invalid.offset + invalid.length == field.size() &&
+                                  invalid.length < 4;
         if (invalid.offset != std::string::npos && !cutCharacter)
             return "note left out: byte " + ShownByte(field[invalid.offset]) + " of its " +
                    kFieldNames[i] + " is not UTF-8, and a package's fields are UTF-8 text";
@@ -507,10 +508,9 @@ std::string TablesRefusal(Collection& collection, bool current) {
     constexpr std::array<const char*, 3> kLegacyTables = {"notes", "cards", "col"};
     constexpr std::array<const char*, 6> kCurrentTables = {"notes",  "cards",     "notetypes",
                                                            "fields", "templates", "decks"};
-    for (const char* table : current ? std::vector<const char*>(kCurrentTables.begin(),
-                                                                kCurrentTables.end())
-                                     : std::vector<const char*>(kLegacyTables.begin(),
-                                                                kLegacyTables.end())) {
+    for (const char* table :
+         current ? std::vector<const char*>(kCurrentTables.begin(), kCurrentTables.end())
+                 : std::vector<const char*>(kLegacyTables.begin(), kLegacyTables.end())) {
         if (std::string refusal = ComputedTableRefusal(collection, table); !refusal.empty())
             return refusal;
     }
@@ -522,7 +522,8 @@ PackageRead ReadCollection(Collection& collection) {
     const bool current = collection.HasTable("notetypes");
     if (std::string refusal = TablesRefusal(collection, current); !refusal.empty())
         return PackageRefusal(std::move(refusal));
-    Result<NoteKinds> kindsRead = current ? CurrentNoteKinds(collection) : LegacyNoteKinds(collection);
+    Result<NoteKinds> kindsRead =
+        current ? CurrentNoteKinds(collection) : LegacyNoteKinds(collection);
     if (!kindsRead)
         return PackageRefusal(kindsRead.reason());
     const NoteKinds& kinds = kindsRead.value();
@@ -573,8 +574,7 @@ PackageRead ReadCollection(Collection& collection) {
             continue;
         if (++noteCards > kMaxNoteCards) {
             if (noteCards == kMaxNoteCards + 1)
-                builder->Lose(note, "cards of the note after its " +
-                                        std::to_string(kMaxNoteCards) +
+                builder->Lose(note, "cards of the note after its " + std::to_string(kMaxNoteCards) +
                                         "th left out: a note is read up to " +
                                         std::to_string(kMaxNoteCards) + " cards");
             continue;
@@ -595,9 +595,7 @@ PackageRead ReadCollection(Collection& collection) {
             if (text.moreText)
                 ++read.drops.notesWithMoreFields;
             if (text.tooManyFields)
-                builder->Lose(note, "note of more than " + std::to_string(kMaxNoteFields) +
-                                        " fields: the fields after the " +
-                                        std::to_string(kMaxNoteFields) + "th are not read");
+                builder->LoseFieldsPastLimit(note);
         }
         if (kind->second.kind == 1 || ord == 0) {
             builder->AddNote(note, text.fields[0], text.fields[1], true);

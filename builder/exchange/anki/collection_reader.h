@@ -14,8 +14,6 @@ inline constexpr long long kMaxCollectionHeapBytes = 16ll * 1024 * 1024;
 // The legacy form's note types and decks (col.models, col.decks) are read up to this many
 // bytes of JSON each.
 inline constexpr std::size_t kMaxCollectionJsonBytes = 4u * 1024 * 1024;
-// Fields of a note that are looked at; the rest are not read, with a line.
-inline constexpr std::size_t kMaxNoteFields = 1000;
 // Cards of a note that are looked at; the rest are left out, with a line.
 inline constexpr std::size_t kMaxNoteCards = 256;
 

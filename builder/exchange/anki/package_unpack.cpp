@@ -29,8 +29,8 @@ constexpr std::size_t kMaxMetaBytes = 4096;
 constexpr std::string_view kCollectionName = "collection";
 // What an import may leave in its folder: the collection, and what an SQLite of an earlier
 // version of the kit may have made beside it.
-constexpr std::array<std::string_view, 4> kLeftoverFiles = {
-    "collection", "collection-wal", "collection-shm", "collection-journal"};
+constexpr std::array<std::string_view, 4> kLeftoverFiles = {"collection", "collection-wal",
+                                                            "collection-shm", "collection-journal"};
 // A folder changed within this many seconds may belong to an import that is still running.
 constexpr std::time_t kLeftoverAgeSeconds = 60;
 
@@ -75,9 +75,8 @@ Result<> CollectionTooLarge() {
 }
 
 Result<> Damaged(const char* what) {
-    return Result<>::Refused(
-        std::string("it is incomplete or damaged (a download cut short?): ") + what +
-        "; download or export it again");
+    return Result<>::Refused(std::string("it is incomplete or damaged (a download cut short?): ") +
+                             what + "; download or export it again");
 }
 
 // Copies the entry to `output`, through zstd when `compressed`, to at most
@@ -153,8 +152,7 @@ std::uint64_t PackageVersion(zip_t* archive) {
 }
 
 bool IsLeftoverName(std::string_view name) {
-    if (!name.starts_with(kImportFolderPrefix) ||
-        name.size() != kImportFolderPrefix.size() + 6)
+    if (!name.starts_with(kImportFolderPrefix) || name.size() != kImportFolderPrefix.size() + 6)
         return false;
     return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kImportFolderPrefix.size()),
                        name.end(), [](char c) {
@@ -230,10 +228,10 @@ UnpackedCollection::~UnpackedCollection() {
 Result<> UnpackedCollection::Unpack(zip_t* archive) {
     const std::uint64_t version = PackageVersion(archive);
     if (version > kNewestPackageVersion)
-        return Result<>::Refused(
-            "it is a package of a newer version (" + std::to_string(version) +
-            ") than the ones read (up to " + std::to_string(kNewestPackageVersion) +
-            "): export it from Anki with \"Support older Anki versions\"");
+        return Result<>::Refused("it is a package of a newer version (" + std::to_string(version) +
+                                 ") than the ones read (up to " +
+                                 std::to_string(kNewestPackageVersion) +
+                                 "): export it from Anki with \"Support older Anki versions\"");
     zip_int64_t index = -1;
     bool compressed = false;
     for (const CollectionForm& form : kForms) {
@@ -270,8 +268,7 @@ Result<> UnpackedCollection::Unpack(zip_t* archive) {
                                      std::strerror(errno));
         folder_ = pattern;
         const std::string path = folder_ + "/" + std::string(kCollectionName);
-        descriptor_ =
-            open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        descriptor_ = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (descriptor_ < 0)
             return Result<>::Refused(std::string("its collection cannot be unpacked: ") +
                                      std::strerror(errno));
@@ -303,8 +300,8 @@ Result<std::string> UnpackedCollection::Name() {
     if (linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         const int failure = errno;
         Unname();
-        return Result<std::string>::Refused(
-            std::string("its collection cannot be unpacked: ") + std::strerror(failure));
+        return Result<std::string>::Refused(std::string("its collection cannot be unpacked: ") +
+                                            std::strerror(failure));
     }
     path_ = path;
     return Result<std::string>::Made(path_);
