@@ -281,6 +281,20 @@ Result<NoteKinds> CurrentNoteKinds(Collection& collection) {
 
 using DeckNameMap = std::map<std::int64_t, std::string>;
 
+// SQLite's JSON functions end a string at an escaped NUL ("a\u0000b" reads as "a"): the
+// escape is read as a noncharacter that no deck name holds, and made NUL again after.
+constexpr std::string_view kEscapedNulStandIn = "\xEF\xBF\xBE";  // U+FFFE
+constexpr const char* kLegacyDeckNames =
+    "select cast(json_extract(d.value, '$.id') as integer), "
+    "json_extract(replace(d.value, '\\u0000', '\\ufffe'), '$.name') from col, "
+    "json_each(col.decks) as d";
+
+void ReplaceAll(std::string& text, std::string_view from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
 Result<DeckNameMap> DeckNames(Collection& collection, bool legacy) {
     const std::string what = legacy ? "its decks (col.decks)" : "its decks";
     if (legacy) {
@@ -289,17 +303,14 @@ Result<DeckNameMap> DeckNames(Collection& collection, bool legacy) {
     }
     DeckNameMap names;
     const bool read =
-        EachRow(collection.Prepare(legacy ? "select cast(json_extract(d.value, '$.id') as "
-                                            "integer), json_extract(d.value, '$.name') from "
-                                            "col, json_each(col.decks) as d"
-                                          : "select id, name from decks"),
+        EachRow(collection.Prepare(legacy ? kLegacyDeckNames : "select id, name from decks"),
                 [&](sqlite3_stmt* row) {
                     std::string name = ColumnText(row, 1);
+                    if (legacy)
+                        ReplaceAll(name, kEscapedNulStandIn, std::string(1, '\0'));
                     // The current form keeps a nested deck's path with a unit separator
                     // between names.
-                    for (std::size_t at = name.find(kFieldSeparator); at != std::string::npos;
-                         at = name.find(kFieldSeparator, at + 2))
-                        name.replace(at, 1, "::");
+                    ReplaceAll(name, std::string_view(&kFieldSeparator, 1), "::");
                     names[sqlite3_column_int64(row, 0)] = std::move(name);
                 });
     if (!read)

@@ -165,6 +165,39 @@ bool IsOwnFolder(const struct stat& status) {
     return S_ISDIR(status.st_mode) && status.st_uid == geteuid();
 }
 
+// The names in the open folder, "." and ".." left out.
+std::vector<std::string> EntryNames(int folder) {
+    std::vector<std::string> names;
+    const int listed = dup(folder);
+    if (listed < 0)
+        return names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(fdopendir(listed), closedir);
+    if (!entries) {
+        close(listed);
+        return names;
+    }
+    while (const dirent* entry = readdir(entries.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    return names;
+}
+
+// The names in the folder, when each is one of kLeftoverFiles and is the user's own regular
+// file (a symbolic link, even to such a file, is not); else nothing.
+std::vector<std::string> LeftoverFiles(int folder) {
+    std::vector<std::string> files = EntryNames(folder);
+    for (const std::string& name : files) {
+        struct stat status {};
+        if (std::find(kLeftoverFiles.begin(), kLeftoverFiles.end(), name) == kLeftoverFiles.end() ||
+            fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode) || status.st_uid != geteuid())
+            return {};
+    }
+    return files;
+}
+
 void RemoveLeftoverFolder(int base, const char* name) {
     const Descriptor folder(
         openat(base, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
@@ -172,16 +205,11 @@ void RemoveLeftoverFolder(int base, const char* name) {
     if (folder.Get() < 0 || fstat(folder.Get(), &status) != 0 || !IsOwnFolder(status) ||
         status.st_mtime > std::time(nullptr) - kLeftoverAgeSeconds)
         return;
-    for (const std::string_view file : kLeftoverFiles) {
-        const std::string fileName(file);
-        struct stat fileStatus {};
-        // unlinkat removes a symbolic link itself, never what it points to; only the
-        // user's own regular files are removed.
-        if (fstatat(folder.Get(), fileName.c_str(), &fileStatus, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(fileStatus.st_mode) && fileStatus.st_uid == geteuid())
-            unlinkat(folder.Get(), fileName.c_str(), 0);
-    }
-    unlinkat(base, name, AT_REMOVEDIR);  // only when nothing else is left in it
+    const std::vector<std::string> files = LeftoverFiles(folder.Get());
+    // unlinkat removes the entry itself, never what a link would point to.
+    for (const std::string& file : files)
+        unlinkat(folder.Get(), file.c_str(), 0);
+    unlinkat(base, name, AT_REMOVEDIR);  // only when it is empty now
 }
 
 }  // namespace
@@ -202,19 +230,8 @@ void RemoveLeftoverImports(const std::string& base) {
     const Descriptor folder(open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
     if (folder.Get() < 0)
         return;
-    const int listed = dup(folder.Get());
-    if (listed < 0)
-        return;
-    const std::unique_ptr<DIR, int (*)(DIR*)> entries(fdopendir(listed), closedir);
-    if (!entries) {
-        close(listed);
-        return;
-    }
-    std::vector<std::string> leftovers;
-    while (const dirent* entry = readdir(entries.get())) {
-        if (IsLeftoverName(entry->d_name))
-            leftovers.emplace_back(entry->d_name);
-    }
+    std::vector<std::string> leftovers = EntryNames(folder.Get());
+    std::erase_if(leftovers, [](const std::string& name) { return !IsLeftoverName(name); });
     for (const std::string& name : leftovers)
         RemoveLeftoverFolder(folder.Get(), name.c_str());
 }
