@@ -17,6 +17,9 @@ bool CutField(std::string& field, std::size_t limit) {
     if (length == field.size())
         return true;
     field.resize(length);
+    // A card's text is kept until the quiz file is written: not the capacity of the whole
+    // field it was cut from, which for each of 500 Cloze cards of one field adds up.
+    field.shrink_to_fit();
     return false;
 }
 

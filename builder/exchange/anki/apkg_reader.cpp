@@ -21,11 +21,11 @@ struct ZipCloser {
 };
 using ZipWriter = std::unique_ptr<zip_t, ZipCloser>;
 
-PackageRead ReadArchive(zip_t* archive) {
+PackageRead ReadArchive(zip_t* archive, std::size_t packageBytes) {
     UnpackedCollection collection;
     if (Result<> unpacked = collection.Unpack(archive); !unpacked)
         return PackageRefusal(unpacked.reason());
-    PackageRead read = ReadAnkiCollection(collection);
+    PackageRead read = ReadAnkiCollection(collection, packageBytes);
     // The files a package carries, or where it carries none, the references to them.
     read.drops.media = std::max(read.drops.media, PackageMediaFiles(archive));
     return read;
@@ -67,7 +67,8 @@ bool LooksLikePackage(std::string_view firstBytes) {
 }
 
 PackageRead ReadDeckPackage(const std::string& path) {
-    if (struct stat status{}; stat(path.c_str(), &status) == 0 && status.st_size == 0)
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && status.st_size == 0)
         return PackageRefusal("it is empty");
     int error = 0;
     const ZipWriter archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
@@ -78,7 +79,7 @@ PackageRead ReadDeckPackage(const std::string& path) {
         zip_error_fini(&zipError);
         return read;
     }
-    return ReadArchive(archive.get());
+    return ReadArchive(archive.get(), static_cast<std::size_t>(status.st_size));
 }
 
 PackageRead ReadDeckPackageBytes(std::string_view bytes) {
@@ -99,5 +100,5 @@ PackageRead ReadDeckPackageBytes(std::string_view bytes) {
         return read;
     }
     zip_error_fini(&zipError);
-    return ReadArchive(archive.get());
+    return ReadArchive(archive.get(), bytes.size());
 }

@@ -447,13 +447,16 @@ std::string RepairedDeckName(std::string& name) {
 
 class PackageDecks {
   public:
-    PackageDecks(PackageRead& read, DeckNameMap names) : read_(read), names_(std::move(names)) {}
+    PackageDecks(PackageRead& read, DeckNameMap names, std::size_t budget)
+        : read_(read), names_(std::move(names)), budget_(budget) {}
 
     // The builder of the deck `id`, or null when the package has too many decks.
     DeckCardBuilder* For(std::int64_t id, std::size_t note) {
-        if (const auto found = builders_.find(id); found != builders_.end())
-            return found->second.get();
-        if (builders_.size() == kMaxPackageDecks) {
+        if (const auto found = entries_.find(id); found != entries_.end()) {
+            last_ = &found->second;
+            return last_->builder.get();
+        }
+        if (entries_.size() == kMaxPackageDecks) {
             if (!tooMany_) {
                 tooMany_ = true;
                 overflowNote_ = note;
@@ -463,18 +466,43 @@ class PackageDecks {
         const auto name = names_.find(id);
         auto deck = std::make_unique<PackageDeck>();
         deck->name = name == names_.end() ? "Deck " + std::to_string(id) : name->second;
-        auto builder = std::make_unique<DeckCardBuilder>(deck->cards, deck->losses, read_.drops);
+        Entry entry{deck.get(),
+                    std::make_unique<DeckCardBuilder>(deck->cards, deck->losses, read_.drops)};
         if (std::string repairs = RepairedDeckName(deck->name); !repairs.empty())
-            builder->Lose(note, std::move(repairs));
-        DeckCardBuilder* made = builder.get();
+            entry.builder->Lose(note, std::move(repairs));
         decks_.push_back(std::move(deck));
-        builders_.emplace(id, std::move(builder));
-        return made;
+        last_ = &entries_.emplace(id, std::move(entry)).first->second;
+        return last_->builder.get();
+    }
+
+    // Counts what the last note added to its deck toward the budget of the whole package;
+    // past it, nothing more is read, with a line at `note`.
+    void Count(std::size_t note) {
+        if (last_ == nullptr)
+            return;
+        Entry& entry = *last_;
+        for (; entry.countedCards < entry.deck->cards.size(); ++entry.countedCards) {
+            const DeckCard& card = entry.deck->cards[entry.countedCards];
+            spent_ += sizeof card + card.question.size() + card.answer.size();
+        }
+        for (; entry.countedLosses < entry.deck->losses.size(); ++entry.countedLosses)
+            spent_ += sizeof(DeckLoss) + entry.deck->losses[entry.countedLosses].message.size();
+        if (spent_ > budget_ && !spent()) {
+            overBudget_ = true;
+            entry.deck->losses.push_back(
+                {note, "cards left out from here on: a package is read up to " +
+                           std::to_string(budget_) + " bytes of cards and report lines (" +
+                           std::to_string(kMaxPackageCardBytes) +
+                           " and twice its own size), and the rest of it is not read"});
+            entry.countedLosses = entry.deck->losses.size();
+        }
     }
 
     bool AllFull() const {
-        return tooMany_ && std::all_of(builders_.begin(), builders_.end(),
-                                       [](const auto& entry) { return entry.second->Full(); });
+        return spent() ||
+               (tooMany_ && std::all_of(entries_.begin(), entries_.end(), [](const auto& entry) {
+                    return entry.second.builder->Full();
+                }));
     }
 
     void Finish() {
@@ -492,12 +520,25 @@ class PackageDecks {
     }
 
   private:
+    struct Entry {
+        PackageDeck* deck;
+        std::unique_ptr<DeckCardBuilder> builder;
+        std::size_t countedCards = 0;
+        std::size_t countedLosses = 0;
+    };
+
+    bool spent() const { return overBudget_; }
+
     PackageRead& read_;
     DeckNameMap names_;
     std::vector<std::unique_ptr<PackageDeck>> decks_;
-    std::map<std::int64_t, std::unique_ptr<DeckCardBuilder>> builders_;
+    std::map<std::int64_t, Entry> entries_;
+    Entry* last_ = nullptr;
     bool tooMany_ = false;
     std::size_t overflowNote_ = 0;
+    std::size_t budget_;
+    std::size_t spent_ = 0;
+    bool overBudget_ = false;
 };
 
 void AddSkippedKind(DeckDrops& drops, const std::string& kind) {
@@ -528,7 +569,7 @@ std::string TablesRefusal(Collection& collection, bool current) {
     return {};
 }
 
-PackageRead ReadCollection(Collection& collection) {
+PackageRead ReadCollection(Collection& collection, std::size_t packageBytes) {
     PackageRead read;
     const bool current = collection.HasTable("notetypes");
     if (std::string refusal = TablesRefusal(collection, current); !refusal.empty())
@@ -541,7 +582,7 @@ PackageRead ReadCollection(Collection& collection) {
     Result<DeckNameMap> names = DeckNames(collection, !current);
     if (!names)
         return PackageRefusal(names.reason());
-    PackageDecks decks(read, std::move(names).value());
+    PackageDecks decks(read, std::move(names).value(), kMaxPackageCardBytes + 2 * packageBytes);
     // Only ids are sorted: each note's text is read once, in place, when its first card
     // comes.
     const Statement cards = collection.Prepare(
@@ -559,7 +600,10 @@ PackageRead ReadCollection(Collection& collection) {
     bool textRead = false;
     std::string firstField;  // of the first note, to tell Anki's placeholder collection
     int step = SQLITE_ROW;
-    while ((step = sqlite3_step(cards.get())) == SQLITE_ROW && !decks.AllFull()) {
+    while ((step = sqlite3_step(cards.get())) == SQLITE_ROW) {
+        decks.Count(note);
+        if (decks.AllFull())
+            break;
         const std::int64_t id = sqlite3_column_int64(cards.get(), 0);
         const bool newNote = firstRow || id != noteId;
         firstRow = false;
@@ -622,6 +666,7 @@ PackageRead ReadCollection(Collection& collection) {
     }
     if (step != SQLITE_ROW && step != SQLITE_DONE)
         return PackageRefusal(collection.Failure("its notes and cards"));
+    decks.Count(note);
     // Current Anki writes, beside the collection of its own form, a legacy collection of
     // one note that asks to update Anki; a package that holds only that has no deck in it.
     if (!current && note == 1 && firstField.find(".colpkg") != std::string::npos)
@@ -633,10 +678,10 @@ PackageRead ReadCollection(Collection& collection) {
 
 }  // namespace
 
-PackageRead ReadAnkiCollection(UnpackedCollection& unpacked) {
+PackageRead ReadAnkiCollection(UnpackedCollection& unpacked, std::size_t packageBytes) {
     const HeapLimit limit;
     Collection collection;
     if (Result<> opened = collection.Open(unpacked); !opened)
         return PackageRefusal(opened.reason());
-    return ReadCollection(collection);
+    return ReadCollection(collection, packageBytes);
 }

@@ -17,7 +17,12 @@ inline constexpr std::size_t kMaxCollectionJsonBytes = 4u * 1024 * 1024;
 // Cards of a note that are looked at; the rest are left out, with a line.
 inline constexpr std::size_t kMaxNoteCards = 256;
 
+// The cards and report lines of a package are held up to this many bytes plus twice the
+// package's own size: notes of many Cloze deletions in each of 256 decks would otherwise
+// make hundreds of megabytes of quiz files of a package of one.
+inline constexpr std::size_t kMaxPackageCardBytes = 8u * 1024 * 1024;
+
 // The unpacked collection, opened read-only as an immutable file (SQLite makes no journal or
 // WAL file beside it); its name is removed as soon as SQLite has it open. A package's media
 // are not counted here.
-PackageRead ReadAnkiCollection(UnpackedCollection& unpacked);
+PackageRead ReadAnkiCollection(UnpackedCollection& unpacked, std::size_t packageBytes);

@@ -365,6 +365,42 @@ TEST(HostileCollectionTest, EachImportsOrIsRefusedWithItsReason) {
     }
 }
 
+// Notes of 500 Cloze deletions each, in many decks: a package of a few hundred KB would
+// make hundreds of MB of quiz files; its cards stop at its budget, with a line.
+TEST(HostileCollectionTest, ClozeNotesInManyDecksStopAtThePackagesBudget) {
+    const ScratchFolder scratch;
+    const TemporaryFolder temporary;
+    std::string field;
+    for (int number = 1; number <= 500; ++number)
+        field += "{{c" + std::to_string(number) + "::" + Repeat("x", 20) + "}}";
+    std::string decks = "{";
+    for (int deck = 1; deck <= 40; ++deck)
+        decks += (deck == 1 ? "\"" : ", \"") + std::to_string(deck) +
+                 "\": {\"id\": " + std::to_string(deck) + ", \"name\": \"D" + std::to_string(deck) +
+                 "\"}";
+    Collection made{.models = R"({"3": {"id": 3, "name": "Cloze", "type": 1}})",
+                    .decks = decks + "}",
+                    .fill = [&](sqlite3* db) {
+                        for (int note = 1; note <= 160; ++note)
+                            AddNote(db, note, field + "\x1f" + Repeat("z", 300), 1, 3,
+                                    1 + note % 40);
+                    }};
+    const std::string package = LegacyPackage(made, scratch.path());
+    const ImportResult result = RunImportCommand("/", package, scratch / "out");
+    ASSERT_TRUE(result.written) << result.message.substr(0, 300);
+    const std::size_t budget = kMaxPackageCardBytes + 2 * fs::file_size(package);
+    EXPECT_NE(
+        result.message.find(
+            ": cards left out from here on: a package is read up to " + std::to_string(budget) +
+            " bytes of cards and report lines (8388608 and twice its own size), and the "
+            "rest of it is not read\n"),
+        std::string::npos);
+    std::size_t written = 0;
+    for (const auto& entry : fs::directory_iterator(scratch / "out"))
+        written += fs::file_size(entry.path());
+    EXPECT_LT(written, budget);
+}
+
 // The refusals of a package that is not whole, named for what it is.
 TEST(HostileCollectionTest, APackageThatIsNotWholeSaysSo) {
     const ScratchFolder scratch;  // made before the temporary folder is set, outside it
