@@ -202,6 +202,21 @@ std::vector<Deck> MakeDecks(const std::string& folder) {
         PlainNotes(1'000'000, "'question ' || i || char(31) || 'answer ' || i", "1 + i % 5000");
     package("a million notes in 5000 decks", plan);
 
+    plan = {};
+    names = "{";
+    for (int d = 1; d <= 32; ++d)
+        names += (d == 1 ? "" : ", ") + std::string("\"") + std::to_string(d) +
+                 "\": {\"id\": " + std::to_string(d) + ", \"name\": \"Deck " + std::to_string(d) +
+                 "\"}";
+    plan.decks = names + "}";
+    std::string clozes;
+    for (int number = 1; number <= 500; ++number)
+        clozes += "{{c" + std::to_string(number) + "::xxxxxxxxxxxxxxxxxxxx}}";
+    plan.fill =
+        "update col set models = '{\"1\": {\"id\": 1, \"name\": \"Cloze\", \"type\": 1}}';" +
+        PlainNotes(448, "'" + clozes + "' || char(31) || printf('%.*c', 300, 'z')", "1 + i % 32");
+    package("448 notes of 500 Cloze deletions each in 32 decks", plan);
+
     Deck tabs{"a text deck of \"a\" and 64 M tabs", folder + "/tabs.txt", folder + "/flat.txt"};
     std::ofstream(tabs.path, std::ios::binary)
         << "a" + std::string(64 * kMegabyte - 2, '\t') + "\n";

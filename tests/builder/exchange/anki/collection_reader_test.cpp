@@ -393,7 +393,7 @@ TEST(HostileCollectionTest, ClozeNotesInManyDecksStopAtThePackagesBudget) {
         result.message.find(
             ": cards left out from here on: a package is read up to " + std::to_string(budget) +
             " bytes of cards and report lines (8388608 and twice its own size), and the "
-            "rest of it is not read\n"),
+            "rest of it is not read"),
         std::string::npos);
     std::size_t written = 0;
     for (const auto& entry : fs::directory_iterator(scratch / "out"))
