@@ -15,9 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +23,8 @@
 #include "builder/exchange/anki/apkg_reader.h"
 #include "builder/exchange/anki/collection_reader.h"
 #include "builder/exchange/import_command.h"
+#include "tests/builder/exchange/anki/package_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -70,13 +70,6 @@ void AddNote(sqlite3* db, long long id, const std::string& fields, int cards = 1
     }
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 struct Collection {
     std::string before;  // run first: the encoding
     std::string notesTable = kNotesTable;
@@ -112,25 +105,12 @@ std::string CollectionBytes(const Collection& made, const std::string& scratch) 
     Exec(db, "commit");
     Exec(db, made.after);
     sqlite3_close(db);
-    return ReadAll(path);
-}
-
-std::string WritePackage(const std::vector<std::pair<std::string, std::string>>& entries,
-                         const std::string& path) {
-    unlink(path.c_str());
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    for (const auto& [name, bytes] : entries) {
-        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-        zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-    }
-    zip_close(archive);
-    return path;
+    return ReadBytes(path);
 }
 
 std::string LegacyPackage(const Collection& made, const std::string& scratch) {
-    return WritePackage({{"collection.anki2", CollectionBytes(made, scratch)}, {"media", "{}"}},
-                        scratch + "/deck.apkg");
+    return WritePackageFile({{"collection.anki2", CollectionBytes(made, scratch)}, {"media", "{}"}},
+                            scratch + "/deck.apkg");
 }
 
 std::string Repeat(std::string_view piece, std::size_t times) {
@@ -413,7 +393,7 @@ TEST(HostileCollectionTest, APackageThatIsNotWholeSaysSo) {
                                                         }},
                                                    scratch.path());
     const std::string whole =
-        ReadAll(WritePackage({{"collection.anki2", collection}}, scratch / "whole.apkg"));
+        ReadBytes(WritePackageFile({{"collection.anki2", collection}}, scratch / "whole.apkg"));
     const struct {
         const char* name;
         std::string bytes;
@@ -423,16 +403,16 @@ TEST(HostileCollectionTest, APackageThatIsNotWholeSaysSo) {
          "it is incomplete or damaged (a download cut short?): Not a zip archive; download or "
          "export it again"},
         {"a current package without its collection, only the placeholder beside it",
-         ReadAll(
-             WritePackage({{"meta", std::string("\x08\x03", 2)}, {"collection.anki2", collection}},
-                          scratch / "current.apkg")),
+         ReadBytes(WritePackageFile(
+             {{"meta", std::string("\x08\x03", 2)}, {"collection.anki2", collection}},
+             scratch / "current.apkg")),
          PlaceholderCollectionReason()},
         {"an empty file", "", "it is empty"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string path = scratch / "cut.apkg";
-        std::ofstream(path, std::ios::binary) << row.bytes;
+        WriteBytes(path, row.bytes);
         const PackageRead read = ReadDeckPackage(path);
         EXPECT_FALSE(read.read);
         EXPECT_EQ(read.refusal, row.reason);
@@ -442,7 +422,7 @@ TEST(HostileCollectionTest, APackageThatIsNotWholeSaysSo) {
 }
 
 void Touch(const std::string& path, const std::string& bytes = "x") {
-    std::ofstream(path, std::ios::binary) << bytes;
+    WriteBytes(path, bytes);
 }
 
 void MakeOld(const std::string& path) {
@@ -530,8 +510,8 @@ TEST(HostileCollectionTest, AKilledImportLeavesNothing) {
     compressed.resize(
         ZSTD_compress(compressed.data(), compressed.size(), zeros.data(), zeros.size(), 1));
     const std::string package =
-        WritePackage({{"meta", std::string("\x08\x03", 2)}, {"collection.anki21b", compressed}},
-                     scratch / "large.apkg");
+        WritePackageFile({{"meta", std::string("\x08\x03", 2)}, {"collection.anki21b", compressed}},
+                         scratch / "large.apkg");
     const int signals[] = {SIGINT, SIGTERM, SIGKILL};
     for (int attempt = 0; attempt < 9; ++attempt) {
         const pid_t child = fork();
