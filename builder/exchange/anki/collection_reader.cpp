@@ -380,7 +380,7 @@ class NoteReader {
                 sqlite3_blob_open(collection_.Db(), "main", "notes", column, row, 0, &opened);
             if (status != SQLITE_OK) {
                 sqlite3_blob_close(opened);
-                return status != SQLITE_NOMEM;
+                return status == SQLITE_ERROR;  // a value of another type; else a failure
             }
             blob.reset(opened);
         }

@@ -280,6 +280,24 @@ TEST(HostileCollectionTest, EachImportsOrIsRefusedWithItsReason) {
                           "a2");
               }},
          imported + "\n" + package + ":1: question of 16383 bytes cut to 255"},
+        // (a number in flds is stored as text, by the column's type)
+        {"fields that are NULL read as empty",
+         {.fill =
+              [](sqlite3* db) {
+                  Exec(db,
+                       "insert into notes values (101, 'g', 1, 0, 0, '', null, '', 0, 0, ''), "
+                       "(102, 'g', 1, 0, 0, null, 42, '', 0, 0, ''); insert into cards values "
+                       "(1, 101, 1, 0, 0,0,0,0,0,0,0,0,0,0,0,0,0,''), (2, 102, 1, 0, "
+                       "0,0,0,0,0,0,0,0,0,0,0,0,0,'')");
+                  AddNote(db, 103,
+                          "q1\x1f"
+                          "a1");
+                  AddNote(db, 104,
+                          "q2\x1f"
+                          "a2");
+              }},
+         "Imported 3 cards to " + folder + "/Default.sqa.\n" + package +
+             ":1: card left out: its question and answer are empty"},
         {"a NUL in a deck name: made \"_\", and said",
          {.fill =
               [](sqlite3* db) {
