@@ -46,10 +46,13 @@ bool StartsAsZip(const std::string& path) {
 // at its end, or one that does not match it, was cut short or damaged on its way.
 PackageRead ZipRefusal(zip_error_t* error, bool startsAsZip) {
     const int code = zip_error_code_zip(error);
-    if ((code == ZIP_ER_NOZIP && startsAsZip) || code == ZIP_ER_INCONS || code == ZIP_ER_EOF ||
-        code == ZIP_ER_CRC)
-        return PackageRefusal(std::string("it is incomplete or damaged (a download cut short?): ") +
-                              zip_error_strerror(error) + "; download or export it again");
+    const bool cutShort = code == ZIP_ER_NOZIP && startsAsZip;
+    if (cutShort || code == ZIP_ER_INCONS || code == ZIP_ER_EOF || code == ZIP_ER_CRC)
+        return PackageRefusal(
+            std::string("it is incomplete or damaged (a download cut short?): ") +
+            (cutShort ? "it starts as a zip file but ends before the zip's list of its entries"
+                      : zip_error_strerror(error)) +
+            "; download or export it again");
     return PackageRefusal(std::string("it is no zip file that can be read: ") +
                           zip_error_strerror(error));
 }

@@ -418,8 +418,8 @@ TEST(HostileCollectionTest, APackageThatIsNotWholeSaysSo) {
         std::string reason;
     } rows[] = {
         {"a download cut short", whole.substr(0, whole.size() / 2),
-         "it is incomplete or damaged (a download cut short?): Not a zip archive; download or "
-         "export it again"},
+         "it is incomplete or damaged (a download cut short?): it starts as a zip file but ends "
+         "before the zip's list of its entries; download or export it again"},
         {"a current package without its collection, only the placeholder beside it",
          ReadBytes(WritePackageFile(
              {{"meta", std::string("\x08\x03", 2)}, {"collection.anki2", collection}},
