@@ -48,11 +48,9 @@ PackageRead ZipRefusal(zip_error_t* error, bool startsAsZip) {
     const int code = zip_error_code_zip(error);
     const bool cutShort = code == ZIP_ER_NOZIP && startsAsZip;
     if (cutShort || code == ZIP_ER_INCONS || code == ZIP_ER_EOF || code == ZIP_ER_CRC)
-        return PackageRefusal(
-            std::string("it is incomplete or damaged (a download cut short?): ") +
-            (cutShort ? "it starts as a zip file but ends before the zip's list of its entries"
-                      : zip_error_strerror(error)) +
-            "; download or export it again");
+        return PackageRefusal(IncompleteOrDamagedReason(
+            cutShort ? "it starts as a zip file but ends before the zip's list of its entries"
+                     : zip_error_strerror(error)));
     return PackageRefusal(std::string("it is no zip file that can be read: ") +
                           zip_error_strerror(error));
 }

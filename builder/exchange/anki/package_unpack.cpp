@@ -74,9 +74,8 @@ Result<> CollectionTooLarge() {
                              " bytes a package is unpacked up to, far more than a quiz file holds");
 }
 
-Result<> Damaged(const char* what) {
-    return Result<>::Refused(std::string("it is incomplete or damaged (a download cut short?): ") +
-                             what + "; download or export it again");
+Result<> Damaged(std::string_view what) {
+    return Result<>::Refused(IncompleteOrDamagedReason(what));
 }
 
 // Copies the entry to `output`, through zstd when `compressed`, to at most
@@ -104,8 +103,8 @@ Result<> CopyEntry(zip_t* archive, zip_uint64_t index, bool compressed, int outp
         const zip_int64_t got = zip_fread(entry.get(), in.data(), in.size());
         if (got < 0) {
             const int code = zip_error_code_zip(zip_file_get_error(entry.get()));
-            if (code == ZIP_ER_CRC || code == ZIP_ER_EOF || code == ZIP_ER_READ ||
-                code == ZIP_ER_INCONS || code == ZIP_ER_COMPRESSED_DATA)
+            if (code == ZIP_ER_CRC || code == ZIP_ER_EOF || code == ZIP_ER_INCONS ||
+                code == ZIP_ER_COMPRESSED_DATA)
                 return Damaged("its collection breaks off or does not match its checksum");
             return Result<>::Refused(std::string("its collection cannot be read: ") +
                                      zip_error_strerror(zip_file_get_error(entry.get())));
@@ -213,6 +212,11 @@ void RemoveLeftoverFolder(int base, const char* name) {
 }
 
 }  // namespace
+
+std::string IncompleteOrDamagedReason(std::string_view what) {
+    return "it is incomplete or damaged (a download cut short?): " + std::string(what) +
+           "; download or export it again";
+}
 
 std::string PlaceholderCollectionReason() {
     return "it holds only the placeholder collection that Anki adds for older versions (one "

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "builder/common/result.h"
 
@@ -51,6 +52,9 @@ class UnpackedCollection {
 // not changed in the last minute, with the collection files of an import in them. Never
 // follows a symbolic link, and leaves a folder that holds anything else.
 void RemoveLeftoverImports(const std::string& base);
+
+// Why a package that was cut short or damaged on its way is not read: `what` is wrong.
+std::string IncompleteOrDamagedReason(std::string_view what);
 
 // Why a package that holds only the placeholder collection that current Anki adds for older
 // versions (one note asking to update Anki) is not read.
