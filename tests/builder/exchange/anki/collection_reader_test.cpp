@@ -399,6 +399,57 @@ TEST(HostileCollectionTest, ClozeNotesInManyDecksStopAtThePackagesBudget) {
     EXPECT_LT(written, budget);
 }
 
+// The current form's tables (schema 18) are held to the same rules: no views, virtual
+// tables or computed columns among the tables read.
+TEST(HostileCollectionTest, TheCurrentFormsTablesAreCheckedToo) {
+    const ScratchFolder scratch;
+    const TemporaryFolder temporary;
+    const std::string notetypes =
+        "create table notetypes (id integer primary key, name text, mtime_secs integer, usn "
+        "integer, config blob);";
+    const std::string decks =
+        "create table decks (id integer primary key, name text, mtime_secs integer, usn "
+        "integer, common blob, kind blob);";
+    const std::string rest =
+        "create table fields (ntid integer, ord integer, name text, config blob);"
+        "create table templates (ntid integer, ord integer, name text, mtime_secs integer, usn "
+        "integer, config blob);";
+    const struct {
+        const char* name;
+        std::string tables;
+        std::string refusal;
+    } rows[] = {
+        {"decks as a view", notetypes + rest + "create view decks as select 1 as id, 'D' as name;",
+         "its decks table is a view or a virtual table, which Anki's collections never have"},
+        {"a note type's name computed",
+         "create table notetypes (id integer primary key, name text generated always as "
+         "(printf('%.*c', 1000000, 'x')), mtime_secs integer, usn integer, config blob);" +
+             rest + decks,
+         "its notetypes table computes its column \"name\" (a generated column), which Anki's "
+         "collections never have"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string collection = CollectionBytes({.before = row.tables,
+                                                        .fill =
+                                                            [](sqlite3* db) {
+                                                                AddNote(db, 101,
+                                                                        "q\x1f"
+                                                                        "a");
+                                                            }},
+                                                       scratch.path());
+        std::string compressed(ZSTD_compressBound(collection.size()), '\0');
+        compressed.resize(ZSTD_compress(compressed.data(), compressed.size(), collection.data(),
+                                        collection.size(), 1));
+        const PackageRead read = ReadDeckPackage(WritePackageFile(
+            {{"meta", std::string("\x08\x03", 2)}, {"collection.anki21b", compressed}},
+            scratch / "current.apkg"));
+        EXPECT_FALSE(read.read);
+        EXPECT_EQ(read.refusal, row.refusal);
+    }
+    EXPECT_EQ(temporary.Entries(), std::vector<std::string>());
+}
+
 // The refusals of a package that is not whole, named for what it is.
 TEST(HostileCollectionTest, APackageThatIsNotWholeSaysSo) {
     const ScratchFolder scratch;  // made before the temporary folder is set, outside it
