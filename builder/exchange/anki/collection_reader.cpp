@@ -40,16 +40,23 @@ struct BlobCloser {
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinaliser>;
 using Blob = std::unique_ptr<sqlite3_blob, BlobCloser>;
 
-// SQLite's heap limit while a collection is read; the one before it afterwards.
+// SQLite's heap limit while a collection is read; the ones before it afterwards (a hard
+// limit lowers the soft one with it).
 class HeapLimit {
   public:
-    HeapLimit() : before_(sqlite3_hard_heap_limit64(kMaxCollectionHeapBytes)) {}
-    ~HeapLimit() { sqlite3_hard_heap_limit64(before_); }
+    HeapLimit()
+        : softBefore_(sqlite3_soft_heap_limit64(-1)),
+          hardBefore_(sqlite3_hard_heap_limit64(kMaxCollectionHeapBytes)) {}
+    ~HeapLimit() {
+        sqlite3_hard_heap_limit64(hardBefore_);
+        sqlite3_soft_heap_limit64(softBefore_);
+    }
     HeapLimit(const HeapLimit&) = delete;
     HeapLimit& operator=(const HeapLimit&) = delete;
 
   private:
-    sqlite3_int64 before_;
+    sqlite3_int64 softBefore_;
+    sqlite3_int64 hardBefore_;
 };
 
 struct NoteKind {
