@@ -197,7 +197,7 @@ std::string ComputedTableRefusal(Collection& collection, const char* name) {
 
 // The legacy form's JSON in col.`column` is read only up to kMaxCollectionJsonBytes.
 Result<> JsonWithinLimit(Collection& collection, const char* column, const std::string& what) {
-    const Statement rows = collection.Prepare("select rowid from col");
+    const Statement rows = collection.Prepare("select rowid from col order by rowid limit 1");
     if (!rows)
         return Result<>::Refused(collection.Failure(what));
     int step = SQLITE_ROW;
@@ -230,7 +230,8 @@ Result<NoteKinds> LegacyNoteKinds(Collection& collection) {
     const Statement statement = collection.Prepare(
         "select cast(json_extract(m.value, '$.id') as integer), json_extract(m.value, '$.name'), "
         "json_extract(m.value, '$.type'), json_extract(m.value, '$.flds[1].name'), "
-        "json_extract(m.value, '$.tmpls[1].qfmt') from col, json_each(col.models) as m");
+        "json_extract(m.value, '$.tmpls[1].qfmt') from (select models from col order by rowid "
+        "limit 1) as c, json_each(c.models) as m");
     if (!statement)
         return Result<NoteKinds>::Refused(collection.Failure(what));
     int step = SQLITE_ROW;
@@ -293,8 +294,8 @@ using DeckNameMap = std::map<std::int64_t, std::string>;
 constexpr std::string_view kEscapedNulStandIn = "\xEF\xBF\xBE";  // U+FFFE
 constexpr const char* kLegacyDeckNames =
     "select cast(json_extract(d.value, '$.id') as integer), "
-    "json_extract(replace(d.value, '\\u0000', '\\ufffe'), '$.name') from col, "
-    "json_each(col.decks) as d";
+    "json_extract(replace(d.value, '\\u0000', '\\ufffe'), '$.name') from (select decks from "
+    "col order by rowid limit 1) as c, json_each(c.decks) as d";
 
 void ReplaceAll(std::string& text, std::string_view from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
@@ -573,6 +574,14 @@ std::string TablesRefusal(Collection& collection, bool current) {
         if (std::string refusal = ComputedTableRefusal(collection, table); !refusal.empty())
             return refusal;
     }
+    // Anki's notes.id is the table's row id: unique, so each card joins one note (an id of
+    // many notes would make the join the product of them).
+    const Statement key = collection.Prepare(
+        "select count(*) = 1 and sum(lower(name) = 'id' and lower(type) = 'integer') = 1 from "
+        "pragma_table_info('notes') where pk > 0");
+    if (!key || sqlite3_step(key.get()) != SQLITE_ROW || sqlite3_column_int(key.get(), 0) != 1)
+        return "its notes table is keyed by something other than an integer id, which Anki's "
+               "collections never are";
     return {};
 }
 

@@ -210,6 +210,21 @@ TEST(HostileCollectionTest, EachImportsOrIsRefusedWithItsReason) {
          Refusal(package,
                  "its notes table computes its column \"flds\" (a generated column), which "
                  "Anki's collections never have")},
+        {"notes keyed by nothing: 300 notes of one id would join each of its 300 cards",
+         {.notesTable = "create table notes (id integer, guid text, mid integer, mod integer, "
+                        "usn integer, tags text, flds text, sfld text, csum integer, flags "
+                        "integer, data text);",
+          .fill =
+              [](sqlite3* db) {
+                  for (int i = 0; i < 300; ++i)
+                      AddNote(db, 101,
+                              "q\x1f"
+                              "a",
+                              i == 0 ? 300 : 0);
+              }},
+         Refusal(package,
+                 "its notes table is keyed by something other than an integer id, which Anki's "
+                 "collections never are")},
         {"notes as a view",
          {.notesTable = "create view notes as select 1 as id, 1 as mid, '' as tags, 'q' as flds;"},
          Refusal(package, "its collection has no notes and cards tables of Anki's")},
