@@ -600,9 +600,11 @@ PackageRead ReadCollection(Collection& collection, std::size_t packageBytes) {
         return PackageRefusal(names.reason());
     PackageDecks decks(read, std::move(names).value(), kMaxPackageCardBytes + 2 * packageBytes);
     // Only ids are sorted: each note's text is read once, in place, when its first card
-    // comes.
+    // comes. The cross join keeps the cards outside, each finding its note by its row id,
+    // whatever statistics the collection holds to lead SQLite's planner elsewhere.
     const Statement cards = collection.Prepare(
-        "select c.nid, c.ord, c.did, n.rowid, n.mid from cards c join notes n on n.id = c.nid "
+        "select c.nid, c.ord, c.did, n.rowid, n.mid from cards c cross join notes n on n.id = "
+        "c.nid "
         "order by c.nid, c.ord");
     if (!cards)
         return PackageRefusal(collection.Failure("its notes and cards"));
