@@ -23,11 +23,12 @@ using ZipWriter = std::unique_ptr<zip_t, ZipCloser>;
 
 PackageRead ReadArchive(zip_t* archive, std::size_t packageBytes) {
     UnpackedCollection collection;
-    if (Result<> unpacked = collection.Unpack(archive); !unpacked)
+    if (const Result<> unpacked = collection.Unpack(archive); !unpacked)
         return PackageRefusal(unpacked.reason());
     PackageRead read = ReadAnkiCollection(collection, packageBytes);
     // The files a package carries, or where it carries none, the references to them.
-    read.drops.media = std::max(read.drops.media, PackageMediaFiles(archive));
+    if (read)
+        read.value().drops.media = std::max(read.value().drops.media, PackageMediaFiles(archive));
     return read;
 }
 
@@ -56,12 +57,6 @@ PackageRead ZipRefusal(zip_error_t* error, bool startsAsZip) {
 }
 
 }  // namespace
-
-PackageRead PackageRefusal(std::string reason) {
-    PackageRead read;
-    read.refusal = std::move(reason);
-    return read;
-}
 
 bool LooksLikePackage(std::string_view firstBytes) {
     return firstBytes.starts_with(kZipStart);

@@ -189,9 +189,9 @@ std::string ComputedTableRefusal(Collection& collection, const char* name) {
         return collection.Failure("its tables");
     sqlite3_bind_text(columns.get(), 1, name, -1, SQLITE_STATIC);
     if (sqlite3_step(columns.get()) == SQLITE_ROW)
-        return "its " + std::string(name) + " table computes its column \"" +
-               ShownName(ColumnText(columns.get(), 0)) +
-               "\" (a generated column), which Anki's collections never have";
+        return "its " + std::string(name) + " table computes its column " +
+               QuotedName(ColumnText(columns.get(), 0)) +
+               " (a generated column), which Anki's collections never have";
     return {};
 }
 
@@ -436,17 +436,17 @@ std::string FieldTextRefusal(const NoteText& note) {
 // UTF-8 made U+FFFD; what was repaired, or empty.
 std::string RepairedDeckName(std::string& name) {
     std::string repairs;
-    const std::string shown = ShownName(name);
+    const std::string shown = QuotedName(name);
     if (name.find('\0') != std::string::npos) {
         std::replace(name.begin(), name.end(), '\0', '_');
-        repairs = "the name of the deck \"" + shown +
-                  "\" holds a NUL byte, which no text holds: it is made \"_\"";
+        repairs = "the name of the deck " + shown +
+                  " holds a NUL byte, which no text holds: it is made \"_\"";
     }
     if (const InvalidUtf8 invalid = FindInvalidUtf8(name); invalid.offset != std::string::npos) {
         std::string repaired(name.size() * kMaxRepairedBytesPerByte, '\0');
         repaired.resize(RepairUtf8(name, repaired.data()));
-        repairs += std::string(repairs.empty() ? "" : "; ") + "the name of the deck \"" + shown +
-                   "\" is not UTF-8 (byte " + ShownByte(name[invalid.offset]) +
+        repairs += std::string(repairs.empty() ? "" : "; ") + "the name of the deck " + shown +
+                   " is not UTF-8 (byte " + ShownByte(name[invalid.offset]) +
                    "): each byte that is not is made U+FFFD";
         name = std::move(repaired);
     }
@@ -455,7 +455,7 @@ std::string RepairedDeckName(std::string& name) {
 
 class PackageDecks {
   public:
-    PackageDecks(PackageRead& read, DeckNameMap names, std::size_t budget)
+    PackageDecks(PackageContents& read, DeckNameMap names, std::size_t budget)
         : read_(read), names_(std::move(names)), budget_(budget) {}
 
     // The builder of the deck `id`, or null when the package has too many decks.
@@ -537,7 +537,7 @@ class PackageDecks {
 
     bool spent() const { return overBudget_; }
 
-    PackageRead& read_;
+    PackageContents& read_;
     DeckNameMap names_;
     std::vector<std::unique_ptr<PackageDeck>> decks_;
     std::map<std::int64_t, Entry> entries_;
@@ -586,7 +586,7 @@ std::string TablesRefusal(Collection& collection, bool current) {
 }
 
 PackageRead ReadCollection(Collection& collection, std::size_t packageBytes) {
-    PackageRead read;
+    PackageContents read;
     const bool current = collection.HasTable("notetypes");
     if (std::string refusal = TablesRefusal(collection, current); !refusal.empty())
         return PackageRefusal(std::move(refusal));
@@ -634,9 +634,10 @@ PackageRead ReadCollection(Collection& collection, std::size_t packageBytes) {
             textRead = false;
             skipNote = kind == kinds.end() || (kind->second.kind != 0 && kind->second.kind != 1);
             if (skipNote) {
-                AddSkippedKind(read.drops, kind == kinds.end()
-                                               ? "without a note type in the package"
-                                               : "of the note type \"" + kind->second.name + "\"");
+                AddSkippedKind(read.drops,
+                               kind == kinds.end()
+                                   ? "without a note type in the package"
+                                   : "of the note type " + QuotedName(kind->second.name));
                 continue;
             }
         } else if (skipNote || kind->second.kind == 1) {
@@ -677,9 +678,9 @@ PackageRead ReadCollection(Collection& collection, std::size_t packageBytes) {
             builder->AddPlainCard(note, text.fields[1], text.fields[0], true);
         } else {
             builder->LeaveOut(note,
-                              "card " + std::to_string(ord + 1) + " of the note type \"" +
-                                  kind->second.name +
-                                  "\" left out: only its first card and a reverse card are read");
+                              "card " + std::to_string(ord + 1) + " of the note type " +
+                                  QuotedName(kind->second.name) +
+                                  " left out: only its first card and a reverse card are read");
         }
     }
     if (step != SQLITE_ROW && step != SQLITE_DONE)
@@ -690,8 +691,7 @@ PackageRead ReadCollection(Collection& collection, std::size_t packageBytes) {
     if (!current && note == 1 && firstField.find(".colpkg") != std::string::npos)
         return PackageRefusal(PlaceholderCollectionReason());
     decks.Finish();
-    read.read = true;
-    return read;
+    return PackageRead::Made(std::move(read));
 }
 
 }  // namespace

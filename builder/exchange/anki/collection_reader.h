@@ -5,7 +5,9 @@
 // ids, not notes.
 #pragma once
 
-#include "builder/exchange/anki/apkg_reader.h"
+#include <cstddef>
+
+#include "builder/exchange/anki/package_read.h"
 #include "builder/exchange/anki/package_unpack.h"
 
 // Bytes of SQLite's heap while a collection is read: anything that would take more (a

@@ -20,6 +20,7 @@
 
 #include "builder/exchange/anki/protobuf_field.h"
 #include "builder/write/file_output.h"
+#include "platform/file_descriptor.h"
 
 namespace {
 
@@ -41,21 +42,6 @@ struct ZstdFree {
     void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
 };
 using ZipFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
-
-class Descriptor {
-  public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() {
-        if (descriptor_ >= 0)
-            close(descriptor_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return descriptor_; }
-
-  private:
-    int descriptor_;
-};
 
 // The collection file of each package version (PackageMetadata.Version: 1 legacy, 2 legacy
 // with the scheduler of 2.1, 3 the current form, zstd-compressed).
@@ -198,16 +184,16 @@ std::vector<std::string> LeftoverFiles(int folder) {
 }
 
 void RemoveLeftoverFolder(int base, const char* name) {
-    const Descriptor folder(
+    const platform::FileDescriptor folder(
         openat(base, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     struct stat status {};
-    if (folder.Get() < 0 || fstat(folder.Get(), &status) != 0 || !IsOwnFolder(status) ||
+    if (folder.get() < 0 || fstat(folder.get(), &status) != 0 || !IsOwnFolder(status) ||
         status.st_mtime > std::time(nullptr) - kLeftoverAgeSeconds)
         return;
-    const std::vector<std::string> files = LeftoverFiles(folder.Get());
+    const std::vector<std::string> files = LeftoverFiles(folder.get());
     // unlinkat removes the entry itself, never what a link would point to.
     for (const std::string& file : files)
-        unlinkat(folder.Get(), file.c_str(), 0);
+        unlinkat(folder.get(), file.c_str(), 0);
     unlinkat(base, name, AT_REMOVEDIR);  // only when it is empty now
 }
 
@@ -231,19 +217,18 @@ std::string ImportTemporaryFolder() {
 }
 
 void RemoveLeftoverImports(const std::string& base) {
-    const Descriptor folder(open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
-    if (folder.Get() < 0)
+    const platform::FileDescriptor folder(
+        open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (folder.get() < 0)
         return;
-    std::vector<std::string> leftovers = EntryNames(folder.Get());
+    std::vector<std::string> leftovers = EntryNames(folder.get());
     std::erase_if(leftovers, [](const std::string& name) { return !IsLeftoverName(name); });
     for (const std::string& name : leftovers)
-        RemoveLeftoverFolder(folder.Get(), name.c_str());
+        RemoveLeftoverFolder(folder.get(), name.c_str());
 }
 
 UnpackedCollection::~UnpackedCollection() {
     Unname();
-    if (descriptor_ >= 0)
-        close(descriptor_);
 }
 
 Result<> UnpackedCollection::Unpack(zip_t* archive) {
@@ -279,8 +264,9 @@ Result<> UnpackedCollection::Unpack(zip_t* archive) {
     const std::string base = ImportTemporaryFolder();
     RemoveLeftoverImports(base);
     // Unnamed while it is written: a kill at any point leaves nothing behind.
-    descriptor_ = open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (descriptor_ < 0) {
+    descriptor_ =
+        platform::FileDescriptor(open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!descriptor_) {
         // A file system without unnamed files: a named one in a private folder from the
         // start, which a later import removes if this one is killed.
         std::string pattern = base + "/" + std::string(kImportFolderPrefix) + "XXXXXX";
@@ -289,13 +275,14 @@ Result<> UnpackedCollection::Unpack(zip_t* archive) {
                                      std::strerror(errno));
         folder_ = pattern;
         const std::string path = folder_ + "/" + std::string(kCollectionName);
-        descriptor_ = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (descriptor_ < 0)
+        descriptor_ = platform::FileDescriptor(
+            open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!descriptor_)
             return Result<>::Refused(std::string("its collection cannot be unpacked: ") +
                                      std::strerror(errno));
         path_ = path;
     }
-    return CopyEntry(archive, static_cast<zip_uint64_t>(index), compressed, descriptor_);
+    return CopyEntry(archive, static_cast<zip_uint64_t>(index), compressed, descriptor_.get());
 }
 
 Result<std::string> UnpackedCollection::Name() {
@@ -317,7 +304,7 @@ Result<std::string> UnpackedCollection::Name() {
     }
     folder_ = pattern;
     const std::string path = folder_ + "/" + std::string(kCollectionName);
-    const std::string unnamed = "/proc/self/fd/" + std::to_string(descriptor_);
+    const std::string unnamed = "/proc/self/fd/" + std::to_string(descriptor_.get());
     if (linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         const int failure = errno;
         Unname();

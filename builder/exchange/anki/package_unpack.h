@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "builder/common/result.h"
+#include "platform/file_descriptor.h"
 
 // The collection a package holds is copied out, uncompressed, to at most this many bytes:
 // a collection larger than this holds far more than any quiz file, and a hostile zip or
@@ -25,7 +26,7 @@ inline constexpr std::string_view kImportFolderPrefix = "zandel-import-";
 class UnpackedCollection {
   public:
     UnpackedCollection() = default;
-    ~UnpackedCollection();  // closes the file, and removes its name if it has one
+    ~UnpackedCollection();  // removes the file's name if it has one; the file closes
     UnpackedCollection(const UnpackedCollection&) = delete;
     UnpackedCollection& operator=(const UnpackedCollection&) = delete;
 
@@ -40,7 +41,7 @@ class UnpackedCollection {
     void Unname();
 
   private:
-    int descriptor_ = -1;
+    platform::FileDescriptor descriptor_;
     std::string folder_;
     std::string path_;
     bool signalsBlocked_ = false;

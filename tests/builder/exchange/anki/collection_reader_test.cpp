@@ -158,6 +158,11 @@ class TemporaryFolder {
     std::string path_;
 };
 
+// What an import says: its first line and losses, or why it wrote nothing.
+std::string MessageOf(const ImportResult& result) {
+    return result ? result.value() : result.reason();
+}
+
 std::string Refusal(const std::string& package, const std::string& reason) {
     return "\"" + package + "\" cannot be read as an Anki package: " + reason +
            ". Nothing was written.";
@@ -373,7 +378,7 @@ TEST(HostileCollectionTest, EachImportsOrIsRefusedWithItsReason) {
         fs::remove_all(folder);
         ASSERT_EQ(LegacyPackage(row.collection, scratch.path()), package);
         const ImportResult result = RunImportCommand("/", package, folder);
-        EXPECT_EQ(result.message, row.message);
+        EXPECT_EQ(MessageOf(result), row.message);
         EXPECT_EQ(temporary.Entries(), std::vector<std::string>());
     }
 }
@@ -400,10 +405,10 @@ TEST(HostileCollectionTest, ClozeNotesInManyDecksStopAtThePackagesBudget) {
                     }};
     const std::string package = LegacyPackage(made, scratch.path());
     const ImportResult result = RunImportCommand("/", package, scratch / "out");
-    ASSERT_TRUE(result.written) << result.message.substr(0, 300);
+    ASSERT_TRUE(result) << result.reason().substr(0, 300);
     const std::size_t budget = kMaxPackageCardBytes + 2 * fs::file_size(package);
     EXPECT_NE(
-        result.message.find(
+        result.value().find(
             ": cards left out from here on: a package is read up to " + std::to_string(budget) +
             " bytes of cards and report lines (8388608 and twice its own size), and the "
             "rest of it is not read"),
@@ -459,8 +464,8 @@ TEST(HostileCollectionTest, TheCurrentFormsTablesAreCheckedToo) {
         const PackageRead read = ReadDeckPackage(WritePackageFile(
             {{"meta", std::string("\x08\x03", 2)}, {"collection.anki21b", compressed}},
             scratch / "current.apkg"));
-        EXPECT_FALSE(read.read);
-        EXPECT_EQ(read.refusal, row.refusal);
+        EXPECT_FALSE(read);
+        EXPECT_EQ(read.reason(), row.refusal);
     }
     EXPECT_EQ(temporary.Entries(), std::vector<std::string>());
 }
@@ -498,9 +503,9 @@ TEST(HostileCollectionTest, APackageThatIsNotWholeSaysSo) {
         const std::string path = scratch / "cut.apkg";
         WriteBytes(path, row.bytes);
         const PackageRead read = ReadDeckPackage(path);
-        EXPECT_FALSE(read.read);
-        EXPECT_EQ(read.refusal, row.reason);
-        EXPECT_EQ(ReadDeckPackageBytes(row.bytes).refusal, row.reason);
+        EXPECT_FALSE(read);
+        EXPECT_EQ(read.reason(), row.reason);
+        EXPECT_EQ(ReadDeckPackageBytes(row.bytes).reason(), row.reason);
     }
     EXPECT_EQ(temporary.Entries(), std::vector<std::string>());
 }
@@ -571,7 +576,7 @@ TEST(HostileCollectionTest, AnImportRemovesWhatAKilledImportLeft) {
                                                    }},
                                               scratch.path());
     const ImportResult result = RunImportCommand("/", package, scratch / "out");
-    ASSERT_TRUE(result.written) << result.message;
+    ASSERT_TRUE(result) << result.reason();
     std::vector<std::string> kept = {"zandel-import-link12", "zandel-import-linkf1",
                                      "zandel-import-other1", "zandel-import-toolong1",
                                      "zandel-import-young1"};
@@ -602,7 +607,7 @@ TEST(HostileCollectionTest, AKilledImportLeavesNothing) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             const ImportResult result = RunImportCommand("/", package, scratch / "out");
-            _exit(result.written ? 0 : 1);
+            _exit(result ? 0 : 1);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5 + attempt * 15));
         kill(child, signals[attempt % 3]);
