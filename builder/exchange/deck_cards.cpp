@@ -17,6 +17,9 @@ bool CutField(std::string& field, std::size_t limit) {
     if (length == field.size())
         return true;
     field.resize(length);
+    // A card's text is kept until the quiz file is written: not the capacity of the whole
+    // field it was cut from, which for each of 500 Cloze cards of one field adds up.
+    field.shrink_to_fit();
     return false;
 }
 
@@ -47,6 +50,12 @@ DeckCardBuilder::DeckCardBuilder(std::vector<DeckCard>& cards, std::vector<DeckL
 void DeckCardBuilder::Lose(std::size_t line, std::string message) {
     if (!full_)
         losses_.push_back({line, std::move(message)});
+}
+
+void DeckCardBuilder::LoseFieldsPastLimit(std::size_t line) {
+    Lose(line, "note of more than " + std::to_string(kMaxNoteFields) +
+                   " fields: the fields after the " + std::to_string(kMaxNoteFields) +
+                   "th are not read");
 }
 
 void DeckCardBuilder::LeaveOut(std::size_t line, std::string message) {

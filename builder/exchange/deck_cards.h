@@ -36,6 +36,9 @@ struct DeckDrops {
 // Bytes that a field is read up to; the rest of a longer field is cut before its markup is
 // read, so that no field costs more than this much work.
 inline constexpr std::size_t kMaxDeckFieldBytes = 16384;
+// Fields of a note (or a record of a text deck) that are looked at; the rest are not read,
+// with a line, so that a note of millions of empty fields costs no more than its bytes.
+inline constexpr std::size_t kMaxNoteFields = 1000;
 // Cards left out (empty, or past the quiz file's size) listed one by one; after that many
 // the reading stops, with a line that says so, so that a deck of cards that are all left
 // out costs no more than a full one.
@@ -53,6 +56,8 @@ class DeckCardBuilder {
     void AddPlainCard(std::size_t line, std::string question, std::string answer, bool html);
     // Reports a loss by line that leaves no card out (a text cut, a quote never closed).
     void Lose(std::size_t line, std::string message);
+    // Reports that the fields of a note after kMaxNoteFields were not read.
+    void LoseFieldsPastLimit(std::size_t line);
     // Reports a card left out, counting it toward kMaxCardsLeftOut.
     void LeaveOut(std::size_t line, std::string message);
 

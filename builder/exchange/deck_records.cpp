@@ -105,7 +105,10 @@ bool DeckRecordReader::Next(DeckRecord& record) {
         // Unquoted bytes, or what follows a closing quote, up to the separator.
         while (at < text.size() && text[at] != format_.separator && !IsLineEnd(text[at]))
             Keep(field, text[at++], format_.maxFieldBytes);
-        record.fields.push_back(std::move(field));
+        if (record.fields.size() < format_.maxFields)
+            record.fields.push_back(std::move(field));
+        else
+            record.fieldsCut = true;
         if (at < text.size() && text[at] == format_.separator) {
             ++at;
         } else {

@@ -16,6 +16,8 @@ struct DeckRecord {
     // file. Its line, and the lines it took in after that one.
     std::size_t unclosedQuoteLine = 0;  // 0: none
     std::size_t unclosedQuoteLinesTaken = 0;
+    // The record has more fields than the format keeps: those after them were read past.
+    bool fieldsCut = false;
 };
 
 enum class Quoting {
@@ -33,6 +35,9 @@ struct RecordFormat {
     // Bytes of each field that are kept; the rest is read past, so that a field that takes
     // in a whole file costs no memory.
     std::size_t maxFieldBytes = std::numeric_limits<std::size_t>::max();
+    // Fields of each record that are kept; the rest are read past, so that a record of
+    // millions of separators costs no memory.
+    std::size_t maxFields = std::numeric_limits<std::size_t>::max();
 };
 
 // The records of `text` one by one, each read in time in proportion to its bytes.

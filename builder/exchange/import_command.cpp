@@ -165,21 +165,6 @@ struct PlannedQuiz {
     const std::vector<DeckLoss>* losses = nullptr;
 };
 
-// Makes `folder` and the folders above it that do not exist yet.
-bool MakeFolder(const std::string& folder, std::string& reason) {
-    if (folder.empty())
-        return true;
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-            reason = CannotMessage("make the folder", part, std::strerror(errno));
-            return false;
-        }
-        if (slash == std::string::npos)
-            return true;
-    }
-}
-
 // The lines after the first that say what a quiz file cannot hold and was dropped or added.
 std::string DropLines(const DeckDrops& drops) {
     std::string lines;
@@ -215,8 +200,8 @@ ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string
         if (struct stat status{}; lstat(quiz.path.c_str(), &status) == 0)
             return Refused(QuotedName(quiz.path) + " exists already.");
     }
-    if (std::string reason; !MakeFolder(folder, reason))
-        return Refused(std::move(reason));
+    if (std::string reason; !folder.empty() && !platform::MakeFolders(folder, 0777, reason))
+        return Refused(CannotMessage("make the folder", folder, reason));
     std::size_t count = 0;
     std::string written;
     for (const PlannedQuiz& quiz : quizzes) {
@@ -256,8 +241,17 @@ ImportResult ImportPackage(const std::string& startDirectory, const std::string&
         return Refused(QuotedName(deckPath) +
                        " cannot be read as an Anki package: " + read.reason() + ".");
     const PackageContents& package = read.value();
-    if (package.decks.empty())
-        return Refused(QuotedName(deckPath) + " holds no cards.");
+    if (package.decks.empty()) {
+        std::string kinds;
+        for (const auto& [kind, notes] : package.drops.skippedKinds)
+            kinds += (kinds.empty() ? "" : ", ") + CountOf(notes, "note", "notes") + " " + kind;
+        return Refused(QuotedName(deckPath) + " holds no cards: " +
+                       (kinds.empty() ? "its collection has no notes with cards"
+                                      : "only notes of the standard and Cloze note types are read, "
+                                        "and it holds " +
+                                            kinds) +
+                       ".");
+    }
     std::vector<PlannedQuiz> quizzes;
     std::vector<std::string> stems;
     for (const PackageDeck& deck : package.decks) {

@@ -129,8 +129,25 @@ std::size_t LineAt(std::string_view text, std::size_t offset) {
     return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
 }
 
+// UTF-16 text, as some spreadsheets save "Unicode text": by its byte order mark, or by
+// the NUL byte beside each ASCII character of its first line.
+bool LooksLikeUtf16(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return true;
+    return bytes.size() >= 4 && ((bytes[0] != '\0' && bytes[1] == '\0' && bytes[3] == '\0') ||
+                                 (bytes[0] == '\0' && bytes[1] != '\0' && bytes[2] == '\0'));
+}
+
 // Why the bytes cannot be a deck of these programs' text formats, or empty.
 std::string TextRefusal(std::string_view text) {
+    if (text.empty())
+        return "it is empty";
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return "it holds nothing but blank lines";
+    if (LooksLikeUtf16(text))
+        return "it is UTF-16 text, and these formats are read as UTF-8: save it as UTF-8 (in a "
+               "text editor, \"Save as\" with the encoding UTF-8; in a spreadsheet, \"CSV UTF-8\" "
+               "or \"Unicode (UTF-8)\")";
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
         return "line " + std::to_string(LineAt(text, nul)) +
                " holds a NUL byte: this is no text file";
@@ -165,6 +182,7 @@ DeckRead ReadDeck(std::string_view bytes) {
         format = {headers.separator, Quoting::kCsv, true};
     // Kept beyond the read limit, so that the builder still sees that the field was cut.
     format.maxFieldBytes = kMaxDeckFieldBytes + 4;
+    format.maxFields = kMaxNoteFields;
     read.deckName = headers.deck;
     DeckRecordReader reader(text, at, line, format);
     DeckCardBuilder builder(read.cards, read.losses, read.drops);
@@ -182,6 +200,8 @@ DeckRead ReadDeck(std::string_view bytes) {
                              CountOf(record.unclosedQuoteLinesTaken, "line", "lines") +
                              " after this one, to the end of the file");
         }
+        if (record.fieldsCut)
+            builder.LoseFieldsPastLimit(record.line);
         fields.clear();
         bool tagged = headers.tagsForAll;
         for (std::size_t i = 0; i < record.fields.size(); ++i) {

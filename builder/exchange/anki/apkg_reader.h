@@ -13,8 +13,8 @@
 // True when the bytes start as a zip file does.
 bool LooksLikePackage(std::string_view firstBytes);
 
-// Reads the package at `path` (its collection copied to a private temporary folder, read
-// there with SQLite opened read-only, and removed).
+// Reads the package at `path` (its collection copied to a file without a name, which SQLite
+// opens read-only; see UnpackedCollection).
 PackageRead ReadDeckPackage(const std::string& path);
 // The same, of a package's bytes in memory.
 PackageRead ReadDeckPackageBytes(std::string_view bytes);

@@ -198,6 +198,10 @@ TEST(DeckReaderTest, ReadsEachFormat) {
 }
 
 TEST(DeckReaderTest, RefusesWhatIsNoneOfTheFormats) {
+    const std::string kUtf16Refusal =
+        "it is UTF-16 text, and these formats are read as UTF-8: save it as UTF-8 (in a text "
+        "editor, \"Save as\" with the encoding UTF-8; in a spreadsheet, \"CSV UTF-8\" or "
+        "\"Unicode (UTF-8)\")";
     const struct {
         const char* name;
         std::string input;
@@ -214,9 +218,13 @@ TEST(DeckReaderTest, RefusesWhatIsNoneOfTheFormats) {
         {"no tab anywhere", "just some text\nand more\n",
          "no line holds a question and an answer with a tab between them, and no Anki header "
          "line names a separator"},
-        {"an empty file", "",
-         "no line holds a question and an answer with a tab between them, and no Anki header "
-         "line names a separator"},
+        {"an empty file", "", "it is empty"},
+        {"only blank lines", "\n \r\n\t\n", "it holds nothing but blank lines"},
+        // Saved as "Unicode text": with and without a byte order mark, either byte order.
+        {"UTF-16 little-endian with its mark", std::string("\xFF\xFEq\0\t\0a\0\n\0", 10),
+         kUtf16Refusal},
+        {"UTF-16 big-endian without a mark", std::string("\0q\0\t\0a\0\n", 8), kUtf16Refusal},
+        {"UTF-16 little-endian without a mark", std::string("q\0\t\0a\0\n\0", 8), kUtf16Refusal},
         {"a separator of two characters", "#separator:ab\nq\ta\n",
          "the separator \"ab\" is not one that is read"},
     };
@@ -266,6 +274,22 @@ TEST(DeckReaderTest, StopsReadingAfterSoManyCardsLeftOutButNotForCutTexts) {
     const TextDeck cut = DeckOf(Repeat(longText + "\t" + longText + "\n", 2000));
     EXPECT_EQ(cut.cards.size(), 2000u);
     EXPECT_EQ(cut.losses.size(), 4000u);
+}
+
+// A record of more fields than are read keeps its card, and says where its fields stop being
+// read; what follows it is read as usual (quoted separators past the cut included).
+TEST(DeckReaderTest, ARecordOfMoreFieldsThanAreReadSaysSo) {
+    const std::string many = "q\ta" + Repeat("\t", kMaxNoteFields) + "\"x\ny\"\tz\n";
+    const DeckRead result = ReadDeck(many + "q2\ta2\t\n");
+    ASSERT_TRUE(result) << result.reason();
+    const TextDeck& read = result.value();
+    ASSERT_EQ(read.cards.size(), 2u);
+    EXPECT_EQ(read.cards[1].question, "q2");
+    EXPECT_EQ(read.cards[1].line, 3u);
+    ASSERT_EQ(read.losses.size(), 1u);
+    EXPECT_EQ(read.losses[0].line, 1u);
+    EXPECT_EQ(read.losses[0].message,
+              "note of more than 1000 fields: the fields after the 1000th are not read");
 }
 
 TEST(DeckReaderTest, StopsWhereTheQuizFileWouldPassItsSizeLimit) {

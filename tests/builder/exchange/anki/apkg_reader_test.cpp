@@ -18,6 +18,7 @@
 #include "builder/exchange/anki/apkg_reader.h"
 #include "builder/exchange/anki/package_unpack.h"
 #include "builder/exchange/import_command.h"
+#include "tests/builder/exchange/anki/package_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
@@ -149,16 +150,7 @@ std::string Compressed(const std::string& bytes) {
 // The package's file: its entries by name.
 std::string Package(const std::vector<std::pair<std::string, std::string>>& entries,
                     const std::string& scratch) {
-    const std::string path = scratch + "/deck.apkg";
-    unlink(path.c_str());
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    for (const auto& [name, bytes] : entries) {
-        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-        zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-    }
-    zip_close(archive);
-    return path;
+    return WritePackageFile(entries, scratch + "/deck.apkg");
 }
 
 std::string PackageOf(Form form, const std::vector<Note>& notes, const std::string& scratch,
