@@ -1,5 +1,9 @@
 #include "builder/exchange/deck_cards.h"
 
+#include <cstdio>
+
+#include "builder/common/message_text.h"
+
 #include "builder/exchange/anki/cloze.h"
 #include "builder/exchange/deck_field.h"
 #include "core/quiz_limits.h"
@@ -18,6 +22,40 @@ bool CutField(std::string& field, std::size_t limit) {
         return true;
     field.resize(length);
     return false;
+}
+
+struct CharactersMade {
+    std::size_t tabs = 0;
+    std::size_t controls = 0;
+    int firstControl = 0;
+};
+
+// A card text is one line of text: a tab becomes a space (a tab in a card line reads as
+// the split of another program's file), and a control character, which no page or
+// book can show, is left out. NUL bytes are the field reader's.
+CharactersMade MakeCardCharacters(std::string& text) {
+    CharactersMade made;
+    std::size_t kept = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\t') {
+            ++made.tabs;
+            text[kept++] = ' ';
+        } else if (byte != 0 && byte < 0x20) {
+            if (made.controls++ == 0)
+                made.firstControl = byte;
+        } else {
+            text[kept++] = c;
+        }
+    }
+    text.resize(kept);
+    return made;
+}
+
+std::string CodePointName(int codePoint) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(codePoint));
+    return name;
 }
 
 }  // namespace
@@ -70,16 +108,25 @@ DeckCardBuilder::Converted DeckCardBuilder::Convert(std::size_t line, std::strin
         Lose(line, "the " + converted.unclosed + " in the " + std::string(name) +
                        " is never closed: the rest of the " + std::string(name) + " is left out");
     }
-    return {std::move(converted.text), wasWhole};
+    const CharactersMade made = MakeCardCharacters(converted.text);
+    if (made.tabs > 0)
+        Lose(line, CountOf(made.tabs, "tab", "tabs") + " in the " + std::string(name) +
+                       " made a space: a card text is one line without tabs");
+    if (made.controls > 0)
+        Lose(line, CountOf(made.controls, "control character", "control characters") + " (" +
+                       CodePointName(made.firstControl) + (made.controls > 1 ? " and others" : "") +
+                       ") left out of the " + std::string(name) + ": no page or book shows them");
+    return {std::move(converted.text), wasWhole, converted.media};
 }
 
-void DeckCardBuilder::AddNote(std::size_t line, std::string question, std::string answer,
-                              bool html) {
+void DeckCardBuilder::AddNote(std::size_t line, std::string question, std::string answer, bool html,
+                              ClozeSyntax cloze) {
     if (full_)
         return;
     const bool questionWhole = CutField(question, kMaxDeckFieldBytes);
     const bool answerWhole = CutField(answer, kMaxDeckFieldBytes);
-    const std::vector<int> clozes = ClozeNumbers(question);
+    const std::vector<int> clozes =
+        cloze == ClozeSyntax::kExpanded ? ClozeNumbers(question) : std::vector<int>();
     // Only the first kMaxDeckFieldBytes of a field are kept by the readers, so the cards of
     // deletions after them are never seen: the user is told they may be missing.
     if (!questionWhole && !clozes.empty()) {
@@ -102,6 +149,7 @@ void DeckCardBuilder::AddNote(std::size_t line, std::string question, std::strin
         if (full_)
             return;
         FieldText front = DeckFieldToCardText(ClozeQuestion(question, number), html);
+        MakeCardCharacters(front.text);  // reported with the filled-in text
         AddCard(line, {std::move(front.text), questionWhole}, filled);
     }
 }
@@ -124,6 +172,12 @@ void DeckCardBuilder::AddCard(std::size_t line, Converted question, Converted an
         return;
     if (question.text.empty() && answer.text.empty()) {
         LeaveOut(line, "card left out: its question and answer are empty");
+        return;
+    }
+    if (question.text.empty() && question.media > 0) {
+        LeaveOut(line,
+                 "card left out: its question is only an image or a sound, and a quiz "
+                 "file holds text");
         return;
     }
     if (cards_.size() >= static_cast<std::size_t>(kMaxCards)) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct DeckRecord {
@@ -45,11 +46,16 @@ class DeckRecordReader {
     // The next record; false at the end of the text. Empty lines are no records.
     bool Next(DeckRecord& record);
 
+    // The lines of the comments passed since the last call that hold the separator, and
+    // so would have been a record but for the '#' they start with.
+    std::vector<std::size_t> TakeCommentedRecords() { return std::exchange(commentedRecords_, {}); }
+
   private:
     std::string_view text_;
     std::size_t at_;
     std::size_t line_;
     RecordFormat format_;
+    std::vector<std::size_t> commentedRecords_;
 };
 
 // Every record of `text` from `offset` on.

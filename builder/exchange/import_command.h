@@ -18,8 +18,17 @@ struct ImportResult {
 // that file exists, when the deck is none of the formats read, or when the quiz file would
 // take the name of the folder's merged quiz file (a relative `folder` is taken from
 // `startDirectory`, as a create takes it).
+struct ImportOptions {
+    // Replace the quiz files that an earlier import of the same deck wrote (told by the
+    // mark in their header line: builder/exchange/earlier_import.h), and no other file.
+    bool replace = false;
+    // Read the deck as Quizlet's export (also when its name ends in ".quizlet.txt").
+    bool quizlet = false;
+    QuizletSeparators quizletSeparators;
+};
+
 ImportResult RunImportCommand(const std::string& startDirectory, const std::string& deckPath,
-                              const std::string& folder);
+                              const std::string& folder, const ImportOptions& options = {});
 
 // The text of a question-first UTF-8 quiz file without a password. The title is made one
 // line of valid UTF-8 that fits the header line.

@@ -68,23 +68,65 @@ bool ProtobufField(std::string_view message, std::uint32_t number, std::uint64_t
     return false;
 }
 
-struct NoteKind {
-    std::string name;
-    std::int64_t kind = 0;  // 0 standard, 1 cloze
-    std::string secondField;
-    std::string reverseQuestion;  // the second template's question, when there is one
+struct CardSides {
+    std::size_t question = 0;  // the fields, by their place in the note
+    std::size_t answer = 1;
 };
 
-bool ShowsField(std::string_view format, const std::string& field) {
-    if (field.empty())
-        return false;
-    for (std::size_t at = format.find(field); at != std::string_view::npos;
-         at = format.find(field, at + 1)) {
+struct NoteKind {
+    std::string name;
+    std::int64_t kind = 0;            // 0 standard, 1 cloze
+    std::vector<std::string> fields;  // names, by ord
+    // The question and answer formats of each template, by ord.
+    std::vector<std::pair<std::string, std::string>> templates;
+};
+
+// Where `format` shows the field `name` first ({{Name}}, or {{filter:Name}} such as
+// {{type:Name}}), or npos. Conditionals ({{#Name}}, {{^Name}}) show nothing.
+std::size_t FirstShown(std::string_view format, const std::string& name) {
+    if (name.empty())
+        return std::string_view::npos;
+    for (std::size_t at = format.find(name); at != std::string_view::npos;
+         at = format.find(name, at + 1)) {
         const bool opens = at >= 2 && (format.substr(at - 2, 2) == "{{" || format[at - 1] == ':');
-        if (opens && format.substr(at + field.size()).starts_with("}}"))
-            return true;
+        if (opens && format.substr(at + name.size()).starts_with("}}"))
+            return at;
     }
-    return false;
+    return std::string_view::npos;
+}
+
+// The field that `format` shows first, not counting `except`, or npos.
+std::size_t FirstShownField(std::string_view format, const std::vector<std::string>& fields,
+                            std::size_t except) {
+    std::size_t best = std::string_view::npos;
+    std::size_t bestAt = std::string_view::npos;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::size_t at = i == except ? std::string_view::npos : FirstShown(format, fields[i]);
+        if (at < bestAt) {
+            bestAt = at;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// The sides of the card of template `ord`, as Anki renders it: the question is the field
+// that the template's question format shows first, the answer the first other field that
+// its answer format shows ({{FrontSide}} repeats the question and is no field). A format
+// that shows no field of the note type leaves the sides of a first card: first field,
+// second field.
+CardSides SidesOf(const NoteKind& kind, std::size_t ord) {
+    CardSides sides;
+    if (ord >= kind.templates.size())
+        return sides;
+    const auto& [questionFormat, answerFormat] = kind.templates[ord];
+    const std::size_t question = FirstShownField(questionFormat, kind.fields, std::string::npos);
+    if (question == std::string::npos)
+        return sides;
+    sides.question = question;
+    const std::size_t answer = FirstShownField(answerFormat, kind.fields, question);
+    sides.answer = answer != std::string::npos ? answer : question == 0 ? 1 : 0;
+    return sides;
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {
@@ -141,19 +183,42 @@ class Collection {
     std::unique_ptr<sqlite3, SqliteCloser> db_;
 };
 
+// The fields and templates of a note type come in the order of their ords.
+void AddField(std::map<std::int64_t, NoteKind>& kinds, std::int64_t id, std::string name) {
+    if (const auto kind = kinds.find(id); kind != kinds.end())
+        kind->second.fields.push_back(std::move(name));
+}
+
+void AddTemplate(std::map<std::int64_t, NoteKind>& kinds, std::int64_t id, std::string question,
+                 std::string answer) {
+    if (const auto kind = kinds.find(id); kind != kinds.end())
+        kind->second.templates.emplace_back(std::move(question), std::move(answer));
+}
+
 std::map<std::int64_t, NoteKind> LegacyNoteKinds(Collection& collection) {
     std::map<std::int64_t, NoteKind> kinds;
     const Statement statement = collection.Prepare(
         "select cast(json_extract(m.value, '$.id') as integer), json_extract(m.value, '$.name'), "
-        "json_extract(m.value, '$.type'), json_extract(m.value, '$.flds[1].name'), "
-        "json_extract(m.value, '$.tmpls[1].qfmt') from col, json_each(col.models) as m");
+        "json_extract(m.value, '$.type') from col, json_each(col.models) as m");
     while (statement && sqlite3_step(statement.get()) == SQLITE_ROW) {
         NoteKind& kind = kinds[sqlite3_column_int64(statement.get(), 0)];
         kind.name = ColumnText(statement.get(), 1);
         kind.kind = sqlite3_column_int64(statement.get(), 2);
-        kind.secondField = ColumnText(statement.get(), 3);
-        kind.reverseQuestion = ColumnText(statement.get(), 4);
     }
+    // A note type's fields and templates, in the order of their arrays.
+    const Statement fields = collection.Prepare(
+        "select cast(json_extract(m.value, '$.id') as integer), f.key, "
+        "json_extract(f.value, '$.name') from col, json_each(col.models) as m, "
+        "json_each(m.value, '$.flds') as f order by 1, 2");
+    while (fields && sqlite3_step(fields.get()) == SQLITE_ROW)
+        AddField(kinds, sqlite3_column_int64(fields.get(), 0), ColumnText(fields.get(), 2));
+    const Statement templates = collection.Prepare(
+        "select cast(json_extract(m.value, '$.id') as integer), t.key, "
+        "json_extract(t.value, '$.qfmt'), json_extract(t.value, '$.afmt') from col, "
+        "json_each(col.models) as m, json_each(m.value, '$.tmpls') as t order by 1, 2");
+    while (templates && sqlite3_step(templates.get()) == SQLITE_ROW)
+        AddTemplate(kinds, sqlite3_column_int64(templates.get(), 0), ColumnText(templates.get(), 2),
+                    ColumnText(templates.get(), 3));
     return kinds;
 }
 
@@ -168,21 +233,22 @@ std::map<std::int64_t, NoteKind> NoteKinds(Collection& collection) {
         const std::string config = ColumnBlob(types.get(), 2);
         kind.kind = ProtobufField(config, 1, value, unused) ? static_cast<std::int64_t>(value) : 0;
     }
-    const Statement fields = collection.Prepare("select ntid, name from fields where ord = 1");
-    while (fields && sqlite3_step(fields.get()) == SQLITE_ROW) {
-        if (const auto kind = kinds.find(sqlite3_column_int64(fields.get(), 0));
-            kind != kinds.end())
-            kind->second.secondField = ColumnText(fields.get(), 1);
-    }
+    const Statement fields =
+        collection.Prepare("select ntid, ord, name from fields order by ntid, ord");
+    while (fields && sqlite3_step(fields.get()) == SQLITE_ROW)
+        AddField(kinds, sqlite3_column_int64(fields.get(), 0), ColumnText(fields.get(), 2));
+    // A template's config holds its question format in field 1 and its answer format in 2.
     const Statement templates =
-        collection.Prepare("select ntid, config from templates where ord = 1");
+        collection.Prepare("select ntid, ord, config from templates order by ntid, ord");
     while (templates && sqlite3_step(templates.get()) == SQLITE_ROW) {
-        const auto kind = kinds.find(sqlite3_column_int64(templates.get(), 0));
         std::uint64_t unused = 0;
         std::string_view question;
-        const std::string config = ColumnBlob(templates.get(), 1);
-        if (kind != kinds.end() && ProtobufField(config, 1, unused, question))
-            kind->second.reverseQuestion = question;
+        std::string_view answer;
+        const std::string config = ColumnBlob(templates.get(), 2);
+        ProtobufField(config, 1, unused, question);
+        ProtobufField(config, 2, unused, answer);
+        AddTemplate(kinds, sqlite3_column_int64(templates.get(), 0), std::string(question),
+                    std::string(answer));
     }
     return kinds;
 }
@@ -325,11 +391,22 @@ PackageRead ReadCollection(Collection& collection) {
                 ++read.drops.notesWithMoreFields;
         }
         fields.resize(std::max<std::size_t>(fields.size(), 2));
-        if (kind->second.kind == 1 || ord == 0) {
+        const CardSides sides = SidesOf(kind->second, static_cast<std::size_t>(ord));
+        const CardSides first = SidesOf(kind->second, 0);
+        const auto side = [&](std::size_t field) {
+            return field < fields.size() ? std::move(fields[field]) : std::string();
+        };
+        if (kind->second.kind == 1) {
             builder->AddNote(note, std::move(fields[0]), std::move(fields[1]), true);
-        } else if (ord == 1 && ShowsField(kind->second.reverseQuestion, kind->second.secondField)) {
+        } else if (ord == 0) {
+            // A note of a standard note type shows typed Cloze syntax as it stands.
+            std::string question = side(sides.question);
+            builder->AddNote(note, std::move(question), side(sides.answer), true,
+                             ClozeSyntax::kAsTyped);
+        } else if (ord == 1 && sides.question == first.answer && sides.answer == first.question) {
             ++read.drops.reverseCards;
-            builder->AddPlainCard(note, std::move(fields[1]), std::move(fields[0]), true);
+            std::string question = side(sides.question);
+            builder->AddPlainCard(note, std::move(question), side(sides.answer), true);
         } else {
             builder->LeaveOut(note,
                               "card " + std::to_string(ord + 1) + " of the note type \"" +

@@ -12,6 +12,7 @@
 #include "builder/exchange/import_command.h"
 #include "builder/exchange/text_deck_reader.h"
 #include "builder/exchange/text_deck_writer.h"
+#include "builder/markup/card_markup.h"
 #include "core/card_store.h"
 #include "core/quiz_limits.h"
 #include "core/quiz_loader.h"
@@ -74,16 +75,16 @@ TEST(DeckReaderTest, ReadsEachFormat) {
          "# a comment between notes\n"
          "g4\tBasic\tFrench\tlast\tline\t\n",
          "French",
-         {{"a \"quoted\" word", "tab\there"},
+         {{"a \"quoted\" word", "tab here"},
           {"two<br>lines", "first<br>second"},
           {"#hash", "x"},
           {"last", "line"}},
-         {}},
+         {{7, "1 tab in the answer made a space: a card text is one line without tabs"}}},
         {"anki without headers",
          "front\tback\n\"quoted\ttab\"\tb2\n",
          "",
-         {{"front", "back"}, {"quoted\ttab", "b2"}},
-         {}},
+         {{"front", "back"}, {"quoted tab", "b2"}},
+         {{2, "1 tab in the question made a space: a card text is one line without tabs"}}},
         {"a quote at the start of a text that needs no quoting stays",
          "\"quoted\" word\tb\n\"q\"\ta\n",
          "",
@@ -147,10 +148,11 @@ TEST(DeckReaderTest, ReadsEachFormat) {
         {"an unclosed quote is reported where it opens, with the lines it took in",
          "#separator:tab\n#html:true\nq1\ta1\nq2\t\"a2\nq3\ta3\nq4\ta4\n",
          "",
-         {{"q1", "a1"}, {"q2", "a2<br>q3\ta3<br>q4\ta4<br>"}},
+         {{"q1", "a1"}, {"q2", "a2<br>q3 a3<br>q4 a4<br>"}},
          {{4,
            "the quote that opens a field here is never closed: the field takes in 3 lines "
-           "after this one, to the end of the file"}}},
+           "after this one, to the end of the file"},
+          {4, "2 tabs in the answer made a space: a card text is one line without tabs"}}},
         {"an unclosed script or style takes the rest of its field, and says so",
          "before<script>x\tafter<style>y\n<!-- open\tok\n",
          "",
@@ -191,6 +193,143 @@ TEST(DeckReaderTest, ReadsEachFormat) {
         EXPECT_EQ(LossesOf(read), row.losses);
     }
     alarm(0);
+}
+
+struct NamedCards {
+    std::string name;
+    Pairs cards;
+    bool operator==(const NamedCards&) const = default;
+};
+
+std::vector<NamedCards> DecksOf(const DeckRead& read) {
+    std::vector<NamedCards> decks = {{read.deckName, CardsOf(read)}};
+    for (const ImportedDeck& deck : read.furtherDecks) {
+        decks.push_back({deck.name, {}});
+        for (const DeckCard& card : deck.cards)
+            decks.back().cards.emplace_back(card.question, card.answer);
+    }
+    return decks;
+}
+
+// Anki's own rules for its text files (rslib/src/import_export/text/csv/): a deck column
+// gives a quiz file per deck, a note type names what the note makes, and every line that
+// starts with '#' is a comment, with or without header lines.
+TEST(DeckReaderTest, ReadsAnkisColumnsAsAnkiDoes) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::vector<NamedCards> decks;
+        Losses losses;
+        std::size_t reverseCards;
+    } rows[] = {
+        {"a deck column: one deck each, in the order they first appear; empty is the header's",
+         "#separator:tab\n#deck:Main\n#deck column:1\nFrench\tchat\tcat\nGerman\tKatze\tcat\n"
+         "French\tchien\tdog\n\tq\ta\n",
+         {{"French", {{"chat", "cat"}, {"chien", "dog"}}},
+          {"German", {{"Katze", "cat"}}},
+          {"Main", {{"q", "a"}}}},
+         {},
+         0},
+        {"a note type column: reversed notes give both cards, Cloze notes their deletions, "
+         "other notes keep typed Cloze syntax",
+         "#separator:tab\n#notetype column:1\n"
+         "Basic (and reversed card)\tchat\tcat\n"
+         "Basic (optional reversed card)\tone\ttwo\t\n"
+         "Basic (optional reversed card)\tdrei\tthree\ty\n"
+         "Cloze\t{{c1::Paris}} typed\t\n"
+         "Basic\t{{c1::Paris}} typed\tliteral\n",
+         {{"",
+           {{"chat", "cat"},
+            {"cat", "chat"},
+            {"one", "two"},
+            {"drei", "three"},
+            {"three", "drei"},
+            {"[\xE2\x80\xA6] typed", "Paris typed"},
+            {"{{c1::Paris}} typed", "literal"}}}},
+         {},
+         2},
+        {"a note type header names it for every note",
+         "#separator:tab\n#notetype:Basic\n{{c1::x}}\ty\n",
+         {{"", {{"{{c1::x}}", "y"}}}},
+         {},
+         0},
+        {"comment lines of a file without headers (Anki's text-2fields.txt): the one that "
+         "would have been a card is reported",
+         "# this is a comment\nfoo\tbar\n#skipped\tcard\nbaz\tqux\n",
+         {{"", {{"foo", "bar"}, {"baz", "qux"}}}},
+         {{3, "line left out: it starts with '#', and Anki reads it as a comment"}},
+         0},
+        {"control characters are left out, tabs made spaces, image-only questions left out",
+         "#separator:tab\n#html:true\na\x07"
+         "b\x1b\tc&#9;d\x1f\n<img src=\"x.png\">\tonly\n",
+         {{"", {{"ab", "c d"}}}},
+         {{3,
+           "2 control characters (U+0007 and others) left out of the question: no page or book "
+           "shows them"},
+          {3, "1 tab in the answer made a space: a card text is one line without tabs"},
+          {3, "1 control character (U+001F) left out of the answer: no page or book shows them"},
+          {4,
+           "card left out: its question is only an image or a sound, and a quiz file holds "
+           "text"}},
+         0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DeckRead read = ReadDeck(row.input);
+        ASSERT_TRUE(read.recognised) << read.refusal;
+        EXPECT_EQ(DecksOf(read), row.decks);
+        EXPECT_EQ(LossesOf(read), row.losses);
+        EXPECT_EQ(read.drops.reverseCards, row.reverseCards);
+    }
+}
+
+// Quizlet's export, with each of the separators its export offers: texts as typed.
+TEST(DeckReaderTest, ReadsQuizletsExportWithItsSeparators) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::string term;
+        std::string row;
+        Pairs cards;
+        std::vector<std::size_t> lines;
+    } rows[] = {
+        {"tab and new line, Quizlet's defaults",
+         "cat\tKatze\r\n<b>x</b>\t&amp; as typed\n",
+         "",
+         "",
+         {{"cat", "Katze"}, {"&lt;b>x&lt;/b>", "&amp;amp; as typed"}},
+         {1, 2}},
+        {"semicolons between rows: six cards, a line break kept in a text",
+         "a\t1;b\t2;c\tline\nbreak;d\t4;e\t5;f\t6\n",
+         "tab",
+         "semicolon",
+         {{"a", "1"}, {"b", "2"}, {"c", "line<br>break"}, {"d", "4"}, {"e", "5"}, {"f", "6"}},
+         {1, 1, 1, 2, 2, 2}},
+        {"a comma and a text of its own",
+         "one,eins||two,zwei, or so||",
+         "comma",
+         "||",
+         {{"one", "eins"}, {"two", "zwei, or so"}},
+         {1, 1}},
+        {"a line that starts with '#' is a card, and typed Cloze syntax is text",
+         "#1\tfirst\n{{c1::x}}\ty\n",
+         "",
+         "",
+         {{"#1", "first"}, {"{{c1::x}}", "y"}},
+         {1, 2}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DeckRead read = ReadQuizletDeck(row.input, QuizletSeparatorsNamed(row.term, row.row));
+        ASSERT_TRUE(read.recognised) << read.refusal;
+        EXPECT_EQ(CardsOf(read), row.cards);
+        std::vector<std::size_t> lines;
+        for (const DeckCard& card : read.cards)
+            lines.push_back(card.line);
+        EXPECT_EQ(lines, row.lines);
+        EXPECT_TRUE(read.losses.empty());
+    }
+    EXPECT_FALSE(ReadQuizletDeck("no separator here\n", {}).recognised);
 }
 
 TEST(DeckReaderTest, RefusesWhatIsNoneOfTheFormats) {
@@ -287,7 +426,7 @@ TEST(DeckReaderTest, ADeckThatFillsTheQuizFileExactlyIsImportedWhole) {
     std::string fullCards;
     for (int i = 0; i < 2999; ++i)
         fullCards += text + "\t" + text + "\n";
-    const std::string longestTitle(kMaxLineBytes - 4, 't');  // after "QAU "
+    const std::string longestTitle(kMaxLineBytes - 4, 't');  // after "QAU+"
     const struct {
         const char* name;
         std::size_t lastAnswerBytes;
@@ -398,7 +537,7 @@ TEST(DeckExportTest, WritesEachFormat) {
          6,
          {}},
         {ExportFormat::kMnemosyne,
-         "#1 <b>bold</b>\tsay &quot;hi&quot;\nsame\tone\nsame\ttwo\na &lt; b &amp; c\tans\n"
+         "&#35;1 <b>bold</b>\tsay &quot;hi&quot;\nsame\tone\nsame\ttwo\na &lt; b &amp; c\tans\n"
          "q one\ta two\n",
          5,
          {"a b.sqa:5: card left out: Mnemosyne cannot import an empty question or answer",
@@ -438,8 +577,8 @@ TEST(DeckExportTest, AnkiTagIsTheQuizFileNameWithoutItsExtension) {
     }
 }
 
-// What each format's writer holds is what the import's reader gives back (the package's
-// through the package reader), but for what the writer reported it could not hold.
+// The round trip, folder → each format → folder: every card comes back as the book showed
+// it, or is on a line of the export's report or of the import's.
 TEST(DeckRoundTripTest, ExportThenImportGivesTheSameCards) {
     const std::string full = Repeat("\xC3\xA9", 127) + "a";  // 255 bytes
     const std::vector<ExportCard> cards = {
@@ -454,9 +593,15 @@ TEST(DeckRoundTripTest, ExportThenImportGivesTheSameCards) {
         {"tab\there", "", "b c.sqa", 11},
         {"trailing", "space ", "b c.sqa", 13},
         {"<script>x</script>", "<div>y</div>", "b c.sqa", 15},
+        {"{{c1::Paris}} typed", "literal", "c.sqa", 3},
+        {"&lt;b&gt; as text", "<img src=\"x.png\">", "c.sqa", 5},
+        {"bell\x07", "escape\x1b", "c.sqa", 7},
+        {"<script>alert(1)</script>", "&amp;", "c.sqa", 9},
     };
     // The package is read by the import's package reader: one deck, named as exported.
     const auto readBack = [](ExportFormat format, const std::string& bytes) {
+        if (format == ExportFormat::kQuizlet)
+            return ReadQuizletDeck(bytes, {});
         if (format != ExportFormat::kApkg)
             return ReadDeck(bytes);
         const PackageRead package = ReadDeckPackageBytes(bytes);
@@ -476,11 +621,11 @@ TEST(DeckRoundTripTest, ExportThenImportGivesTheSameCards) {
         const ExportText out = ExportCards(format, "deck", cards);
         const DeckRead read = readBack(format, out.text);
         ASSERT_TRUE(read.recognised) << read.refusal;
-        EXPECT_TRUE(read.losses.empty());
         if (format == ExportFormat::kAnki || format == ExportFormat::kApkg) {
             EXPECT_EQ(read.deckName, "deck");
         }
         std::size_t next = 0;
+        std::size_t same = 0;
         for (const ExportCard& card : cards) {
             bool reported = false;
             bool leftOut = false;
@@ -494,12 +639,17 @@ TEST(DeckRoundTripTest, ExportThenImportGivesTheSameCards) {
                 continue;
             ASSERT_LT(next, read.cards.size());
             const DeckCard& back = read.cards[next++];
-            if (!reported) {
-                EXPECT_EQ(back.question, card.question) << card.file << ":" << card.line;
-                EXPECT_EQ(back.answer, card.answer) << card.file << ":" << card.line;
-            }
+            for (const DeckLoss& loss : read.losses)
+                reported = reported || loss.line == back.line;
+            const bool shownAlike = CardXhtml(back.question) == CardXhtml(card.question) &&
+                                    CardXhtml(back.answer) == CardXhtml(card.answer);
+            same += shownAlike ? 1 : 0;
+            EXPECT_TRUE(shownAlike || reported) << card.file << ":" << card.line << " came back as "
+                                                << back.question << " / " << back.answer;
         }
         EXPECT_EQ(next, read.cards.size());
+        // Most cards come back as they were: only what a format cannot hold is reported.
+        EXPECT_GE(same, cards.size() - 5);
     }
 }
 

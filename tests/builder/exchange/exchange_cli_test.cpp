@@ -40,12 +40,15 @@ TEST_F(DeckExchangeCliTest, ImportsAnAnkiExportAndCreatesABookOfIt) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out, "Imported 6 cards to " + quizzes +
                            "/French_Verbs.sqa.\nTags dropped: 3 notes had tags, which a quiz file "
-                           "does not hold.\n");
+                           "does not hold.\n" +
+                           deck +
+                           ":8: 1 tab in the answer made a space: a card text is one line without "
+                           "tabs\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadBytes(quizzes + "/French_Verbs.sqa"),
-              "QAU French::Verbs\n\n"
+              "QAU+French::Verbs\n\n"
               "manger\nto eat\n"
-              "le \"bon\" mot\nthe\tright word\n"
+              "le \"bon\" mot\nthe right word\n"
               "<b>aller</b>\nto go<br>(irregular)<br>see the table\n"
               "#1 verb\n\"\xC3\xAAtre\" & avoir\n"
               "[\xE2\x80\xA6] ici, tu es l\xC3\xA0.\nJe suis ici, tu es l\xC3\xA0.\n"
@@ -69,7 +72,7 @@ TEST_F(DeckExchangeCliTest, ImportReportsEveryLossByFileAndLine) {
                            ":1: answer of 300 bytes cut to 255\n" + deck +
                            ":2: card left out: its question and answer are empty\n");
     // The title is the file's name when the deck names none.
-    EXPECT_TRUE(ReadBytes(quizzes + "/long deck.sqa").starts_with("QAU long deck\n\nq\n"));
+    EXPECT_TRUE(ReadBytes(quizzes + "/long deck.sqa").starts_with("QAU+long deck\n\nq\n"));
 }
 
 // A name with a line break shows as \x0A, as the check shows it, so that every
@@ -82,7 +85,7 @@ TEST_F(DeckExchangeCliTest, MessagesShowNamesOnOneLine) {
     EXPECT_EQ(import.out, "Imported 1 card to " + quizzes + "/two\\x0Alines.sqa.\n" +
                               folder / "two\\x0Alines.tsv" +
                               ":2: card left out: its question and answer are empty\n");
-    EXPECT_EQ(ReadBytes(quizzes + "/two\nlines.sqa"), "QAU two lines\n\nq\na\n");
+    EXPECT_EQ(ReadBytes(quizzes + "/two\nlines.sqa"), "QAU+two lines\n\nq\na\n");
 
     WriteBytes(quizzes + "/b\nc.sqa", QuizText("QAU b", "", {"no answer", ""}));
     const std::string output = folder / "out\n.txt";
@@ -100,7 +103,7 @@ TEST_F(DeckExchangeCliTest, ImportMakesAFolderThatDoesNotExistYet) {
     const CliRun run = RunCli({"--import", deck, target}, "");
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out, "Imported 1 card to " + target + "/deck.sqa.\n");
-    EXPECT_EQ(ReadBytes(target + "/deck.sqa"), "QAU deck\n\nq\na\n");
+    EXPECT_EQ(ReadBytes(target + "/deck.sqa"), "QAU+deck\n\nq\na\n");
 }
 
 TEST_F(DeckExchangeCliTest, ImportRefusesAndWritesNothing) {
@@ -108,6 +111,7 @@ TEST_F(DeckExchangeCliTest, ImportRefusesAndWritesNothing) {
     WriteBytes(quizzes + "/taken.sqa", "QAU mine\n\nq\na\n");
     WriteBytes(folder / "cp1252.txt", "caf\xE9\tcoffee\n");
     WriteBytes(folder / "e_vocab.txt", "q\ta\n");
+    WriteBytes(folder / "images.txt", "<img src=\"a.png\">\tcat\n\t\n");
     // A deck is read up to 64 MiB: one of that size is read (and is no format), one byte
     // more is refused for its size.
     constexpr std::size_t kDeckLimit = 64 * 1024 * 1024;
@@ -125,7 +129,23 @@ TEST_F(DeckExchangeCliTest, ImportRefusesAndWritesNothing) {
     } rows[] = {
         {"the quiz file exists",
          {"--import", folder / "taken.txt", quizzes},
-         "\"" + quizzes + "/taken.sqa\" exists already. Nothing was written.\n"},
+         "\"" + quizzes +
+             "/taken.sqa\" exists already: with --replace, an import replaces the quiz files "
+             "that an earlier import of the same deck wrote. Nothing was written.\n"},
+        {"the quiz file exists, and no import wrote it",
+         {"--import", folder / "taken.txt", quizzes, "--replace"},
+         "\"" + quizzes +
+             "/taken.sqa\" exists already, and it is no quiz file that an import of this deck "
+             "wrote (its header line does not start \"QAU+\" and the deck's title, or it has a "
+             "password): it is not replaced. Nothing was written.\n"},
+        {"a deck of which no card can be taken",
+         {"--import", folder / "images.txt", quizzes},
+         "\"" + folder / "images.txt" +
+             "\" holds no card that a quiz file can take. Nothing was written.\n" +
+             folder / "images.txt" +
+             ":1: card left out: its question is only an image or a sound, and a quiz file "
+             "holds text\n" +
+             folder / "images.txt" + ":2: card left out: its question and answer are empty\n"},
         {"not UTF-8",
          {"--import", folder / "cp1252.txt", quizzes},
          "\"" + folder / "cp1252.txt" +

@@ -21,7 +21,9 @@
 namespace {
 
 struct Note {
-    long long noteType;  // 1 Basic, 2 Basic (and reversed card), 3 Cloze, 4 of another kind
+    // 1 Basic, 2 Basic (and reversed card), 3 Cloze, 4 of another kind, 5 one template that
+    // asks the second field
+    long long noteType;
     std::string fields;  // joined with \x1f
     std::string tags;
     long long deck;  // 10 Default, 11 Lang::French
@@ -83,7 +85,10 @@ std::string Collection(Form form, const std::vector<Note>& notes, const std::str
             "\"{{Front}}\"}, {\"qfmt\": \"{{Back}}\"}]},"
             "\"3\": {\"id\": 3, \"name\": \"Cloze\", \"type\": 1, \"flds\": [{\"name\": "
             "\"Text\"}, {\"name\": \"Back Extra\"}], \"tmpls\": [{\"qfmt\": \"{{cloze:Text}}\"}]},"
-            "\"4\": {\"id\": 4, \"name\": \"Occlusion\", \"type\": 2, \"flds\": [], \"tmpls\": []}"
+            "\"4\": {\"id\": 4, \"name\": \"Occlusion\", \"type\": 2, \"flds\": [], \"tmpls\": []},"
+            "\"5\": {\"id\": 5, \"name\": \"Reversed only\", \"type\": 0, \"flds\": [{\"name\": "
+            "\"Front\"}, {\"name\": \"Back\"}], \"tmpls\": [{\"qfmt\": \"{{Back}}\", \"afmt\": "
+            "\"{{FrontSide}}<hr id=answer>{{Front}}\"}]}"
             "}', '{\"10\": {\"id\": 10, \"name\": \"Default\"}, \"11\": {\"id\": 11, \"name\": "
             "\"Lang::French\"}}', '{}', '{}');");
     } else {
@@ -100,7 +105,10 @@ std::string Collection(Form form, const std::vector<Note>& notes, const std::str
         Insert(db, "insert into notetypes values (3, 'Cloze', 0, 0, ?)", {std::string("\x08\x01")});
         Insert(db, "insert into notetypes values (4, 'Occlusion', 0, 0, ?)",
                {std::string("\x08\x02")});
-        for (const char* type : {"1", "2"}) {
+        Insert(db, "insert into notetypes values (5, 'Reversed only', 0, 0, ?)", {""});
+        Insert(db, "insert into templates values (5, 0, 'Card 1', 0, 0, ?)",
+               {Protobuf(1, "{{Back}}") + Protobuf(2, "{{FrontSide}}<hr id=answer>{{Front}}")});
+        for (const char* type : {"1", "2", "5"}) {
             Run(db, std::string("insert into fields values (") + type + ", 0, 'Front', x'');" +
                         "insert into fields values (" + type + ", 1, 'Back', x'')");
         }
@@ -217,6 +225,26 @@ TEST(DeckPackageTest, ReadsEachFormOfPackage) {
          false,
          {{"Lang::French", {{"chat", "cat"}, {"cat", "chat"}}}},
          {0, 0, 0, 1, {}}},
+        {"a template that asks the second field: the card asks it, as Anki shows it",
+         {{5,
+           "Katze\x1f"
+           "cat",
+           "",
+           10,
+           {0}}},
+         false,
+         {{"Default", {{"cat", "Katze"}}}},
+         {}},
+        {"Cloze syntax typed in a note of a standard note type stays as typed",
+         {{1,
+           "{{c1::Paris}} typed\x1f"
+           "x",
+           "",
+           10,
+           {0}}},
+         false,
+         {{"Default", {{"{{c1::Paris}} typed", "x"}}}},
+         {}},
         {"cloze: one card per number, whatever cards the note has",
          {{3,
            "{{c1::Paris}} in {{c2::France}}\x1f"
@@ -331,6 +359,30 @@ TEST(DeckPackageTest, ImportReportsEveryDropOnALineOfItsOwn) {
                   package + ":2: card left out: its question and answer are empty\n" + package +
                   ":3: card 3 of the note type \"Basic\" left out: only its first card and a "
                   "reverse card are read");
+}
+
+// A package whose every card is left out writes nothing, as a package of no notes does,
+// and says why each card was left out.
+TEST(DeckPackageTest, APackageOfNoCardAQuizFileTakesIsRefused) {
+    const ScratchFolder scratch;
+    const std::string package = PackageOf(Form::kLegacy,
+                                          {{1,
+                                            "<img src=\"a.png\">\x1f"
+                                            "cat",
+                                            "",
+                                            10,
+                                            {0}}},
+                                          scratch.path(), true);
+    const std::string folder = scratch / "new";
+    const ImportResult result = RunImportCommand("/", package, folder);
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ(result.message, "\"" + package +
+                                  "\" holds no card that a quiz file can take. Nothing was "
+                                  "written.\n" +
+                                  package +
+                                  ":1: card left out: its question is only an image or a sound, "
+                                  "and a quiz file holds text");
+    EXPECT_EQ(access(folder.c_str(), F_OK), -1);
 }
 
 TEST(DeckPackageTest, RefusesWhatIsNoPackageItCanRead) {
