@@ -25,7 +25,10 @@ struct ExportCard {
     std::string answer;
     std::string file;  // the source file's name in the folder
     std::size_t line = 0;
+    std::int64_t written = 0;  // its file's time (seconds since 1970); 0: the export's
 };
+
+struct PackageHistory;
 
 // Something of a card that the format cannot hold, at the card's place in its source file.
 struct ExportNote {
@@ -43,9 +46,11 @@ struct ExportText {
 
 // The cards, in their order, as a file of the format. `deckName` names the deck (the
 // folder's name). An apkg takes its ids and times from `modified` (seconds since 1970),
-// so that the same cards and time give the same bytes; the text formats hold no time.
+// the cards' own times and `history` (builder/exchange/anki/apkg_writer.h), so that the
+// same cards, times and history give the same bytes; the text formats hold no time.
 ExportText ExportCards(ExportFormat format, std::string_view deckName,
-                       const std::vector<ExportCard>& cards, std::int64_t modified = 0);
+                       const std::vector<ExportCard>& cards, std::int64_t modified = 0,
+                       const PackageHistory* history = nullptr);
 
 // Anki's tag for the cards of a source file: the name without ".sqa", each white space
 // character of any kind made '_', as Anki splits tags at every one of them.

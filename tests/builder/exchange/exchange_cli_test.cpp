@@ -106,6 +106,34 @@ TEST_F(DeckExchangeCliTest, ImportMakesAFolderThatDoesNotExistYet) {
     EXPECT_EQ(ReadBytes(target + "/deck.sqa"), "QAU+deck\n\nq\na\n");
 }
 
+// A second import of an edited deck replaces what the first one wrote, and says what
+// changed; a file that an import of another deck wrote is not replaced.
+TEST_F(DeckExchangeCliTest, ReplaceUpdatesTheQuizFileOfAnEarlierImport) {
+    const std::string deck = folder / "verbs.txt";
+    WriteBytes(deck, "#deck:Verbs\nkeep\tsame\nchange\tbefore\nremove\tgone\n");
+    ASSERT_EQ(RunCli({"--import", deck, quizzes}, "").exitStatus, 0);
+    WriteBytes(deck, "#deck:Verbs\nadded\tnew\nkeep\tsame\nchange\tafter\n");
+    const CliRun refused = RunCli({"--import", deck, quizzes}, "");
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_NE(refused.err.find("with --replace"), std::string::npos) << refused.err;
+
+    const CliRun run = RunCli({"--import", deck, quizzes, "--replace"}, "");
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "Imported 3 cards to " + quizzes +
+                           "/verbs.sqa.\nReplaced 1 quiz file of an earlier import of this deck: "
+                           "1 card added, 1 changed, 1 removed.\n");
+    EXPECT_EQ(ReadBytes(quizzes + "/verbs.sqa"),
+              "QAU+Verbs\n\nadded\nnew\nkeep\nsame\nchange\nafter\n");
+
+    // The same file name, from a deck of another title: not this deck's file.
+    WriteBytes(deck, "#deck:Nouns\nq\ta\n");
+    const CliRun other = RunCli({"--import", deck, quizzes, "--replace"}, "");
+    EXPECT_EQ(other.exitStatus, 2);
+    EXPECT_NE(other.err.find("it is not replaced"), std::string::npos) << other.err;
+    EXPECT_EQ(ReadBytes(quizzes + "/verbs.sqa"),
+              "QAU+Verbs\n\nadded\nnew\nkeep\nsame\nchange\nafter\n");
+}
+
 TEST_F(DeckExchangeCliTest, ImportRefusesAndWritesNothing) {
     WriteBytes(folder / "taken.txt", "q\ta\n");
     WriteBytes(quizzes + "/taken.sqa", "QAU mine\n\nq\na\n");
