@@ -174,10 +174,11 @@ void DeckCardBuilder::AddCard(std::size_t line, Converted question, Converted an
         LeaveOut(line, "card left out: its question and answer are empty");
         return;
     }
-    if (question.text.empty() && question.media > 0) {
-        LeaveOut(line,
-                 "card left out: its question is only an image or a sound, and a quiz "
-                 "file holds text");
+    // A card asks its question: Anki makes no card of an empty first field either.
+    if (question.text.empty()) {
+        LeaveOut(line, question.media > 0 ? "card left out: its question is only an image or a "
+                                            "sound, and a quiz file holds text"
+                                          : "card left out: its question is empty");
         return;
     }
     if (cards_.size() >= static_cast<std::size_t>(kMaxCards)) {

@@ -106,6 +106,54 @@ TEST_F(DeckExchangeCliTest, ImportMakesAFolderThatDoesNotExistYet) {
     EXPECT_EQ(ReadBytes(target + "/deck.sqa"), "QAU+deck\n\nq\na\n");
 }
 
+// Files in the forms that Anki's own code writes and reads: a notes export with its guid,
+// note type, deck and tags columns in the order of rslib's csv/export.rs, and a file
+// without headers that starts with a comment line, like Anki's own test files.
+TEST_F(DeckExchangeCliTest, ImportsAnkisTextFilesAsAnkiReadsThem) {
+    const struct {
+        const char* deck;
+        std::string message;
+        std::vector<std::pair<std::string, std::string>> files;
+    } rows[] = {
+        {"anki-notes-export.txt",
+         "Imported 6 cards to 2 quiz files: QUIZZES/Languages - German.sqa (3 cards), "
+         "QUIZZES/Geography.sqa (3 cards).\n"
+         "Decks split into files: 2 decks, one quiz file each, as a quiz file has no decks.\n"
+         "Tags dropped: 1 note had tags, which a quiz file does not hold.\n"
+         "Reverse cards added: 1 card, each asking for a note's front from its back.\n",
+         {{"Languages - German.sqa",
+           "QAU+Languages::German\n\nHund\ndog\ndog\nHund\n<b>Katze</b>\ncat<br>(die)\n"},
+          {"Geography.sqa",
+           "QAU+Geography\n\n[\xE2\x80\xA6] is in France\nParis is in France\n"
+           "Paris is in [\xE2\x80\xA6]\nParis is in France\n{{c1::Rome}} typed\nas typed\n"}}},
+        {"anki-two-fields.txt",
+         "Imported 5 cards to QUIZZES/anki-two-fields.sqa.\n"
+         "Fields beyond the second dropped: 1 note had text in a third field or further.\n"
+         "DECK:7: card left out: its question is empty\n"
+         "DECK:8: line left out: it starts with '#', and Anki reads it as a comment\n",
+         {{"anki-two-fields.sqa",
+           "QAU+anki-two-fields\n\nessen\nto eat\ntrinken\nto drink\nzu viele\ntoo many\n"
+           "nicht, genug, felder\n\nspielen\n\n"}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.deck);
+        const std::string deck = TestDataPath(std::string("exchange/") + row.deck);
+        const std::string into = quizzes + "/" + row.deck;
+        const CliRun run = RunCli({"--import", deck, into}, "");
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        std::string message = row.message;
+        for (std::size_t at = message.find("QUIZZES"); at != std::string::npos;
+             at = message.find("QUIZZES"))
+            message.replace(at, 7, into);
+        for (std::size_t at = message.find("DECK:"); at != std::string::npos;
+             at = message.find("DECK:"))
+            message.replace(at, 4, deck);
+        EXPECT_EQ(run.out, message);
+        for (const auto& [file, text] : row.files)
+            EXPECT_EQ(ReadBytes(into + "/" + file), text) << file;
+    }
+}
+
 // A second import of an edited deck replaces what the first one wrote, and says what
 // changed; a file that an import of another deck wrote is not replaced.
 TEST_F(DeckExchangeCliTest, ReplaceUpdatesTheQuizFileOfAnEarlierImport) {
