@@ -43,20 +43,6 @@ std::size_t Occurrences(std::string_view text, std::string_view piece) {
     return count;
 }
 
-// The card's texts as the book shows them (CardXhtml), with a note when that replaced a
-// character that no page holds (a control character, a byte that is not UTF-8) by U+FFFD.
-std::pair<std::string, std::string> ShownTexts(ExportText& out, const ExportCard& card) {
-    std::pair<std::string, std::string> shown{CardXhtml(card.question), CardXhtml(card.answer)};
-    if (Occurrences(shown.first, kReplacementCharacter) +
-            Occurrences(shown.second, kReplacementCharacter) >
-        Occurrences(card.question, kReplacementCharacter) +
-            Occurrences(card.answer, kReplacementCharacter))
-        Note(out, card,
-             "control character or byte that is not UTF-8 written as U+FFFD, as the book "
-             "shows it");
-    return shown;
-}
-
 // Cloze syntax typed in a card is text: Anki's text import may take the notes into a Cloze
 // note type (the one the user added with last), and a reader of a file without headers
 // cannot tell a Cloze note from a typed one, so the colons of an opening "{{cN::" are
@@ -165,7 +151,7 @@ ExportText Anki(std::string_view deckName, const std::vector<ExportCard>& cards)
             Note(out, card, std::string(kAnkiLeftOutNote));
             continue;
         }
-        const auto [question, answer] = ShownTexts(out, card);
+        const auto [question, answer] = ShownCardTexts(out, card);
         out.text += AnkiField(WithTypedClozeAsText(question));
         out.text += '\t';
         out.text += AnkiField(WithTypedClozeAsText(answer));
@@ -189,7 +175,7 @@ ExportText Mnemosyne(const std::vector<ExportCard>& cards) {
     ExportText out;
     for (const ExportCard& card : cards) {
         // Mnemosyne shows its cards as HTML too.
-        auto [question, answer] = ShownTexts(out, card);
+        auto [question, answer] = ShownCardTexts(out, card);
         // Anki's reader of such a file skips a line that starts with '#'; Mnemosyne reads
         // the reference as the character.
         if (question.starts_with('#'))
@@ -217,7 +203,7 @@ ExportText Quizlet(const std::vector<ExportCard>& cards) {
     ExportText out;
     for (const ExportCard& card : cards) {
         // The text that the book shows, as typed: its kept elements are the only tags.
-        const auto [question, answer] = ShownTexts(out, card);
+        const auto [question, answer] = ShownCardTexts(out, card);
         std::string term = CardTextWithoutMarkup(question);
         std::string definition = CardTextWithoutMarkup(answer);
         if (question.find('<') != std::string::npos || answer.find('<') != std::string::npos)
@@ -245,6 +231,18 @@ std::string AnkiTag(std::string_view file) {
         }
     }
     return tag;
+}
+
+std::pair<std::string, std::string> ShownCardTexts(ExportText& out, const ExportCard& card) {
+    std::pair<std::string, std::string> shown{CardXhtml(card.question), CardXhtml(card.answer)};
+    if (Occurrences(shown.first, kReplacementCharacter) +
+            Occurrences(shown.second, kReplacementCharacter) >
+        Occurrences(card.question, kReplacementCharacter) +
+            Occurrences(card.answer, kReplacementCharacter))
+        Note(out, card,
+             "control character or byte that is not UTF-8 written as U+FFFD, as the book "
+             "shows it");
+    return shown;
 }
 
 bool AnkiLeavesOut(const ExportCard& card) {

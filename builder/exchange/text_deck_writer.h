@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 enum class ExportFormat {
@@ -55,6 +56,11 @@ ExportText ExportCards(ExportFormat format, std::string_view deckName,
 // Anki's tag for the cards of a source file: the name without ".sqa", each white space
 // character of any kind made '_', as Anki splits tags at every one of them.
 std::string AnkiTag(std::string_view file);
+
+// The card's texts as the book shows them (CardXhtml), with a note in `out` when that
+// replaced a character that no page holds (a control character, a byte that is not UTF-8)
+// by U+FFFD.
+std::pair<std::string, std::string> ShownCardTexts(ExportText& out, const ExportCard& card);
 
 // Whether Anki leaves the card out: a note whose first field is empty is not imported.
 bool AnkiLeavesOut(const ExportCard& card);

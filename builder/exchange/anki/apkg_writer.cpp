@@ -391,12 +391,11 @@ ExportText AnkiPackage(std::string_view deckName, const std::vector<ExportCard>&
             noteId = noteIds.Next(std::min(written * 1000, latestStart));
             cardId = cardIds.Next(std::min(written * 1000, latestStart));
         }
-        const std::string question = CardXhtml(card.question);
+        const auto [question, answer] = ShownCardTexts(out, card);
         const std::string sortText = AnkiSortField(question);
         if (!(Row(noteRow.get()) << noteId << guids[i] << kNotetypeId << written
-                                 << " " + AnkiTag(card.file) + " "
-                                 << question + '\x1F' + CardXhtml(card.answer) << sortText
-                                 << FieldChecksum(sortText))
+                                 << " " + AnkiTag(card.file) + " " << question + '\x1F' + answer
+                                 << sortText << FieldChecksum(sortText))
                  .Insert() ||
             !(Row(cardRow.get()) << cardId << noteId << deckId << written << position).Insert())
             return fail("a card");
