@@ -75,7 +75,7 @@ bool DeckRecordReader::Next(DeckRecord& record) {
             bool separated = false;
             for (; at < text.size() && !IsLineEnd(text[at]); ++at)
                 separated = separated || text[at] == format_.separator;
-            if (separated)
+            if (separated && commentedRecords_.size() < kMaxCommentedRecordsKept)
                 commentedRecords_.push_back(line_);
             continue;
         }

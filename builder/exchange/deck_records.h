@@ -36,6 +36,10 @@ struct RecordFormat {
     std::size_t maxFieldBytes = std::numeric_limits<std::size_t>::max();
 };
 
+// Commented records remembered between two records; a file of nothing but comments costs
+// no memory for them beyond this many.
+inline constexpr std::size_t kMaxCommentedRecordsKept = 8192;
+
 // The records of `text` one by one, each read in time in proportion to its bytes.
 class DeckRecordReader {
   public:
@@ -47,7 +51,9 @@ class DeckRecordReader {
     bool Next(DeckRecord& record);
 
     // The lines of the comments passed since the last call that hold the separator, and
-    // so would have been a record but for the '#' they start with.
+    // so would have been a record but for the '#' they start with: at most
+    // kMaxCommentedRecordsKept of them, as the reader of a deck reports no more losses
+    // than that.
     std::vector<std::size_t> TakeCommentedRecords() { return std::exchange(commentedRecords_, {}); }
 
   private:
