@@ -1,11 +1,13 @@
 #include "builder/exchange/deck_cards.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "builder/common/message_text.h"
 
 #include "builder/exchange/anki/cloze.h"
 #include "builder/exchange/deck_field.h"
+#include "builder/markup/markup_scan.h"
 #include "core/quiz_limits.h"
 #include "core/text_convert.h"
 #include "core/utf8_validation.h"
@@ -22,6 +24,58 @@ bool CutField(std::string& field, std::size_t limit) {
         return true;
     field.resize(length);
     return false;
+}
+
+// Bytes past the limit that a tag or reference which starts before it is looked for in:
+// far more than any tag that a card text keeps (without attributes) or any reference.
+constexpr std::size_t kCutLookahead = 256;
+
+// The length of the longest prefix of the card text `text` of at most `limit` bytes that
+// ends at a character boundary outside any tag and character reference, so that a cut
+// leaves no "<br" or "&am" that the book and the page would show as text.
+std::size_t CardCutLength(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit)
+        return text.size();
+    const std::string_view window = text.substr(0, limit + kCutLookahead);
+    std::size_t at = 0;
+    while (at < limit) {
+        // A character: its first byte and the continuation bytes after it.
+        std::size_t length = 1;
+        while (at + length < window.size() &&
+               (static_cast<unsigned char>(window[at + length]) & 0xC0) == 0x80)
+            ++length;
+        Tag tag;
+        int codePoint = 0;
+        std::size_t referenceLength = 0;
+        if (window[at] == '<' && ReadTag(window, at, tag))
+            length = tag.length;
+        else if (window[at] == '&' && ReadReference(window, at, codePoint, referenceLength))
+            length = referenceLength;
+        if (at + length > limit)
+            break;
+        at += length;
+    }
+    return at;
+}
+
+// Cuts the card text to at most `limit` bytes, at a character outside any tag and
+// reference; what was cut off, or nothing.
+std::string CutCardText(std::string& text, std::size_t limit) {
+    const std::size_t length = CardCutLength(text, limit);
+    std::string cut = text.substr(length);
+    text.resize(length);
+    return cut;
+}
+
+// "answer of 300 bytes cut to 252: "…" left out" (a text that the reader cut already, at
+// the bytes a field is read up to, says its length there).
+std::string CutMessage(std::string_view name, std::size_t bytes, std::size_t kept,
+                       std::string_view cut) {
+    std::string message = std::string(name) + " of " + std::to_string(bytes) + " bytes cut to " +
+                          std::to_string(kept);
+    if (!cut.empty())
+        message += ": " + QuotedExcerpt(cut) + " left out";
+    return message;
 }
 
 struct CharactersMade {
@@ -189,8 +243,10 @@ void DeckCardBuilder::AddCard(std::size_t line, Converted question, Converted an
     }
     const std::size_t questionBytes = question.text.size();
     const std::size_t answerBytes = answer.text.size();
-    const bool questionWhole = CutField(question.text, kMaxTextLength) && question.whole;
-    const bool answerWhole = CutField(answer.text, kMaxTextLength) && answer.whole;
+    const std::string questionCut = CutCardText(question.text, kMaxTextLength);
+    const std::string answerCut = CutCardText(answer.text, kMaxTextLength);
+    const bool questionWhole = questionCut.empty() && question.whole;
+    const bool answerWhole = answerCut.empty() && answer.whole;
     const std::size_t cardBytes = question.text.size() + answer.text.size() + 2;
     if (quizBytes_ + cardBytes > kMaxQuizFileBytes) {
         LeaveOut(line, "card left out: the quiz file would pass " +
@@ -199,11 +255,9 @@ void DeckCardBuilder::AddCard(std::size_t line, Converted question, Converted an
         return;
     }
     if (!questionWhole)
-        Lose(line, "question of " + std::to_string(questionBytes) + " bytes cut to " +
-                       std::to_string(kMaxTextLength));
+        Lose(line, CutMessage("question", questionBytes, question.text.size(), questionCut));
     if (!answerWhole)
-        Lose(line, "answer of " + std::to_string(answerBytes) + " bytes cut to " +
-                       std::to_string(kMaxTextLength));
+        Lose(line, CutMessage("answer", answerBytes, answer.text.size(), answerCut));
     quizBytes_ += cardBytes;
     cards_.push_back({std::move(question.text), std::move(answer.text), line});
 }

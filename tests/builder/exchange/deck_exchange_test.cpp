@@ -139,7 +139,13 @@ TEST(DeckReaderTest, ReadsEachFormat) {
          kKana85 + "\t" + kKana86 + "\n",
          "",
          {{kKana85, kKana85}},
-         {{1, "answer of 258 bytes cut to 255"}}},
+         {{1, "answer of 258 bytes cut to 255: \"\xE3\x81\x82\" left out"}}},
+        {"a cut lands outside any tag and reference, and says what it left out",
+         Repeat("x", 252) + "<br>y\t" + Repeat("x", 252) + "&amp;lt;\n",
+         "",
+         {{Repeat("x", 252), Repeat("x", 252)}},
+         {{1, "question of 257 bytes cut to 252: \"<br>y\" left out"},
+          {1, "answer of 260 bytes cut to 252: \"&amp;lt;\" left out"}}},
         {"references that showed as text in Anki stay references where the card would read "
          "markup, and a Mnemosyne field's too",
          "&lt;b&gt;bold?&lt;/b&gt; &amp;amp; &amp;x &lt; y\t&lt;br&gt; &amp;#65;\n",
@@ -460,18 +466,23 @@ TEST(DeckReaderTest, FieldsLongerThanTheReadLimitAreCutBeforeTheirMarkup) {
     const DeckRead read = ReadDeck(field + "\tok\n");
     ASSERT_EQ(read.cards.size(), 1u);
     EXPECT_EQ(read.cards[0].question, "<b>" + Repeat("y", 252));
-    EXPECT_EQ(LossesOf(read), (Losses{{1, "question of 16384 bytes cut to 255"}}));
+    EXPECT_EQ(LossesOf(read), (Losses{{1, "question of 16384 bytes cut to 255: \"" +
+                                              Repeat("y", 40) + "...\" left out"}}));
 
     // The deletions past the part that is read make no card (here c2 and c3): that is told.
     const std::string clozes = Repeat("{{c1::a}} ", 1700) + "{{c2::b}} {{c3::c}}";
     const DeckRead cloze = ReadDeck("#separator:tab\n" + clozes + "\tback\n");
     ASSERT_EQ(cloze.cards.size(), 1u);
-    EXPECT_EQ(LossesOf(cloze),
-              (Losses{{2,
-                       "question longer than 16384 bytes: it is read up to there, and cloze "
-                       "deletions after that make no card"},
-                      {2, "question of 9832 bytes cut to 255"},
-                      {2, "answer of 3288 bytes cut to 255"}}));
+    EXPECT_EQ(
+        LossesOf(cloze),
+        (Losses{{2,
+                 "question longer than 16384 bytes: it is read up to there, and cloze "
+                 "deletions after that make no card"},
+                {2,
+                 "question of 9832 bytes cut to 253: \"\xE2\x80\xA6] [\xE2\x80\xA6] "
+                 "[\xE2\x80\xA6] [\xE2\x80\xA6] [\xE2\x80\xA6] [\xE2\x80\xA6] "
+                 "[\xE2\x80\xA6]...\" left out"},
+                {2, "answer of 3288 bytes cut to 255: \"" + Repeat(" a", 20) + "...\" left out"}}));
 }
 
 TEST(ClozeTest, NumbersHintsAndNesting) {

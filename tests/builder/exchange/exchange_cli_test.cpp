@@ -69,7 +69,8 @@ TEST_F(DeckExchangeCliTest, ImportReportsEveryLossByFileAndLine) {
     const CliRun run = RunCli({"--import", deck, quizzes}, "");
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out, "Imported 2 cards to " + quizzes + "/long deck.sqa.\n" + deck +
-                           ":1: answer of 300 bytes cut to 255\n" + deck +
+                           ":1: answer of 300 bytes cut to 255: \"" + std::string(40, 'x') +
+                           "...\" left out\n" + deck +
                            ":2: card left out: its question and answer are empty\n");
     // The title is the file's name when the deck names none.
     EXPECT_TRUE(ReadBytes(quizzes + "/long deck.sqa").starts_with("QAU+long deck\n\nq\n"));
