@@ -26,36 +26,43 @@ bool CutField(std::string& field, std::size_t limit) {
     return false;
 }
 
-// Bytes past the limit that a tag or reference which starts before it is looked for in:
-// far more than any tag that a card text keeps (without attributes) or any reference.
-constexpr std::size_t kCutLookahead = 256;
+// The longest tag or character reference that a cut steps back over: more than any tag
+// that a card text keeps (they have no attributes) and any reference that HTML names. A
+// longer one is text to the card, which shows it as typed, and may be cut.
+constexpr std::size_t kLongestCardMarkup = 40;
 
 // The length of the longest prefix of the card text `text` of at most `limit` bytes that
 // ends at a character boundary outside any tag and character reference, so that a cut
-// leaves no "<br" or "&am" that the book and the page would show as text.
+// leaves no "<br" or "&am" that the book and the page would show as text. The text is
+// read from a little before the cut on, token by token, each tag or reference looked at
+// in at most kLongestCardMarkup bytes: a cut costs the same whatever the text holds.
 std::size_t CardCutLength(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit)
-        return text.size();
-    const std::string_view window = text.substr(0, limit + kCutLookahead);
-    std::size_t at = 0;
-    while (at < limit) {
-        // A character: its first byte and the continuation bytes after it.
+    const std::size_t cut = Utf8PrefixLength(text, limit);
+    if (cut == text.size())
+        return cut;
+    const auto continues = [&](std::size_t at) {
+        return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    };
+    std::size_t at = cut > 2 * kLongestCardMarkup ? cut - 2 * kLongestCardMarkup : 0;
+    while (continues(at))
+        ++at;
+    while (at < cut) {
         std::size_t length = 1;
-        while (at + length < window.size() &&
-               (static_cast<unsigned char>(window[at + length]) & 0xC0) == 0x80)
+        while (continues(at + length))
             ++length;
+        const std::string_view view = text.substr(at, kLongestCardMarkup);
         Tag tag;
         int codePoint = 0;
         std::size_t referenceLength = 0;
-        if (window[at] == '<' && ReadTag(window, at, tag))
+        if (view[0] == '<' && ReadTag(view, 0, tag))
             length = tag.length;
-        else if (window[at] == '&' && ReadReference(window, at, codePoint, referenceLength))
+        else if (view[0] == '&' && ReadReference(view, 0, codePoint, referenceLength))
             length = referenceLength;
-        if (at + length > limit)
-            break;
+        if (at + length > cut)
+            return at;
         at += length;
     }
-    return at;
+    return cut;
 }
 
 // Cuts the card text to at most `limit` bytes, at a character outside any tag and
