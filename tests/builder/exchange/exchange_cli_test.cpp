@@ -155,6 +155,30 @@ TEST_F(DeckExchangeCliTest, ImportsAnkisTextFilesAsAnkiReadsThem) {
     }
 }
 
+// Quizlet's export, told by --quizlet or by its name, with the separators its export
+// offers: the texts as typed.
+TEST_F(DeckExchangeCliTest, ImportsQuizletsExportWithItsSeparators) {
+    WriteBytes(folder / "words.txt", "cat\tKatze;<b>dog</b>\tHund & Katze;");
+    WriteBytes(folder / "words.quizlet.txt", "cat\tKatze\n");
+    const CliRun rows =
+        RunCli({"--import", folder / "words.txt", quizzes, "--row-separator", "semicolon"}, "");
+    ASSERT_EQ(rows.exitStatus, 0) << rows.err;
+    EXPECT_EQ(rows.out, "Imported 2 cards to " + quizzes + "/words.sqa.\n");
+    EXPECT_EQ(ReadBytes(quizzes + "/words.sqa"),
+              "QAU+words\n\ncat\nKatze\n&lt;b>dog&lt;/b>\nHund & Katze\n");
+    const CliRun named = RunCli({"--import", folder / "words.quizlet.txt", quizzes + "/q"}, "");
+    ASSERT_EQ(named.exitStatus, 0) << named.err;
+    EXPECT_EQ(ReadBytes(quizzes + "/q/words.sqa"), "QAU+words\n\ncat\nKatze\n");
+    const CliRun refused = RunCli({"--import", folder / "words.txt", quizzes + "/r", "--quizlet",
+                                   "--term-separator", "comma"},
+                                  "");
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_EQ(refused.err, "zandel-cli: \"" + folder / "words.txt" +
+                               "\" cannot be read as Quizlet's export: no row holds a term and a "
+                               "definition with the term separator between them. Nothing was "
+                               "written.\n");
+}
+
 // A second import of an edited deck replaces what the first one wrote, and says what
 // changed; a file that an import of another deck wrote is not replaced.
 TEST_F(DeckExchangeCliTest, ReplaceUpdatesTheQuizFileOfAnEarlierImport) {
@@ -395,6 +419,10 @@ TEST_F(DeckExchangeCliTest, EachWrongCommandLineIsRefusedAndWritesNothing) {
         {"an import with three operands", {"--import", deck, good, good}},
         {"an import and an export", {"--import", deck, good, "--export", "anki"}},
         {"a check and an export", {"--check", "--export", "anki", good}},
+        {"--replace for an export", {"--export", "anki", good, "--replace"}},
+        {"--quizlet for a create", {good, "--quizlet"}},
+        {"a row separator without its text", {"--import", deck, good, "--row-separator"}},
+        {"an empty term separator", {"--import", deck, good, "--term-separator", ""}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
