@@ -153,6 +153,16 @@ std::string TextRefusal(std::string_view text) {
     return {};
 }
 
+// The deck's text without its byte order mark; false, with the refusal in `read`, when the
+// bytes are no UTF-8 text.
+bool DeckText(std::string_view bytes, std::string_view& text, DeckRead& read) {
+    text = bytes;
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+    read.refusal = TextRefusal(text);
+    return read.refusal.empty();
+}
+
 // What a note's note type makes of it, as far as its name tells: Anki's stock note types
 // by their English names, and a Cloze note type by "cloze" in its name. A note of no
 // named note type makes Cloze cards of the deletions typed in its first field, as an
@@ -249,13 +259,9 @@ void ReportCommentedRecords(DeckRecordReader& reader, DeckCardBuilder* builder) 
 
 DeckRead ReadDeck(std::string_view bytes) {
     DeckRead read;
-    std::string_view text = bytes;
-    if (text.starts_with(kByteOrderMark))
-        text.remove_prefix(kByteOrderMark.size());
-    if (std::string refusal = TextRefusal(text); !refusal.empty()) {
-        read.refusal = std::move(refusal);
+    std::string_view text;
+    if (!DeckText(bytes, text, read))
         return read;
-    }
     std::size_t at = 0;
     std::size_t line = 1;
     const AnkiHeaders headers = ReadAnkiHeaders(text, at, line);
@@ -370,13 +376,9 @@ QuizletSeparators QuizletSeparatorsNamed(std::string_view term, std::string_view
 
 DeckRead ReadQuizletDeck(std::string_view bytes, const QuizletSeparators& separators) {
     DeckRead read;
-    std::string_view text = bytes;
-    if (text.starts_with(kByteOrderMark))
-        text.remove_prefix(kByteOrderMark.size());
-    if (std::string refusal = TextRefusal(text); !refusal.empty()) {
-        read.refusal = std::move(refusal);
+    std::string_view text;
+    if (!DeckText(bytes, text, read))
         return read;
-    }
     if (separators.term.empty() || separators.row.empty() || separators.term == separators.row) {
         read.refusal = "the separators between terms and rows must be two different texts";
         return read;
