@@ -1,5 +1,8 @@
 #include "builder/exchange/earlier_import.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +23,12 @@ Result<std::vector<std::string>> ReadLines(const std::string& path, std::size_t 
     const platform::OwnedFile file = platform::OpenRegularFileForReading(path, why);
     if (!file)
         return Result<std::vector<std::string>>::Refused(CannotMessage("read", path, why));
+    // Another user's file is theirs, whatever it holds.
+    if (struct stat status{}; fstat(fileno(file.get()), &status) != 0 || status.st_uid != geteuid())
+        return Result<std::vector<std::string>>::Refused(
+            "\"" + ShownName(path) +
+            "\" exists already and belongs to another user: it is not "
+            "replaced.");
     std::string bytes(limit + 1, '\0');
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
     if (std::ferror(file.get()))

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "builder/exchange/import_command.h"
 #include "core/card_store.h"
 #include "core/quiz_loader.h"
 #include "tests/builder/builder_test_support.h"
 #include "tests/builder/cli_runner.h"
+#include "tests/support/ordinary_user.h"
 
 namespace {
 
@@ -205,6 +207,25 @@ TEST_F(DeckExchangeCliTest, ReplaceUpdatesTheQuizFileOfAnEarlierImport) {
     EXPECT_NE(other.err.find("it is not replaced"), std::string::npos) << other.err;
     EXPECT_EQ(ReadBytes(quizzes + "/verbs.sqa"),
               "QAU+Verbs\n\nadded\nnew\nkeep\nsame\nchange\nafter\n");
+}
+
+// An earlier import's quiz file that belongs to another user is theirs: --replace leaves it.
+TEST_F(DeckExchangeCliTest, ReplaceLeavesAnotherUsersQuizFile) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make a file of another user here";
+    const std::string shared = folder / "shared";
+    MakeFolders(shared);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+    WriteBytes(shared + "/verbs.txt", "#deck:Verbs\nq\tnew\n");
+    WriteBytes(shared + "/verbs.sqa", "QAU+Verbs\n\nq\nold\n");
+    const std::string refusal = AsAnOrdinaryUser([&] {
+        return RunImportCommand("/", shared + "/verbs.txt", shared, {.replace = true}).message;
+    });
+    EXPECT_EQ(refusal, "\"" + shared +
+                           "/verbs.sqa\" exists already and belongs to another user: it is not "
+                           "replaced. Nothing was written.");
+    EXPECT_EQ(ReadBytes(shared + "/verbs.sqa"), "QAU+Verbs\n\nq\nold\n");
 }
 
 TEST_F(DeckExchangeCliTest, ImportRefusesAndWritesNothing) {
