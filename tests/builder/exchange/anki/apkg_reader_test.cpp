@@ -385,6 +385,40 @@ TEST(DeckPackageTest, APackageOfNoCardAQuizFileTakesIsRefused) {
     EXPECT_EQ(access(folder.c_str(), F_OK), -1);
 }
 
+// A deck of which no card comes through makes no quiz file, and a line says so.
+TEST(DeckPackageTest, ADeckOfNoCardAQuizFileTakesMakesNoFile) {
+    const ScratchFolder scratch;
+    const std::string package = PackageOf(Form::kCurrent,
+                                          {{1,
+                                            "ok\x1f"
+                                            "fine",
+                                            "",
+                                            10,
+                                            {0}},
+                                           {1,
+                                            "<img src=\"a.png\">\x1f"
+                                            "cat",
+                                            "",
+                                            11,
+                                            {0}}},
+                                          scratch.path(), false);
+    const std::string folder = scratch / "new";
+    const ImportResult result = RunImportCommand("/", package, folder);
+    ASSERT_TRUE(result.written) << result.message;
+    EXPECT_EQ(
+        result.message,
+        "Imported 1 card to " + folder +
+            "/Default.sqa.\n"
+            "Decks split into files: 2 decks, one quiz file each, as a quiz file has no decks.\n"
+            "Deck left out: \"Lang::French\" has no card that a quiz file can take, and makes "
+            "no quiz file.\n"
+            "Media dropped: 1 image or sound, as a quiz file holds text only.\n" +
+            package +
+            ":2: card left out: its question is only an image or a sound, and a quiz file "
+            "holds text");
+    EXPECT_EQ(access((folder + "/Lang - French.sqa").c_str(), F_OK), -1);
+}
+
 TEST(DeckPackageTest, RefusesWhatIsNoPackageItCanRead) {
     const ScratchFolder scratch;
     const std::string bomb(kMaxCollectionBytes + 1, '\0');
