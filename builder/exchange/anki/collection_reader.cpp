@@ -73,60 +73,75 @@ struct CardSides {
     std::size_t answer = 1;
 };
 
+// Only a note's first card and a reverse card are read: the templates after them are not.
+constexpr std::size_t kTemplatesRead = 2;
+
 struct NoteKind {
     std::string name;
     std::int64_t kind = 0;            // 0 standard, 1 cloze
     std::vector<std::string> fields;  // names, by ord
-    // The question and answer formats of each template, by ord.
+    // The question and answer formats of the first kTemplatesRead templates, by ord.
     std::vector<std::pair<std::string, std::string>> templates;
+    std::vector<CardSides> sides;  // of those templates' cards (SidesOf)
 };
 
-// Where `format` shows the field `name` first ({{Name}}, or {{filter:Name}} such as
-// {{type:Name}}), or npos. Conditionals ({{#Name}}, {{^Name}}) show nothing.
-std::size_t FirstShown(std::string_view format, const std::string& name) {
-    if (name.empty())
-        return std::string_view::npos;
-    for (std::size_t at = format.find(name); at != std::string_view::npos;
-         at = format.find(name, at + 1)) {
-        const bool opens = at >= 2 && (format.substr(at - 2, 2) == "{{" || format[at - 1] == ':');
-        if (opens && format.substr(at + name.size()).starts_with("}}"))
-            return at;
-    }
-    return std::string_view::npos;
-}
-
-// The field that `format` shows first, not counting `except`, or npos.
-std::size_t FirstShownField(std::string_view format, const std::vector<std::string>& fields,
+// The first field that `format` shows, not counting `except`, or npos: the field named by a
+// {{Name}} or {{filter:Name}} (such as {{type:Name}}); conditionals and section ends
+// ({{#Name}}, {{^Name}}, {{/Name}}) and comments show none, nor does {{FrontSide}}, which
+// repeats the question. One pass over the format, whatever it holds.
+std::size_t FirstShownField(std::string_view format,
+                            const std::map<std::string_view, std::size_t>& fields,
                             std::size_t except) {
-    std::size_t best = std::string_view::npos;
-    std::size_t bestAt = std::string_view::npos;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const std::size_t at = i == except ? std::string_view::npos : FirstShown(format, fields[i]);
-        if (at < bestAt) {
-            bestAt = at;
-            best = i;
-        }
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t open = format.find("{{", at);
+        const std::size_t close =
+            open == std::string_view::npos ? open : format.find("}}", open + 2);
+        if (close == std::string_view::npos)
+            return std::string::npos;
+        std::string_view token = format.substr(open + 2, close - open - 2);
+        at = close + 2;
+        if (token.empty() || token.find_first_of("#^/!") == 0)
+            continue;
+        if (const std::size_t colon = token.rfind(':'); colon != std::string_view::npos)
+            token.remove_prefix(colon + 1);
+        while (!token.empty() && token.front() == ' ')
+            token.remove_prefix(1);
+        while (!token.empty() && token.back() == ' ')
+            token.remove_suffix(1);
+        if (const auto field = fields.find(token); field != fields.end() && field->second != except)
+            return field->second;
     }
-    return best;
 }
 
 // The sides of the card of template `ord`, as Anki renders it: the question is the field
 // that the template's question format shows first, the answer the first other field that
-// its answer format shows ({{FrontSide}} repeats the question and is no field). A format
-// that shows no field of the note type leaves the sides of a first card: first field,
-// second field.
-CardSides SidesOf(const NoteKind& kind, std::size_t ord) {
+// its answer format shows. A format that shows no field of the note type leaves the sides
+// of a first card: first field, second field.
+CardSides SidesOf(const NoteKind& kind, std::size_t ord,
+                  const std::map<std::string_view, std::size_t>& fields) {
     CardSides sides;
     if (ord >= kind.templates.size())
         return sides;
     const auto& [questionFormat, answerFormat] = kind.templates[ord];
-    const std::size_t question = FirstShownField(questionFormat, kind.fields, std::string::npos);
+    const std::size_t question = FirstShownField(questionFormat, fields, std::string::npos);
     if (question == std::string::npos)
         return sides;
     sides.question = question;
-    const std::size_t answer = FirstShownField(answerFormat, kind.fields, question);
+    const std::size_t answer = FirstShownField(answerFormat, fields, question);
     sides.answer = answer != std::string::npos ? answer : question == 0 ? 1 : 0;
     return sides;
+}
+
+// Each note type's card sides, once for all its notes.
+void FindSides(std::map<std::int64_t, NoteKind>& kinds) {
+    for (auto& [id, kind] : kinds) {
+        std::map<std::string_view, std::size_t> fields;
+        for (std::size_t i = 0; i < kind.fields.size(); ++i)
+            fields.emplace(kind.fields[i], i);
+        for (std::size_t ord = 0; ord < kTemplatesRead; ++ord)
+            kind.sides.push_back(SidesOf(kind, ord, fields));
+    }
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {
@@ -191,7 +206,8 @@ void AddField(std::map<std::int64_t, NoteKind>& kinds, std::int64_t id, std::str
 
 void AddTemplate(std::map<std::int64_t, NoteKind>& kinds, std::int64_t id, std::string question,
                  std::string answer) {
-    if (const auto kind = kinds.find(id); kind != kinds.end())
+    if (const auto kind = kinds.find(id);
+        kind != kinds.end() && kind->second.templates.size() < kTemplatesRead)
         kind->second.templates.emplace_back(std::move(question), std::move(answer));
 }
 
@@ -215,7 +231,8 @@ std::map<std::int64_t, NoteKind> LegacyNoteKinds(Collection& collection) {
     const Statement templates = collection.Prepare(
         "select cast(json_extract(m.value, '$.id') as integer), t.key, "
         "json_extract(t.value, '$.qfmt'), json_extract(t.value, '$.afmt') from col, "
-        "json_each(col.models) as m, json_each(m.value, '$.tmpls') as t order by 1, 2");
+        "json_each(col.models) as m, json_each(m.value, '$.tmpls') as t where t.key < 2 "
+        "order by 1, 2");
     while (templates && sqlite3_step(templates.get()) == SQLITE_ROW)
         AddTemplate(kinds, sqlite3_column_int64(templates.get(), 0), ColumnText(templates.get(), 2),
                     ColumnText(templates.get(), 3));
@@ -238,8 +255,8 @@ std::map<std::int64_t, NoteKind> NoteKinds(Collection& collection) {
     while (fields && sqlite3_step(fields.get()) == SQLITE_ROW)
         AddField(kinds, sqlite3_column_int64(fields.get(), 0), ColumnText(fields.get(), 2));
     // A template's config holds its question format in field 1 and its answer format in 2.
-    const Statement templates =
-        collection.Prepare("select ntid, ord, config from templates order by ntid, ord");
+    const Statement templates = collection.Prepare(
+        "select ntid, ord, config from templates where ord < 2 order by ntid, ord");
     while (templates && sqlite3_step(templates.get()) == SQLITE_ROW) {
         std::uint64_t unused = 0;
         std::string_view question;
@@ -349,6 +366,7 @@ PackageRead ReadCollection(Collection& collection) {
         return PackageRefusal("its collection has no notes and cards tables of Anki's");
     std::map<std::int64_t, NoteKind> kinds =
         current ? NoteKinds(collection) : LegacyNoteKinds(collection);
+    FindSides(kinds);
     PackageDecks decks(read, DeckNames(collection, !current));
     const Statement cards = collection.Prepare(
         "select n.id, n.mid, n.flds, n.tags, c.did, c.ord from notes n join cards c on c.nid = "
@@ -391,8 +409,10 @@ PackageRead ReadCollection(Collection& collection) {
                 ++read.drops.notesWithMoreFields;
         }
         fields.resize(std::max<std::size_t>(fields.size(), 2));
-        const CardSides sides = SidesOf(kind->second, static_cast<std::size_t>(ord));
-        const CardSides first = SidesOf(kind->second, 0);
+        const CardSides first = kind->second.sides.at(0);
+        const CardSides sides = ord >= 0 && ord < static_cast<std::int64_t>(kTemplatesRead)
+                                    ? kind->second.sides.at(static_cast<std::size_t>(ord))
+                                    : CardSides{};
         const auto side = [&](std::size_t field) {
             return field < fields.size() ? std::move(fields[field]) : std::string();
         };
