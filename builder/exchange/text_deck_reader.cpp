@@ -420,6 +420,12 @@ DeckRead ReadQuizletDeck(std::string_view bytes, const QuizletSeparators& separa
         const std::string_view definition = split == std::string_view::npos
                                                 ? std::string_view()
                                                 : row.substr(split + separators.term.size());
+        // A row without the separator: a separator typed in a text split its row, or the
+        // separators named are not the export's.
+        if (split == std::string_view::npos)
+            builder.Lose(rowStart,
+                         "row without a term separator: its text is the term, and "
+                         "the definition is empty");
         builder.AddNote(rowStart, std::string(term), std::string(definition), false,
                         ClozeSyntax::kAsTyped);
     }

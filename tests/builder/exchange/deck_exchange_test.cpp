@@ -338,6 +338,13 @@ TEST(DeckReaderTest, ReadsQuizletsExportWithItsSeparators) {
         EXPECT_TRUE(read.losses.empty());
     }
     EXPECT_FALSE(ReadQuizletDeck("no separator here\n", {}).recognised);
+    // A semicolon typed in a text splits its row: the piece without a term separator says so.
+    const DeckRead split = ReadQuizletDeck("Hund\tdog; hound;Katze\tcat", {"\t", ";"});
+    EXPECT_EQ(CardsOf(split), (Pairs{{"Hund", "dog"}, {" hound", ""}, {"Katze", "cat"}}));
+    EXPECT_EQ(LossesOf(split),
+              (Losses{{1,
+                       "row without a term separator: its text is the term, and the "
+                       "definition is empty"}}));
 }
 
 TEST(DeckReaderTest, RefusesWhatIsNoneOfTheFormats) {
