@@ -230,7 +230,10 @@ class IdClock {
         return id;
     }
 
-    void Keep(std::int64_t id) { previous_ = std::max(previous_, id); }
+    std::int64_t Keep(std::int64_t id) {
+        previous_ = std::max(previous_, id);
+        return id;
+    }
 
   private:
     std::int64_t latest_;
@@ -335,20 +338,23 @@ ExportText AnkiPackage(std::string_view deckName, const std::vector<ExportCard>&
     const std::int64_t deckId = firstId;
     const std::vector<std::string> guids = CardGuids(cards);
 
-    // The ids that an earlier package gave these guids are kept, and no new id takes one.
-    std::set<std::int64_t> keptNotes;
-    std::set<std::int64_t> keptCards;
-    std::vector<const EarlierIds*> earlier(cards.size(), nullptr);
-    for (std::size_t i = 0; history != nullptr && i < cards.size(); ++i) {
-        if (const auto found = history->byGuid.find(guids[i]); found != history->byGuid.end()) {
-            earlier[i] = &found->second;
-            keptNotes.insert(found->second.note);
-            keptCards.insert(found->second.card);
-        }
-    }
     // The last ids leave room for one per card up to now.
     const std::int64_t latestId = std::max(now, kEarliestIdSeconds) * 1000 + 999;
     const std::int64_t latestStart = latestId - static_cast<std::int64_t>(cards.size());
+    // The ids that an earlier package gave these guids are kept, and no new id takes one;
+    // an id later than now (an earlier export's of a file touched to the future) is not.
+    std::vector<EarlierIds> earlier(cards.size());
+    std::set<std::int64_t> keptNotes;
+    std::set<std::int64_t> keptCards;
+    for (std::size_t i = 0; history != nullptr && i < cards.size(); ++i) {
+        const auto found = history->byGuid.find(guids[i]);
+        if (found == history->byGuid.end())
+            continue;
+        if (found->second.note <= latestId && keptNotes.insert(found->second.note).second)
+            earlier[i].note = found->second.note;
+        if (found->second.card <= latestId && keptCards.insert(found->second.card).second)
+            earlier[i].card = found->second.card;
+    }
     IdClock noteIds(latestId, keptNotes);
     IdClock cardIds(latestId, keptCards);
 
@@ -380,17 +386,11 @@ ExportText AnkiPackage(std::string_view deckName, const std::vector<ExportCard>&
         }
         ++position;
         const std::int64_t written = clamped(card.written > 0 ? card.written : modified);
-        std::int64_t noteId = 0;
-        std::int64_t cardId = 0;
-        if (earlier[i] != nullptr) {
-            noteId = earlier[i]->note;
-            cardId = earlier[i]->card;
-            noteIds.Keep(noteId);
-            cardIds.Keep(cardId);
-        } else {
-            noteId = noteIds.Next(std::min(written * 1000, latestStart));
-            cardId = cardIds.Next(std::min(written * 1000, latestStart));
-        }
+        const std::int64_t firstFree = std::min(written * 1000, latestStart);
+        const std::int64_t noteId =
+            earlier[i].note != 0 ? noteIds.Keep(earlier[i].note) : noteIds.Next(firstFree);
+        const std::int64_t cardId =
+            earlier[i].card != 0 ? cardIds.Keep(earlier[i].card) : cardIds.Next(firstFree);
         const auto [question, answer] = ShownCardTexts(out, card);
         const std::string sortText = AnkiSortField(question);
         if (!(Row(noteRow.get()) << noteId << guids[i] << kNotetypeId << written

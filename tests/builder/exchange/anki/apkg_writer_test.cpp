@@ -336,6 +336,14 @@ TEST_F(AnkiPackageTest, IdsAndTimesComeFromEachFileAndStayWithTheirCards) {
                   {"older file", rows[1][1], "1700086400", rows[1][3]},
                   {"ab", rows[2][1], "1700000000", rows[2][3]},
                   {"touched to the future", rows[3][1], "1700087400", rows[3][3]}}));
+    // An earlier id later than now (an older export's, of a file touched to the future) is
+    // not kept; the card's own id is.
+    PackageHistory future;
+    future.now = kNow;
+    future.byGuid[CardGuids(cards)[0]] = {kNow * 1000 + 86400000, 1500000000000};
+    Open(ExportCards(ExportFormat::kApkg, "deck", {cards[0]}, kTime, &future).text);
+    EXPECT_EQ(Query(database.get(), "SELECT n.id, c.id FROM notes n JOIN cards c ON c.nid = n.id"),
+              (std::vector<std::vector<std::string>>{{"1700000500000", "1500000000000"}}));
     // No cards still make a package that Anki opens: the tables and one deck.
     Open(ExportCards(ExportFormat::kApkg, "deck", {}, kTime).text);
     EXPECT_EQ(Query(database.get(), "SELECT count(*) FROM notes"),
