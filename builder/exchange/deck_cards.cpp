@@ -4,8 +4,7 @@
 #include <cstdio>
 
 #include "builder/common/message_text.h"
-
-#include "builder/exchange/anki/cloze.h"
+#include "builder/exchange/cloze.h"
 #include "builder/exchange/deck_field.h"
 #include "builder/markup/markup_scan.h"
 #include "core/quiz_limits.h"
@@ -54,7 +53,7 @@ std::size_t CardCutLength(std::string_view text, std::size_t limit) {
         Tag tag;
         int codePoint = 0;
         std::size_t referenceLength = 0;
-        if (view[0] == '<' && ReadTag(view, 0, tag))
+        if (view[0] == '<' && TagReader(view).Read(0, tag))
             length = tag.length;
         else if (view[0] == '&' && ReadReference(view, 0, codePoint, referenceLength))
             length = referenceLength;

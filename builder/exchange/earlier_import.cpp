@@ -26,9 +26,7 @@ Result<std::vector<std::string>> ReadLines(const std::string& path, std::size_t 
     // Another user's file is theirs, whatever it holds.
     if (struct stat status{}; fstat(fileno(file.get()), &status) != 0 || status.st_uid != geteuid())
         return Result<std::vector<std::string>>::Refused(
-            "\"" + ShownName(path) +
-            "\" exists already and belongs to another user: it is not "
-            "replaced.");
+            QuotedName(path) + " exists already and belongs to another user: it is not replaced.");
     std::string bytes(limit + 1, '\0');
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
     if (std::ferror(file.get()))
@@ -68,8 +66,8 @@ Result<std::vector<DeckCard>> EarlierImport(const std::string& path, std::string
     const std::vector<std::string>& text = lines.value();
     if (text.size() < 2 || text[0] != ImportedQuizHeader(title) || !text[1].empty()) {
         return Result<std::vector<DeckCard>>::Refused(
-            "\"" + ShownName(path) +
-            "\" exists already, and it is no quiz file that an import of this deck wrote (its "
+            QuotedName(path) +
+            " exists already, and it is no quiz file that an import of this deck wrote (its "
             "header line does not start \"" +
             ImportedQuizHeader("") +
             "\" and the deck's title, or it has a password): it is "

@@ -34,7 +34,7 @@ std::string WithoutExtension(const std::string& name) {
 }
 
 ImportResult Refused(std::string reason) {
-    return {false, std::move(reason) + " Nothing was written."};
+    return ImportResult::Refused(std::move(reason) + " Nothing was written.");
 }
 
 // Whether `path` is a regular file that can be looked at (with its status), else why not.
@@ -233,9 +233,10 @@ ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string
             quizzes.push_back(quiz);
     }
     if (quizzes.empty()) {
-        return {false, "\"" + ShownName(deckPath) +
-                           "\" holds no card that a quiz file can take. Nothing was written." +
-                           LossLines(deckPath, planned)};
+        return ImportResult::Refused(QuotedName(deckPath) +
+                                     " holds no card that a quiz file can take. Nothing was "
+                                     "written." +
+                                     LossLines(deckPath, planned));
     }
     const std::string merged = MergedQuizFileName(OutputNameFromFolder(startDirectory, folder));
     std::vector<bool> replacing(quizzes.size(), false);
@@ -243,16 +244,16 @@ ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string
     for (std::size_t i = 0; i < quizzes.size(); ++i) {
         const PlannedQuiz& quiz = quizzes[i];
         if (LastPathComponent(quiz.path) == merged) {
-            return Refused("\"" + quiz.path +
-                           "\" is the name of the folder's merged quiz file, which every create "
+            return Refused(QuotedName(quiz.path) +
+                           " is the name of the folder's merged quiz file, which every create "
                            "rewrites: rename the deck file.");
         }
         struct stat status {};
         if (lstat(quiz.path.c_str(), &status) != 0)
             continue;
         if (!options.replace) {
-            return Refused("\"" + quiz.path +
-                           "\" exists already: with --replace, an import replaces the quiz files "
+            return Refused(QuotedName(quiz.path) +
+                           " exists already: with --replace, an import replaces the quiz files "
                            "that an earlier import of the same deck wrote.");
         }
         const Result<std::vector<DeckCard>> earlier =
@@ -277,10 +278,10 @@ ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string
         if (!status.ok) {
             if (written.empty())
                 return Refused(status.message);
-            return {false, status.message + " Written before it:" + written + "."};
+            return ImportResult::Refused(status.message + " Written before it:" + written + ".");
         }
         count += quiz.cards->size();
-        written += (written.empty() ? " " : ", ") + quiz.path;
+        written += (written.empty() ? " " : ", ") + ShownName(quiz.path);
     }
     std::string message = "Imported " + CountOf(count, "card", "cards") + " to ";
     if (quizzes.size() == 1) {
@@ -298,11 +299,11 @@ ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string
         message += "\nDecks split into files: " + std::to_string(planned.size()) +
                    " decks, one quiz file each, as a quiz file has no decks.";
     for (const std::string& deck : emptyDecks)
-        message += "\nDeck left out: \"" + ShownName(deck) +
-                   "\" has no card that a quiz file can take, and makes no quiz file.";
+        message += "\nDeck left out: " + QuotedName(deck) +
+                   " has no card that a quiz file can take, and makes no quiz file.";
     message += DropLines(drops);
     message += LossLines(deckPath, planned);
-    return {true, std::move(message)};
+    return ImportResult::Made(std::move(message));
 }
 
 // The quiz files of a file's decks: FOLDER/DECK.sqa each, the deck's name made safe as a
@@ -321,12 +322,13 @@ void PlanDeckFiles(const std::string& folder, std::vector<PlannedQuiz>& quizzes,
 
 ImportResult ImportPackage(const std::string& startDirectory, const std::string& deckPath,
                            const std::string& folder, const ImportOptions& options) {
-    const PackageRead package = ReadDeckPackage(deckPath);
-    if (!package.read)
-        return Refused("\"" + deckPath +
-                       "\" cannot be read as an Anki package: " + package.refusal + ".");
+    const PackageRead read = ReadDeckPackage(deckPath);
+    if (!read)
+        return Refused(QuotedName(deckPath) +
+                       " cannot be read as an Anki package: " + read.reason() + ".");
+    const PackageContents& package = read.value();
     if (package.decks.empty())
-        return Refused("\"" + deckPath + "\" holds no cards.");
+        return Refused(QuotedName(deckPath) + " holds no cards.");
     std::vector<PlannedQuiz> quizzes;
     std::vector<std::string> stems;
     for (const PackageDeck& deck : package.decks)
@@ -351,17 +353,18 @@ ImportResult RunImportCommand(const std::string& startDirectory, const std::stri
         return ImportPackage(startDirectory, deckPath, folder, options);
     if (!ReadWholeFile(deckPath, bytes, reason))
         return Refused(std::move(reason));
-    const DeckRead deck =
+    const DeckRead read =
         quizlet ? ReadQuizletDeck(bytes, options.quizletSeparators) : ReadDeck(bytes);
-    if (!deck.recognised && quizlet)
-        return Refused("\"" + deckPath + "\" cannot be read as Quizlet's export: " + deck.refusal +
-                       ".");
-    if (!deck.recognised) {
-        return Refused("\"" + deckPath +
-                       "\" is none of the formats read (Anki's notes in plain text or packages, "
+    if (!read && quizlet)
+        return Refused(QuotedName(deckPath) +
+                       " cannot be read as Quizlet's export: " + read.reason() + ".");
+    if (!read) {
+        return Refused(QuotedName(deckPath) +
+                       " is none of the formats read (Anki's notes in plain text or packages, "
                        "Mnemosyne's or Quizlet's tab-separated cards): " +
-                       deck.refusal + ".");
+                       read.reason() + ".");
     }
+    const TextDeck& deck = read.value();
     std::string stem = WithoutExtension(LastPathComponent(deckPath));
     if (quizlet && stem.ends_with(".quizlet"))
         stem.resize(stem.size() - std::string_view(".quizlet").size());

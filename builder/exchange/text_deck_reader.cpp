@@ -97,7 +97,7 @@ AnkiHeaders ReadAnkiHeaders(std::string_view text, std::size_t& at, std::size_t&
             if (key == "separator") {
                 if (!SeparatorFromHeader(value, headers.separator))
                     headers.refusal =
-                        "the separator \"" + std::string(value) + "\" is not one that is read";
+                        "the separator " + QuotedName(value) + " is not one that is read";
             } else if (key == "html") {
                 headers.html = Lower(value) != "false";
             } else if (key == "deck") {
@@ -153,14 +153,13 @@ std::string TextRefusal(std::string_view text) {
     return {};
 }
 
-// The deck's text without its byte order mark; false, with the refusal in `read`, when the
-// bytes are no UTF-8 text.
-bool DeckText(std::string_view bytes, std::string_view& text, DeckRead& read) {
+// The deck's text without its byte order mark, and why the bytes are no UTF-8 text (empty
+// when they are).
+std::string DeckText(std::string_view bytes, std::string_view& text) {
     text = bytes;
     if (text.starts_with(kByteOrderMark))
         text.remove_prefix(kByteOrderMark.size());
-    read.refusal = TextRefusal(text);
-    return read.refusal.empty();
+    return TextRefusal(text);
 }
 
 // What a note's note type makes of it, as far as its name tells: Anki's stock note types
@@ -188,7 +187,7 @@ NoteForm FormOfNotetype(std::string_view name) {
 // The decks of a file with a deck column, each read into cards of its own.
 class TextDecks {
   public:
-    explicit TextDecks(DeckRead& read) : read_(read) {}
+    explicit TextDecks(TextDeck& read) : read_(read) {}
 
     // The builder of the deck `name`, or null when the file names too many decks.
     DeckCardBuilder* For(const std::string& name, std::size_t line) {
@@ -237,7 +236,7 @@ class TextDecks {
     // As many as a package is read up to.
     static constexpr std::size_t kMaxTextDecks = 256;
 
-    DeckRead& read_;
+    TextDeck& read_;
     std::vector<std::string> names_;
     std::vector<std::unique_ptr<DeckCardBuilder>> builders_;
     std::vector<std::unique_ptr<ImportedDeck>> further_;
@@ -258,17 +257,15 @@ void ReportCommentedRecords(DeckRecordReader& reader, DeckCardBuilder* builder) 
 }  // namespace
 
 DeckRead ReadDeck(std::string_view bytes) {
-    DeckRead read;
+    TextDeck read;
     std::string_view text;
-    if (!DeckText(bytes, text, read))
-        return read;
+    if (std::string refusal = DeckText(bytes, text); !refusal.empty())
+        return DeckRead::Refused(std::move(refusal));
     std::size_t at = 0;
     std::size_t line = 1;
     const AnkiHeaders headers = ReadAnkiHeaders(text, at, line);
-    if (!headers.refusal.empty()) {
-        read.refusal = headers.refusal;
-        return read;
-    }
+    if (!headers.refusal.empty())
+        return DeckRead::Refused(headers.refusal);
     RecordFormat format;
     if (headers.present)
         format = {headers.separator, Quoting::kCsv, true};
@@ -336,15 +333,12 @@ DeckRead ReadDeck(std::string_view bytes) {
     }
     ReportCommentedRecords(reader, decks.First());
     if (!headers.present && !anyPair) {
-        DeckRead refused;
-        refused.refusal =
+        return DeckRead::Refused(
             "no line holds a question and an answer with a tab between them, and no Anki header "
-            "line names a separator";
-        return refused;
+            "line names a separator");
     }
     decks.Finish();
-    read.recognised = true;
-    return read;
+    return DeckRead::Made(std::move(read));
 }
 
 namespace {
@@ -375,14 +369,14 @@ QuizletSeparators QuizletSeparatorsNamed(std::string_view term, std::string_view
 }
 
 DeckRead ReadQuizletDeck(std::string_view bytes, const QuizletSeparators& separators) {
-    DeckRead read;
+    TextDeck read;
     std::string_view text;
-    if (!DeckText(bytes, text, read))
-        return read;
-    if (separators.term.empty() || separators.row.empty() || separators.term == separators.row) {
-        read.refusal = "the separators between terms and rows must be two different texts";
-        return read;
-    }
+    if (std::string refusal = DeckText(bytes, text); !refusal.empty())
+        return DeckRead::Refused(std::move(refusal));
+    if (separators.term.empty() || separators.row.empty() || separators.term == separators.row)
+        return DeckRead::Refused(
+            "the separators between terms and rows must be two different "
+            "texts");
     DeckCardBuilder builder(read.cards, read.losses, read.drops);
     const bool newLineRows = separators.row == "\n";
     bool anyPair = false;
@@ -429,13 +423,8 @@ DeckRead ReadQuizletDeck(std::string_view bytes, const QuizletSeparators& separa
         builder.AddNote(rowStart, std::string(term), std::string(definition), false,
                         ClozeSyntax::kAsTyped);
     }
-    if (!anyPair) {
-        DeckRead refused;
-        refused.refusal =
-            "no row holds a term and a definition with the term separator between "
-            "them";
-        return refused;
-    }
-    read.recognised = true;
-    return read;
+    if (!anyPair)
+        return DeckRead::Refused(
+            "no row holds a term and a definition with the term separator between them");
+    return DeckRead::Made(std::move(read));
 }

@@ -8,11 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/common/result.h"
 #include "builder/exchange/deck_cards.h"
 
-struct DeckRead {
-    bool recognised = false;
-    std::string refusal;   // when not recognised: why the bytes are none of the formats
+struct TextDeck {
     std::string deckName;  // empty when the file names no deck
     std::vector<DeckCard> cards;
     std::vector<DeckLoss> losses;  // in line order
@@ -30,16 +29,19 @@ struct QuizletSeparators {
     std::string row = "\n";
 };
 
+// The deck, or why the bytes are none of the formats.
+using DeckRead = Result<TextDeck>;
+
 // The cards of a deck file's bytes. The cards stop where a quiz file would pass its card
 // limit or its size limit (with the longest title line); the reading stops at the card
 // limit. Time in proportion to the bytes, whatever they hold.
 DeckRead ReadDeck(std::string_view bytes);
 
-// The cards of Quizlet's export: rows of a term, the separator and a definition, each text
-// as typed (Quizlet holds no markup: "<b>" is those three characters). A row's line is the
-// line of the file where it starts.
 // The separators as named on the command line: "tab", "comma", "semicolon", "newline", or
 // the text itself; an empty name leaves Quizlet's default.
 QuizletSeparators QuizletSeparatorsNamed(std::string_view term, std::string_view row);
 
+// The cards of Quizlet's export: rows of a term, the separator and a definition, each text
+// as typed (Quizlet holds no markup: "<b>" is those three characters). A row's line is the
+// line of the file where it starts.
 DeckRead ReadQuizletDeck(std::string_view bytes, const QuizletSeparators& separators);

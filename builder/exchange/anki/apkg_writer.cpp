@@ -4,15 +4,16 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "builder/archive/zip_writer.h"
-#include "builder/exchange/anki/card_guid.h"
+#include "builder/exchange/anki/anki_rules.h"
 #include "builder/exchange/deck_field.h"
+#include "builder/exchange/shown_card.h"
 #include "builder/markup/card_markup.h"
+#include "builder/markup/json_string.h"
 #include "builder/markup/markup_scan.h"
 #include "core/text_convert.h"
 
@@ -94,21 +95,9 @@ constexpr std::string_view kStylesheet =
     "}\n";
 
 std::string JsonString(std::string_view text) {
-    std::string json = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            json += escaped;
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
+    std::string json;
+    AppendJsonString(json, text, JsonStringUse::kDatabase);
+    return json;
 }
 
 std::string Number(std::int64_t value) {
@@ -190,12 +179,13 @@ std::int64_t FieldChecksum(std::string_view text) {
 // character references decoded, a no-break space made a space. The card texts hold no media.
 std::string AnkiSortField(std::string_view html) {
     std::string text;
+    TagReader tags(html);
     std::size_t at = 0;
     while (at < html.size()) {
         int codePoint = 0;
         std::size_t length = 0;
         Tag tag;
-        if (html[at] == '<' && ReadTag(html, at, tag)) {
+        if (html[at] == '<' && tags.Read(at, tag)) {
             at += tag.length;
         } else if (html[at] == '&' && ReadReference(html, at, codePoint, length)) {
             if (codePoint == 0xA0)
@@ -324,8 +314,8 @@ class CollectionWriter {
 
 }  // namespace
 
-ExportText AnkiPackage(std::string_view deckName, const std::vector<ExportCard>& cards,
-                       std::int64_t modified, const PackageHistory* history) {
+Result<ExportText> AnkiPackage(std::string_view deckName, const std::vector<ExportCard>& cards,
+                               std::int64_t modified, const PackageHistory* history) {
     ExportText out;
     // No time later than now: Anki would date the cards in the future, and take no later
     // update of a note until its mod has passed.
@@ -360,10 +350,8 @@ ExportText AnkiPackage(std::string_view deckName, const std::vector<ExportCard>&
 
     CollectionWriter collection;
     const auto fail = [&](std::string_view step) {
-        out = {};
-        out.failure =
-            "Cannot make the Anki package (" + std::string(step) + "): " + collection.Error() + ".";
-        return out;
+        return Result<ExportText>::Refused("Cannot make the Anki package (" + std::string(step) +
+                                           "): " + collection.Error() + ".");
     };
     if (!collection.Open())
         return fail("the collection");
@@ -411,12 +399,10 @@ ExportText AnkiPackage(std::string_view deckName, const std::vector<ExportCard>&
     std::string database;
     if (!collection.Finish(database))
         return fail("the database file");
-    std::string reason;
-    out.text =
-        ZipWriter({{"collection.anki2", std::move(database)}, {"media", "{}"}}, seconds, reason);
-    if (out.text.empty()) {
-        out = {};
-        out.failure = "Cannot make the Anki package: " + reason;
-    }
-    return out;
+    Result<std::string> package =
+        ZipWriter({{"collection.anki2", std::move(database)}, {"media", "{}"}}, seconds);
+    if (!package)
+        return Result<ExportText>::Refused("Cannot make the Anki package: " + package.reason());
+    out.text = std::move(package).value();
+    return Result<ExportText>::Made(std::move(out));
 }

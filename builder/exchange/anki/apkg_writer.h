@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/common/result.h"
 #include "builder/exchange/anki/earlier_package.h"
-#include "builder/exchange/text_deck_writer.h"
+#include "builder/exchange/export_card.h"
 
 // One note type id in every package: a re-import finds the note type that an earlier one
 // made, and with it, by their guids, the notes to update.
@@ -23,6 +24,7 @@ inline constexpr std::int64_t kApkgNotetypeId = 1577836800000;  // 2020-01-01, i
 // in the drill order, unless `history` holds the ids that an earlier package gave its guid;
 // a note's mod is its file's time; no id or time is later than `history->now`. The deck and
 // the collection take `modified`. The same cards, times and history always give the same
-// bytes. `failure` is set, and the text empty, when SQLite or libzip fails.
-ExportText AnkiPackage(std::string_view deckName, const std::vector<ExportCard>& cards,
-                       std::int64_t modified, const PackageHistory* history = nullptr);
+// bytes. Refused when SQLite cannot make the collection in memory or the archive cannot be
+// written (ZipWriter).
+Result<ExportText> AnkiPackage(std::string_view deckName, const std::vector<ExportCard>& cards,
+                               std::int64_t modified, const PackageHistory* history = nullptr);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "builder/exchange/anki/apkg_reader.h"
+#include "builder/exchange/anki/package_unpack.h"
 #include "builder/exchange/import_command.h"
 #include "tests/support/scratch_folder.h"
 
@@ -293,9 +294,10 @@ TEST(DeckPackageTest, ReadsEachFormOfPackage) {
     for (const Form form : {Form::kLegacy, Form::kCurrent}) {
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(form == Form::kLegacy ? "legacy: " : "current: ") + row.name);
-            const PackageRead read =
+            const PackageRead made =
                 ReadDeckPackage(PackageOf(form, row.notes, scratch.path(), row.withMedia));
-            ASSERT_TRUE(read.read) << read.refusal;
+            ASSERT_TRUE(made) << made.reason();
+            const PackageContents& read = made.value();
             std::vector<DeckCards> decks;
             for (const PackageDeck& deck : read.decks) {
                 decks.push_back({deck.name, {}});
@@ -344,8 +346,8 @@ TEST(DeckPackageTest, ImportReportsEveryDropOnALineOfItsOwn) {
     const std::string package = PackageOf(Form::kCurrent, notes, scratch.path(), true);
     const std::string folder = scratch / "new";
     const ImportResult result = RunImportCommand("/", package, folder);
-    ASSERT_TRUE(result.written) << result.message;
-    EXPECT_EQ(result.message,
+    ASSERT_TRUE(result) << result.reason();
+    EXPECT_EQ(result.value(),
               "Imported 3 cards to 2 quiz files: " + folder + "/Default.sqa (1 card), " + folder +
                   "/Lang - French.sqa (2 cards).\n"
                   "Decks split into files: 2 decks, one quiz file each, as a quiz file has no "
@@ -375,13 +377,13 @@ TEST(DeckPackageTest, APackageOfNoCardAQuizFileTakesIsRefused) {
                                           scratch.path(), true);
     const std::string folder = scratch / "new";
     const ImportResult result = RunImportCommand("/", package, folder);
-    EXPECT_FALSE(result.written);
-    EXPECT_EQ(result.message, "\"" + package +
-                                  "\" holds no card that a quiz file can take. Nothing was "
-                                  "written.\n" +
-                                  package +
-                                  ":1: card left out: its question is only an image or a sound, "
-                                  "and a quiz file holds text");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.reason(), "\"" + package +
+                                   "\" holds no card that a quiz file can take. Nothing was "
+                                   "written.\n" +
+                                   package +
+                                   ":1: card left out: its question is only an image or a sound, "
+                                   "and a quiz file holds text");
     EXPECT_EQ(access(folder.c_str(), F_OK), -1);
 }
 
@@ -404,9 +406,9 @@ TEST(DeckPackageTest, ADeckOfNoCardAQuizFileTakesMakesNoFile) {
                                           scratch.path(), false);
     const std::string folder = scratch / "new";
     const ImportResult result = RunImportCommand("/", package, folder);
-    ASSERT_TRUE(result.written) << result.message;
+    ASSERT_TRUE(result) << result.reason();
     EXPECT_EQ(
-        result.message,
+        result.value(),
         "Imported 1 card to " + folder +
             "/Default.sqa.\n"
             "Decks split into files: 2 decks, one quiz file each, as a quiz file has no decks.\n"
@@ -445,8 +447,8 @@ TEST(DeckPackageTest, RefusesWhatIsNoPackageItCanRead) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const PackageRead read = ReadDeckPackage(Package(row.entries, scratch.path()));
-        EXPECT_FALSE(read.read);
-        EXPECT_EQ(read.refusal, row.refusal);
+        EXPECT_FALSE(read);
+        EXPECT_EQ(read.reason(), row.refusal);
     }
 }
 

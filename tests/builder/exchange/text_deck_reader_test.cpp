@@ -1,5 +1,5 @@
-// The decks of other flash-card programs, read in and written out: the reader of their
-// text files, the writers for them, and the round trip through both.
+#include "builder/exchange/text_deck_reader.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,12 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "builder/exchange/anki/apkg_reader.h"
-#include "builder/exchange/anki/cloze.h"
 #include "builder/exchange/import_command.h"
-#include "builder/exchange/text_deck_reader.h"
-#include "builder/exchange/text_deck_writer.h"
-#include "builder/markup/card_markup.h"
 #include "core/card_store.h"
 #include "core/quiz_limits.h"
 #include "core/quiz_loader.h"
@@ -26,18 +21,25 @@ namespace {
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 using Losses = std::vector<std::pair<std::size_t, std::string>>;
 
-Pairs CardsOf(const DeckRead& read) {
+Pairs CardsOf(const TextDeck& read) {
     Pairs pairs;
     for (const DeckCard& card : read.cards)
         pairs.emplace_back(card.question, card.answer);
     return pairs;
 }
 
-Losses LossesOf(const DeckRead& read) {
+Losses LossesOf(const TextDeck& read) {
     Losses losses;
     for (const DeckLoss& loss : read.losses)
         losses.emplace_back(loss.line, loss.message);
     return losses;
+}
+
+// The deck of bytes that must read as one.
+TextDeck DeckOf(std::string_view bytes) {
+    DeckRead read = ReadDeck(bytes);
+    EXPECT_TRUE(read) << read.reason();
+    return read ? std::move(read).value() : TextDeck{};
 }
 
 std::string Repeat(std::string_view piece, int times) {
@@ -194,8 +196,9 @@ TEST(DeckReaderTest, ReadsEachFormat) {
     alarm(20);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const DeckRead read = ReadDeck(row.input);
-        ASSERT_TRUE(read.recognised) << read.refusal;
+        const DeckRead made = ReadDeck(row.input);
+        ASSERT_TRUE(made) << made.reason();
+        const TextDeck& read = made.value();
         EXPECT_EQ(read.deckName, row.deckName);
         EXPECT_EQ(CardsOf(read), row.cards);
         EXPECT_EQ(LossesOf(read), row.losses);
@@ -209,7 +212,7 @@ struct NamedCards {
     bool operator==(const NamedCards&) const = default;
 };
 
-std::vector<NamedCards> DecksOf(const DeckRead& read) {
+std::vector<NamedCards> DecksOf(const TextDeck& read) {
     std::vector<NamedCards> decks = {{read.deckName, CardsOf(read)}};
     for (const ImportedDeck& deck : read.furtherDecks) {
         decks.push_back({deck.name, {}});
@@ -283,8 +286,7 @@ TEST(DeckReaderTest, ReadsAnkisColumnsAsAnkiDoes) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const DeckRead read = ReadDeck(row.input);
-        ASSERT_TRUE(read.recognised) << read.refusal;
+        const TextDeck read = DeckOf(row.input);
         EXPECT_EQ(DecksOf(read), row.decks);
         EXPECT_EQ(LossesOf(read), row.losses);
         EXPECT_EQ(read.drops.reverseCards, row.reverseCards);
@@ -328,8 +330,9 @@ TEST(DeckReaderTest, ReadsQuizletsExportWithItsSeparators) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const DeckRead read = ReadQuizletDeck(row.input, QuizletSeparatorsNamed(row.term, row.row));
-        ASSERT_TRUE(read.recognised) << read.refusal;
+        const DeckRead made = ReadQuizletDeck(row.input, QuizletSeparatorsNamed(row.term, row.row));
+        ASSERT_TRUE(made) << made.reason();
+        const TextDeck& read = made.value();
         EXPECT_EQ(CardsOf(read), row.cards);
         std::vector<std::size_t> lines;
         for (const DeckCard& card : read.cards)
@@ -337,9 +340,9 @@ TEST(DeckReaderTest, ReadsQuizletsExportWithItsSeparators) {
         EXPECT_EQ(lines, row.lines);
         EXPECT_TRUE(read.losses.empty());
     }
-    EXPECT_FALSE(ReadQuizletDeck("no separator here\n", {}).recognised);
+    EXPECT_FALSE(ReadQuizletDeck("no separator here\n", {}));
     // A semicolon typed in a text splits its row: the piece without a term separator says so.
-    const DeckRead split = ReadQuizletDeck("Hund\tdog; hound;Katze\tcat", {"\t", ";"});
+    const TextDeck split = ReadQuizletDeck("Hund\tdog; hound;Katze\tcat", {"\t", ";"}).value();
     EXPECT_EQ(CardsOf(split), (Pairs{{"Hund", "dog"}, {" hound", ""}, {"Katze", "cat"}}));
     EXPECT_EQ(LossesOf(split),
               (Losses{{1,
@@ -373,9 +376,8 @@ TEST(DeckReaderTest, RefusesWhatIsNoneOfTheFormats) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const DeckRead read = ReadDeck(row.input);
-        EXPECT_FALSE(read.recognised);
-        EXPECT_EQ(read.refusal, row.refusal);
-        EXPECT_TRUE(read.cards.empty());
+        EXPECT_FALSE(read);
+        EXPECT_EQ(read.reason(), row.refusal);
     }
 }
 
@@ -395,7 +397,7 @@ TEST(DeckReaderTest, StopsReadingAtTheCardLimitAndSaysWhere) {
         std::string input;
         for (int i = 0; i < row.cards; ++i)
             input += "q" + std::to_string(i) + "\ta\n";
-        const DeckRead read = ReadDeck(input);
+        const TextDeck read = DeckOf(input);
         ASSERT_EQ(read.cards.size(), static_cast<std::size_t>(kMaxCards));
         EXPECT_EQ(read.cards.back().question, "q6000");
         EXPECT_EQ(LossesOf(read), row.losses);
@@ -405,7 +407,7 @@ TEST(DeckReaderTest, StopsReadingAtTheCardLimitAndSaysWhere) {
 // Cards left out cost their reading but count toward no limit of the quiz file: past so
 // many, the reading stops and says so. Texts that are cut do not stop it.
 TEST(DeckReaderTest, StopsReadingAfterSoManyCardsLeftOutButNotForCutTexts) {
-    const DeckRead empty = ReadDeck("q\ta\n" + Repeat("\t\n", kMaxCardsLeftOut + 5));
+    const TextDeck empty = DeckOf("q\ta\n" + Repeat("\t\n", kMaxCardsLeftOut + 5));
     ASSERT_EQ(empty.cards.size(), 1u);
     ASSERT_EQ(empty.losses.size(), kMaxCardsLeftOut + 1);
     EXPECT_EQ(empty.losses.back().line, kMaxCardsLeftOut + 1);
@@ -414,7 +416,7 @@ TEST(DeckReaderTest, StopsReadingAfterSoManyCardsLeftOutButNotForCutTexts) {
               "the deck is not read");
 
     const std::string longText = Repeat("y", 300);
-    const DeckRead cut = ReadDeck(Repeat(longText + "\t" + longText + "\n", 2000));
+    const TextDeck cut = DeckOf(Repeat(longText + "\t" + longText + "\n", 2000));
     EXPECT_EQ(cut.cards.size(), 2000u);
     EXPECT_EQ(cut.losses.size(), 4000u);
 }
@@ -424,7 +426,7 @@ TEST(DeckReaderTest, StopsWhereTheQuizFileWouldPassItsSizeLimit) {
     std::string input;
     for (int i = 0; i < 3001; ++i)
         input += text + "\t" + text + "\n";
-    const DeckRead read = ReadDeck(input);
+    const TextDeck read = DeckOf(input);
     // The longest header line, the password line and 2999 cards of two full lines fit.
     ASSERT_EQ(read.cards.size(), 2999u);
     ASSERT_EQ(read.losses.size(), 2u);
@@ -452,8 +454,8 @@ TEST(DeckReaderTest, ADeckThatFillsTheQuizFileExactlyIsImportedWhole) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const DeckRead read =
-            ReadDeck(fullCards + text + "\t" + std::string(row.lastAnswerBytes, 'y') + "\n");
+        const TextDeck read =
+            DeckOf(fullCards + text + "\t" + std::string(row.lastAnswerBytes, 'y') + "\n");
         ASSERT_EQ(read.cards.size(), row.cards);
         EXPECT_EQ(read.losses.size(), 3000 - row.cards);
         const std::string quiz = QuizTextOfDeck(longestTitle, read.cards);
@@ -470,7 +472,7 @@ TEST(DeckReaderTest, ADeckThatFillsTheQuizFileExactlyIsImportedWhole) {
 
 TEST(DeckReaderTest, FieldsLongerThanTheReadLimitAreCutBeforeTheirMarkup) {
     const std::string field = "<b>" + Repeat("y", static_cast<int>(kMaxDeckFieldBytes)) + "</b>";
-    const DeckRead read = ReadDeck(field + "\tok\n");
+    const TextDeck read = DeckOf(field + "\tok\n");
     ASSERT_EQ(read.cards.size(), 1u);
     EXPECT_EQ(read.cards[0].question, "<b>" + Repeat("y", 252));
     EXPECT_EQ(LossesOf(read), (Losses{{1, "question of 16384 bytes cut to 255: \"" +
@@ -478,7 +480,7 @@ TEST(DeckReaderTest, FieldsLongerThanTheReadLimitAreCutBeforeTheirMarkup) {
 
     // The deletions past the part that is read make no card (here c2 and c3): that is told.
     const std::string clozes = Repeat("{{c1::a}} ", 1700) + "{{c2::b}} {{c3::c}}";
-    const DeckRead cloze = ReadDeck("#separator:tab\n" + clozes + "\tback\n");
+    const TextDeck cloze = DeckOf("#separator:tab\n" + clozes + "\tback\n");
     ASSERT_EQ(cloze.cards.size(), 1u);
     EXPECT_EQ(
         LossesOf(cloze),
@@ -490,229 +492,6 @@ TEST(DeckReaderTest, FieldsLongerThanTheReadLimitAreCutBeforeTheirMarkup) {
                  "[\xE2\x80\xA6] [\xE2\x80\xA6] [\xE2\x80\xA6] [\xE2\x80\xA6] "
                  "[\xE2\x80\xA6]...\" left out"},
                 {2, "answer of 3288 bytes cut to 255: \"" + Repeat(" a", 20) + "...\" left out"}}));
-}
-
-TEST(ClozeTest, NumbersHintsAndNesting) {
-    const struct {
-        const char* text;
-        std::vector<int> numbers;
-        int hidden;
-        const char* question;
-        const char* answer;
-    } rows[] = {
-        {"{{c2::b}} {{c1::a::hint}}", {1, 2}, 1, "b [hint]", "b a"},
-        {"{{c1::outer {{c2::inner}} end}}",
-         {1, 2},
-         2,
-         "outer [\xE2\x80\xA6] end",
-         "outer inner end"},
-        {"{{c1::outer {{c2::inner}} end}}", {1, 2}, 1, "[\xE2\x80\xA6]", "outer inner end"},
-        {"{{c1::never closed", {}, 1, "{{c1::never closed", "{{c1::never closed"},
-        {"{{c0::zero}} {{cx::no}}", {}, 1, "{{c0::zero}} {{cx::no}}", "{{c0::zero}} {{cx::no}}"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.text);
-        EXPECT_EQ(ClozeNumbers(row.text), row.numbers);
-        EXPECT_EQ(ClozeQuestion(row.text, row.hidden), row.question);
-        EXPECT_EQ(ClozeAnswer(row.text), row.answer);
-    }
-}
-
-std::vector<ExportCard> EdgeCards() {
-    return {
-        {"#1 <b>bold</b>", "say \"hi\"", "a b.sqa", 3},
-        {"tab\there", "", "a b.sqa", 5},
-        {"same", "one", "x.sqa", 3},
-        {"same", "two", "x.sqa", 5},
-        {"a < b & c", "ans  ", "x.sqa", 7},
-        {"q\tone", "a\ttwo", "t.sqa", 3},
-    };
-}
-
-using Notes = std::vector<std::string>;
-
-Notes NotesOf(const ExportText& text) {
-    Notes notes;
-    for (const ExportNote& note : text.notes)
-        notes.push_back(note.file + ":" + std::to_string(note.line) + ": " + note.message);
-    return notes;
-}
-
-TEST(DeckExportTest, WritesEachFormat) {
-    const struct {
-        ExportFormat format;
-        std::string text;
-        int cards;
-        Notes notes;
-    } rows[] = {
-        {ExportFormat::kAnki,
-         "#separator:tab\n#html:true\n#deck:vocab\n#if matches:update current\n"
-         "#guid column:3\n#tags column:4\n"
-         "\"#1 <b>bold</b>\"\tsay &quot;hi&quot;\t1ce6c03fda2f0eda\ta_b\n"
-         "\"tab\there\"\t\t716d267a8c1762b4\ta_b\n"
-         "same\tone\t5fd5d87c151dc8ad\tx\n"
-         "same\ttwo\t800601719373d40a\tx\n"
-         "a &lt; b &amp; c\tans  \t0e89ea3e9cd203f6\tx\n"
-         "\"q\tone\"\t\"a\ttwo\"\t54cdd60c61525713\tt\n",
-         6,
-         {}},
-        {ExportFormat::kMnemosyne,
-         "&#35;1 <b>bold</b>\tsay &quot;hi&quot;\nsame\tone\nsame\ttwo\na &lt; b &amp; c\tans\n"
-         "q one\ta two\n",
-         5,
-         {"a b.sqa:5: card left out: Mnemosyne cannot import an empty question or answer",
-          "x.sqa:7: space at the end of the answer dropped: Mnemosyne strips it",
-          "t.sqa:3: tab written as a space: Mnemosyne splits its lines at tabs"}},
-        {ExportFormat::kQuizlet,
-         "#1 bold\tsay \"hi\"\ntab here\t\nsame\tone\nsame\ttwo\na < b & c\tans  \n"
-         "q one\ta two\n",
-         6,
-         {"a b.sqa:3: markup removed: Quizlet shows it as typed",
-          "a b.sqa:5: tab written as a space: Quizlet splits its lines at tabs",
-          "t.sqa:3: tab written as a space: Quizlet splits its lines at tabs"}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(ExportFormatName(row.format)));
-        const ExportText out = ExportCards(row.format, "vocab", EdgeCards());
-        EXPECT_EQ(out.text, row.text);
-        EXPECT_EQ(out.cards, row.cards);
-        EXPECT_EQ(NotesOf(out), row.notes);
-        EXPECT_EQ(FindInvalidUtf8(out.text).offset, std::string_view::npos);
-    }
-}
-
-// What the book shows is what each program gets: typed markup that the book shows as text
-// reaches Quizlet as text, typed Cloze syntax stays text, and a character that the book
-// writes as U+FFFD is noted.
-TEST(DeckExportTest, WritesWhatTheBookShows) {
-    const std::vector<ExportCard> cards = {
-        {"<img src=\"x.png\">", "<script>alert(1)</script>", "a.sqa", 3},
-        {"{{c1::Paris}} typed", "<b>bold</b>&amp;", "a.sqa", 5},
-        {"bell\x07", "x", "a.sqa", 7},
-    };
-    const struct {
-        ExportFormat format;
-        std::vector<std::string> lines;  // the card lines, without the headers
-        Notes notes;
-    } rows[] = {
-        {ExportFormat::kQuizlet,
-         {"<img src=\"x.png\">\t<script>alert(1)</script>", "{{c1::Paris}} typed\tbold&",
-          "bell\xEF\xBF\xBD\tx"},
-         {"a.sqa:5: markup removed: Quizlet shows it as typed",
-          "a.sqa:7: control character or byte that is not UTF-8 written as U+FFFD, as the book "
-          "shows it"}},
-        {ExportFormat::kMnemosyne,
-         {"&lt;img src=&quot;x.png&quot;&gt;\t&lt;script&gt;alert(1)&lt;/script&gt;",
-          "{{c1&#58;&#58;Paris}} typed\t<b>bold</b>&amp;", "bell\xEF\xBF\xBD\tx"},
-         {"a.sqa:7: control character or byte that is not UTF-8 written as U+FFFD, as the book "
-          "shows it"}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(ExportFormatName(row.format)));
-        const ExportText out = ExportCards(row.format, "deck", cards);
-        std::vector<std::string> lines;
-        for (std::size_t at = 0; at < out.text.size();) {
-            const std::size_t end = out.text.find('\n', at);
-            lines.push_back(out.text.substr(at, end - at));
-            at = end + 1;
-        }
-        EXPECT_EQ(lines, row.lines);
-        EXPECT_EQ(NotesOf(out), row.notes);
-    }
-    const std::string anki = ExportCards(ExportFormat::kAnki, "deck", cards).text;
-    EXPECT_NE(anki.find("\n{{c1&#58;&#58;Paris}} typed\t"), std::string::npos) << anki;
-}
-
-// The tag is the quiz file's name without its extension, matched as the listing matches
-// quiz files.
-TEST(DeckExportTest, AnkiTagIsTheQuizFileNameWithoutItsExtension) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"a b.sqa", "a_b"},
-        {"B_utf8.SQA", "B_utf8"},
-        {"notes.sqa.txt", "notes.sqa.txt"},
-    };
-    for (const auto& [file, tag] : cases) {
-        const std::string text =
-            ExportCards(ExportFormat::kAnki, "deck", {{"q", "a", file, 3}}).text;
-        const std::string line = text.substr(text.rfind('\n', text.size() - 2) + 1);
-        EXPECT_EQ(line.substr(line.rfind('\t') + 1), std::string(tag) + "\n") << file;
-    }
-}
-
-// The round trip, folder → each format → folder: every card comes back as the book showed
-// it, or is on a line of the export's report or of the import's.
-TEST(DeckRoundTripTest, ExportThenImportGivesTheSameCards) {
-    const std::string full = Repeat("\xC3\xA9", 127) + "a";  // 255 bytes
-    const std::vector<ExportCard> cards = {
-        {"plain", "text", "a.sqa", 3},
-        {"#hash first", "\"quoted\" answer", "a.sqa", 5},
-        {"<b>bold</b> and <i>it</i>", "line<br>break", "a.sqa", 7},
-        {"a < b & c > d", "x", "a.sqa", 9},
-        {"same", "one", "b c.sqa", 3},
-        {"same", "two", "b c.sqa", 5},
-        {full, full, "b c.sqa", 7},
-        {"\"q\"", "a \"b\" c", "b c.sqa", 9},
-        {"tab\there", "", "b c.sqa", 11},
-        {"trailing", "space ", "b c.sqa", 13},
-        {"<script>x</script>", "<div>y</div>", "b c.sqa", 15},
-        {"{{c1::Paris}} typed", "literal", "c.sqa", 3},
-        {"&lt;b&gt; as text", "<img src=\"x.png\">", "c.sqa", 5},
-        {"bell\x07", "escape\x1b", "c.sqa", 7},
-        {"<script>alert(1)</script>", "&amp;", "c.sqa", 9},
-    };
-    // The package is read by the import's package reader: one deck, named as exported.
-    const auto readBack = [](ExportFormat format, const std::string& bytes) {
-        if (format == ExportFormat::kQuizlet)
-            return ReadQuizletDeck(bytes, {});
-        if (format != ExportFormat::kApkg)
-            return ReadDeck(bytes);
-        const PackageRead package = ReadDeckPackageBytes(bytes);
-        DeckRead read;
-        read.recognised = package.read && package.decks.size() == 1;
-        read.refusal = package.refusal;
-        if (read.recognised) {
-            read.deckName = package.decks.front().name;
-            read.cards = package.decks.front().cards;
-            read.losses = package.decks.front().losses;
-        }
-        return read;
-    };
-    for (const ExportFormat format : {ExportFormat::kAnki, ExportFormat::kApkg,
-                                      ExportFormat::kMnemosyne, ExportFormat::kQuizlet}) {
-        SCOPED_TRACE(std::string(ExportFormatName(format)));
-        const ExportText out = ExportCards(format, "deck", cards);
-        const DeckRead read = readBack(format, out.text);
-        ASSERT_TRUE(read.recognised) << read.refusal;
-        if (format == ExportFormat::kAnki || format == ExportFormat::kApkg) {
-            EXPECT_EQ(read.deckName, "deck");
-        }
-        std::size_t next = 0;
-        std::size_t same = 0;
-        for (const ExportCard& card : cards) {
-            bool reported = false;
-            bool leftOut = false;
-            for (const ExportNote& note : out.notes) {
-                if (note.file == card.file && note.line == card.line) {
-                    reported = true;
-                    leftOut = leftOut || note.message.starts_with("card left out");
-                }
-            }
-            if (leftOut)
-                continue;
-            ASSERT_LT(next, read.cards.size());
-            const DeckCard& back = read.cards[next++];
-            for (const DeckLoss& loss : read.losses)
-                reported = reported || loss.line == back.line;
-            const bool shownAlike = CardXhtml(back.question) == CardXhtml(card.question) &&
-                                    CardXhtml(back.answer) == CardXhtml(card.answer);
-            same += shownAlike ? 1 : 0;
-            EXPECT_TRUE(shownAlike || reported) << card.file << ":" << card.line << " came back as "
-                                                << back.question << " / " << back.answer;
-        }
-        EXPECT_EQ(next, read.cards.size());
-        // Most cards come back as they were: only what a format cannot hold is reported.
-        EXPECT_GE(same, cards.size() - 5);
-    }
 }
 
 }  // namespace
