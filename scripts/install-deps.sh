@@ -43,9 +43,10 @@ if [ "$want_test" = 1 ] && [ -f tests/browser/package.json ]; then
   (cd tests/browser && { { [ -d node_modules/playwright-core ] && [ -d node_modules/axe-core ] &&
                          [ -d node_modules/ts-fsrs ]; } || npm ci --no-audit --no-fund; })
 fi
-# A writer of Anki packages that nobody here wrote makes the import's test decks.
+# Readers and writers of Anki packages that nobody here wrote, for the exchange's tests.
 if [ "$want_test" = 1 ] && [ -f tests/exchange/package.json ]; then
-  (cd tests/exchange && { [ -d node_modules/anki-apkg-export ] || npm ci --no-audit --no-fund; })
+  (cd tests/exchange && { { [ -d node_modules/anki-apkg-export ] && [ -d node_modules/anki-reader ] &&
+    [ -d node_modules/genanki-js ]; } || npm ci --no-audit --no-fund; })
 fi
 # Ace by DAISY checks the book in Debian's Chromium: its Puppeteer must not fetch another.
 # Its packages declare Node 20, and npm warns (EBADENGINE) on Debian 12's Node 18; it runs

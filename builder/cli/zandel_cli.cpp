@@ -36,7 +36,7 @@ std::ostream& Error() {
 constexpr std::string_view kUsage =
     "usage: zandel-cli FOLDER [--password-stdin]\n"
     "       zandel-cli --check FOLDER\n"
-    "       zandel-cli --import FILE FOLDER\n"
+    "       zandel-cli --import FILE FOLDER [--replace] [--quizlet]\n"
     "       zandel-cli --export anki|apkg|mnemosyne|quizlet|study|study-app FOLDER [--output FILE]";
 
 // What the command line asks for, set as its options are read: one at a time.
@@ -52,6 +52,10 @@ struct Options {
     OperationMode mode = OperationMode::kCreate;
     std::string folder;
     std::string deckFile;  // --import
+    ImportOptions import;  // --replace, --quizlet, --term-separator, --row-separator
+    bool importOptions = false;
+    std::string termSeparator;
+    std::string rowSeparator;
     ExportFormat format = ExportFormat::kAnki;
     std::string output;  // --output
     bool help = false;
@@ -89,6 +93,18 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                 !ExportFormatNamed(argv[i + 1], options.format))
                 return false;
             ++i;
+        } else if (!optionsEnded && (argument == "--replace" || argument == "--quizlet")) {
+            (argument == "--replace" ? options.import.replace : options.import.quizlet) = true;
+            options.importOptions = true;
+        } else if (!optionsEnded &&
+                   (argument == "--term-separator" || argument == "--row-separator")) {
+            std::string& separator =
+                argument == "--term-separator" ? options.termSeparator : options.rowSeparator;
+            if (i + 1 == argc || !separator.empty() || argv[i + 1][0] == '\0')
+                return false;
+            separator = argv[++i];
+            options.import.quizlet = true;
+            options.importOptions = true;
         } else if (!optionsEnded && argument == "--output") {
             if (i + 1 == argc || !options.output.empty() || argv[i + 1][0] == '\0')
                 return false;
@@ -109,6 +125,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         return operands.size() <= (import ? 2u : 1u);
     if (!options.output.empty() && options.mode != OperationMode::kExport)
         return false;
+    if (options.importOptions && !import)
+        return false;
+    options.import.quizletSeparators =
+        QuizletSeparatorsNamed(options.termSeparator, options.rowSeparator);
     if (import) {
         if (operands.size() != 2)
             return false;
@@ -146,8 +166,8 @@ int RunCheck(const std::string& startDirectory, const std::string& folderText) {
 }
 
 int RunImport(const std::string& startDirectory, const std::string& deckFile,
-              const std::string& folder) {
-    const ImportResult result = RunImportCommand(startDirectory, deckFile, folder);
+              const std::string& folder, const ImportOptions& importOptions) {
+    const ImportResult result = RunImportCommand(startDirectory, deckFile, folder, importOptions);
     if (!result) {
         Error() << result.reason() << '\n';
         return kExitFailed;
@@ -211,6 +231,16 @@ int main(int argc, char** argv) {
             << "                  what is dropped or added (decks, tags, media, reverse cards,\n"
             << "                  fields, notes of other kinds) is one line each, and each card\n"
             << "                  cut or left out is listed as FILE:LINE: message\n"
+            << "--replace         with --import: replace the quiz files that an earlier import\n"
+            << "                  of the same deck wrote (marked \"QAU+\" and the deck's title\n"
+            << "                  in their header line), and say how many cards were added,\n"
+            << "                  changed and removed; any other file that exists is kept\n"
+            << "--quizlet         with --import: FILE is Quizlet's export, texts as typed (also\n"
+            << "                  when its name ends in .quizlet.txt)\n"
+            << "--term-separator TEXT, --row-separator TEXT\n"
+            << "                  with --quizlet: what Quizlet's export put between term and\n"
+            << "                  definition (tab, comma or the text; tab unless given) and\n"
+            << "                  between rows (newline, semicolon or the text; newline)\n"
             << "--export FORMAT   write nothing but the folder's cards, read as a create reads\n"
             << "                  them, for another program: anki (plain-text import, with\n"
             << "                  headers), apkg (an Anki package), mnemosyne or quizlet\n"
@@ -240,7 +270,7 @@ int main(int argc, char** argv) {
         case OperationMode::kCheck:
             return RunCheck(startDirectory, options.folder);
         case OperationMode::kImport:
-            return RunImport(startDirectory, options.deckFile, options.folder);
+            return RunImport(startDirectory, options.deckFile, options.folder, options.import);
         case OperationMode::kExport:
             return RunExport(startDirectory, options.format, options.folder, options.output);
         case OperationMode::kCreate:

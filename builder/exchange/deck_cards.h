@@ -20,6 +20,13 @@ struct DeckLoss {
     std::string message;
 };
 
+// The cards of one deck of a file that holds several: one quiz file each.
+struct ImportedDeck {
+    std::string name;
+    std::vector<DeckCard> cards;
+    std::vector<DeckLoss> losses;
+};
+
 // What a quiz file cannot hold and the import drops or adds for a whole deck, counted for
 // one line each after the import's first line.
 struct DeckDrops {
@@ -44,14 +51,19 @@ inline constexpr std::size_t kMaxNoteFields = 1000;
 // out costs no more than a full one.
 inline constexpr std::size_t kMaxCardsLeftOut = 6001;
 
+// Whether deletions typed in a note's first field make Cloze cards: in a note of a Cloze
+// note type, or where the deck does not say what kind its notes are.
+enum class ClozeSyntax { kExpanded, kAsTyped };
+
 class DeckCardBuilder {
   public:
     DeckCardBuilder(std::vector<DeckCard>& cards, std::vector<DeckLoss>& losses, DeckDrops& drops);
 
-    // One note: a Cloze note (its first field holds deletions) gives one card per number,
-    // with the second field as extra text on the back; any other one card. Fields longer
-    // than kMaxDeckFieldBytes are cut first.
-    void AddNote(std::size_t line, std::string question, std::string answer, bool html);
+    // One note: a Cloze note (its first field holds deletions, and `cloze` expands them)
+    // gives one card per number, with the second field as extra text on the back; any
+    // other one card. Fields longer than kMaxDeckFieldBytes are cut first.
+    void AddNote(std::size_t line, std::string question, std::string answer, bool html,
+                 ClozeSyntax cloze = ClozeSyntax::kExpanded);
     // One card of two fields, without Cloze expansion (a reverse card).
     void AddPlainCard(std::size_t line, std::string question, std::string answer, bool html);
     // Reports a loss by line that leaves no card out (a text cut, a quote never closed).
@@ -69,6 +81,7 @@ class DeckCardBuilder {
     struct Converted {
         std::string text;
         bool whole = true;
+        std::size_t media = 0;  // images and sounds removed from it
     };
     Converted Convert(std::size_t line, std::string_view field, std::string_view name,
                       bool wasWhole, bool html);

@@ -37,12 +37,13 @@ std::string_view ExportFormatName(ExportFormat format) {
 }
 
 Result<ExportText> ExportCards(ExportFormat format, std::string_view deckName,
-                               const std::vector<ExportCard>& cards, std::int64_t modified) {
+                               const std::vector<ExportCard>& cards, std::int64_t modified,
+                               const PackageHistory* history) {
     switch (format) {
         case ExportFormat::kAnki:
             return Result<ExportText>::Made(AnkiTextDeck(deckName, cards));
         case ExportFormat::kApkg:
-            return AnkiPackage(deckName, cards, modified);
+            return AnkiPackage(deckName, cards, modified, history);
         case ExportFormat::kMnemosyne:
             return Result<ExportText>::Made(MnemosyneTextDeck(cards));
         case ExportFormat::kStudy:

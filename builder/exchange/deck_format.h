@@ -22,10 +22,14 @@ enum class ExportFormat {
 bool ExportFormatNamed(std::string_view name, ExportFormat& format);
 std::string_view ExportFormatName(ExportFormat format);
 
+struct PackageHistory;
+
 // The cards, in their order, as a file of the format. `deckName` names the deck (the
 // folder's name). An apkg takes its ids and times from `modified` (seconds since 1970),
-// so that the same cards and time give the same bytes; the text formats hold no time. Only
+// the cards' own times and `history` (builder/exchange/anki/apkg_writer.h), so that the
+// same cards, times and history give the same bytes; the text formats hold no time. Only
 // an apkg can be refused (its libraries failed); the study page and the study app are made
 // from the book model by the export command, and are empty here.
 Result<ExportText> ExportCards(ExportFormat format, std::string_view deckName,
-                               const std::vector<ExportCard>& cards, std::int64_t modified = 0);
+                               const std::vector<ExportCard>& cards, std::int64_t modified = 0,
+                               const PackageHistory* history = nullptr);

@@ -72,8 +72,11 @@ bool DeckRecordReader::Next(DeckRecord& record) {
             continue;
         }
         if (format_.comments && text[at] == '#') {
-            while (at < text.size() && !IsLineEnd(text[at]))
-                ++at;
+            bool separated = false;
+            for (; at < text.size() && !IsLineEnd(text[at]); ++at)
+                separated = separated || text[at] == format_.separator;
+            if (separated && commentedRecords_.size() < kMaxCommentedRecordsKept)
+                commentedRecords_.push_back(line_);
             continue;
         }
         break;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct DeckRecord {
@@ -40,6 +41,10 @@ struct RecordFormat {
     std::size_t maxFields = std::numeric_limits<std::size_t>::max();
 };
 
+// Commented records remembered between two records; a file of nothing but comments costs
+// no memory for them beyond this many.
+inline constexpr std::size_t kMaxCommentedRecordsKept = 8192;
+
 // The records of `text` one by one, each read in time in proportion to its bytes.
 class DeckRecordReader {
   public:
@@ -50,11 +55,18 @@ class DeckRecordReader {
     // The next record; false at the end of the text. Empty lines are no records.
     bool Next(DeckRecord& record);
 
+    // The lines of the comments passed since the last call that hold the separator, and
+    // so would have been a record but for the '#' they start with: at most
+    // kMaxCommentedRecordsKept of them, as the reader of a deck reports no more losses
+    // than that.
+    std::vector<std::size_t> TakeCommentedRecords() { return std::exchange(commentedRecords_, {}); }
+
   private:
     std::string_view text_;
     std::size_t at_;
     std::size_t line_;
     RecordFormat format_;
+    std::vector<std::size_t> commentedRecords_;
 };
 
 // Every record of `text` from `offset` on.

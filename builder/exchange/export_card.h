@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ struct ExportCard {
     std::string answer;
     std::string file;  // the source file's name in the folder
     std::size_t line = 0;
+    std::int64_t written = 0;  // its file's time (seconds since 1970); 0: the export's
 };
 
 // Something of a card that the format cannot hold, at the card's place in its source file.

@@ -1,9 +1,14 @@
 #include "builder/exchange/export_command.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "builder/common/message_text.h"
 #include "builder/common/path_name.h"
+#include "builder/exchange/anki/apkg_writer.h"
 #include "builder/exchange/export_output.h"
 #include "builder/pipeline/card_origin_observer.h"
 #include "builder/pipeline/front_stages.h"
@@ -19,7 +24,22 @@
 
 namespace {
 
-std::vector<ExportCard> MergedCards(const CardStore& store, const CardOriginObserver& origins) {
+// The time of each source file, for the ids and times of a package: the time of the
+// export (SOURCE_DATE_EPOCH, when it is set, for the same bytes at every export).
+std::vector<std::int64_t> FileTimes(const CardOriginObserver& origins, const std::string& folder,
+                                    std::int64_t exportTime) {
+    std::vector<std::int64_t> times;
+    const bool fixed = std::getenv("SOURCE_DATE_EPOCH") != nullptr;
+    for (const std::string& name : origins.fileNames()) {
+        struct stat status {};
+        const bool known = !fixed && stat(JoinPath(folder, name).c_str(), &status) == 0;
+        times.push_back(known ? static_cast<std::int64_t>(status.st_mtime) : exportTime);
+    }
+    return times;
+}
+
+std::vector<ExportCard> MergedCards(const CardStore& store, const CardOriginObserver& origins,
+                                    const std::vector<std::int64_t>& fileTimes = {}) {
     std::vector<ExportCard> cards;
     cards.reserve(static_cast<std::size_t>(store.count));
     for (int i = 0; i < store.count; ++i) {
@@ -27,8 +47,11 @@ std::vector<ExportCard> MergedCards(const CardStore& store, const CardOriginObse
         ExportCard card;
         card.question = store.questions[i];
         card.answer = store.answers[i];
-        if (origin.file >= 0)
-            card.file = origins.fileNames()[static_cast<std::size_t>(origin.file)];
+        if (origin.file >= 0) {
+            const auto file = static_cast<std::size_t>(origin.file);
+            card.file = origins.fileNames()[file];
+            card.written = file < fileTimes.size() ? fileTimes[file] : 0;
+        }
         card.line = origin.line;
         cards.push_back(std::move(card));
     }
@@ -96,16 +119,31 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
         return NothingWritten(OutcomeOf(*plan.refusal), plan.refusal->message);
 
     const OutputPlan& outputs = plan.outputs;
-    const Result<ExportText> made =
-        format == ExportFormat::kStudy ? Result<ExportText>::Made(StudyExport(outputs, cards))
-        : app                          ? Result<ExportText>::Made({{}, cards.count, {}})
-              : ExportCards(format, outputs.outputName, MergedCards(cards, origins),
-                            outputs.book.modified);
+    const std::string& folderText = request.folderText;
+    const std::string name = DefaultExportName(outputs.outputName, format);
+    const std::string path = outputText.empty() ? JoinPath(outputs.folder, name) : output.path;
+    Result<ExportText> made = Result<ExportText>::Made();
+    if (format == ExportFormat::kStudy) {
+        made = Result<ExportText>::Made(StudyExport(outputs, cards));
+    } else if (app) {
+        made = Result<ExportText>::Made({{}, cards.count, {}});
+    } else if (format == ExportFormat::kApkg) {
+        // The package that this export replaces keeps its cards' ids (Mnemosyne keeps its
+        // cards under them); none is ever later than now.
+        PackageHistory history;
+        history.now = static_cast<std::int64_t>(std::time(nullptr));
+        if (!output.standardOutput && CheckExportPath(path, path))
+            history.byGuid = EarlierPackageIds(path);
+        made = ExportCards(
+            format, outputs.outputName,
+            MergedCards(cards, origins, FileTimes(origins, outputs.folder, outputs.book.modified)),
+            outputs.book.modified, &history);
+    } else {
+        made = ExportCards(format, outputs.outputName, MergedCards(cards, origins));
+    }
     if (!made)
         return NothingWritten(CreateOutcome::kFailed, made.reason());
     const ExportText& exported = made.value();
-    const std::string& folderText = request.folderText;
-    const std::string name = DefaultExportName(outputs.outputName, format);
     const std::string shown = output.standardOutput ? "standard output"
                               : outputText.empty()  ? JoinPath(folderText, name)
                                                     : outputText;
@@ -113,7 +151,6 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
     if (output.standardOutput) {
         result.standardOutput = exported.text;
     } else {
-        const std::string path = outputText.empty() ? JoinPath(outputs.folder, name) : output.path;
         if (app) {
             const std::vector<FolderFile> files = StudyAppFiles(
                 MakeBookModel(cards, outputs.outputName), outputs.book.language, outputs.folder);

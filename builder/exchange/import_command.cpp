@@ -10,6 +10,7 @@
 #include "builder/common/message_text.h"
 #include "builder/common/path_name.h"
 #include "builder/exchange/anki/apkg_reader.h"
+#include "builder/exchange/earlier_import.h"
 #include "builder/pipeline/source_folder.h"
 #include "builder/render/merged_quiz.h"
 #include "builder/write/file_output.h"
@@ -23,7 +24,8 @@ namespace {
 
 // A deck file larger than this holds more than any quiz file takes many times over.
 constexpr std::size_t kMaxDeckFileBytes = 64 * 1024 * 1024;
-constexpr std::string_view kQuizHead = "QAU ";
+// "QAU" and the separator byte before the title.
+constexpr std::size_t kQuizHeadBytes = 4;
 
 // The name without its last extension; a name that starts with its only dot keeps it.
 std::string WithoutExtension(const std::string& name) {
@@ -94,15 +96,14 @@ std::string OneLineTitle(std::string_view title) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = ' ';
     }
-    repaired.resize(Utf8PrefixLength(repaired, kMaxLineBytes - kQuizHead.size()));
+    repaired.resize(Utf8PrefixLength(repaired, kMaxLineBytes - kQuizHeadBytes));
     return repaired;
 }
 
 }  // namespace
 
 std::string QuizTextOfDeck(std::string_view title, const std::vector<DeckCard>& cards) {
-    std::string text(kQuizHead);
-    text += OneLineTitle(title);
+    std::string text = ImportedQuizHeader(OneLineTitle(title));
     text += "\n\n";
     for (const DeckCard& card : cards) {
         text += card.question;
@@ -187,26 +188,79 @@ std::string DropLines(const DeckDrops& drops) {
     return lines;
 }
 
-ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string& deckPath,
-                            const std::string& folder, const std::vector<PlannedQuiz>& quizzes,
-                            const DeckDrops& drops) {
-    const std::string merged = MergedQuizFileName(OutputNameFromFolder(startDirectory, folder));
+std::string LossLines(const std::string& deckPath, const std::vector<PlannedQuiz>& quizzes) {
+    std::string lines;
     for (const PlannedQuiz& quiz : quizzes) {
+        for (const DeckLoss& loss : *quiz.losses)
+            lines +=
+                "\n" + ShownName(deckPath) + ":" + std::to_string(loss.line) + ": " + loss.message;
+    }
+    return lines;
+}
+
+std::string ChangeLine(const CardChanges& changes, std::size_t files) {
+    return "\nReplaced " + CountOf(files, "quiz file", "quiz files") +
+           " of an earlier import of this deck: " + CountOf(changes.added, "card", "cards") +
+           " added, " + std::to_string(changes.changed) + " changed, " +
+           std::to_string(changes.removed) + " removed.";
+}
+
+ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string& deckPath,
+                            const std::string& folder, const std::vector<PlannedQuiz>& planned,
+                            const DeckDrops& drops, const ImportOptions& options) {
+    // A deck of which no card came through makes no quiz file: the file would drill nothing.
+    std::vector<PlannedQuiz> quizzes;
+    std::vector<std::string> emptyDecks;
+    for (const PlannedQuiz& quiz : planned) {
+        if (quiz.cards->empty())
+            emptyDecks.push_back(quiz.title);
+        else
+            quizzes.push_back(quiz);
+    }
+    if (quizzes.empty()) {
+        return ImportResult::Refused(QuotedName(deckPath) +
+                                     " holds no card that a quiz file can take. Nothing was "
+                                     "written." +
+                                     LossLines(deckPath, planned));
+    }
+    const std::string merged = MergedQuizFileName(OutputNameFromFolder(startDirectory, folder));
+    std::vector<bool> replacing(quizzes.size(), false);
+    CardChanges changes;
+    for (std::size_t i = 0; i < quizzes.size(); ++i) {
+        const PlannedQuiz& quiz = quizzes[i];
         if (LastPathComponent(quiz.path) == merged) {
             return Refused(QuotedName(quiz.path) +
                            " is the name of the folder's merged quiz file, which every create "
                            "rewrites: rename the deck file.");
         }
-        if (struct stat status{}; lstat(quiz.path.c_str(), &status) == 0)
-            return Refused(QuotedName(quiz.path) + " exists already.");
+        struct stat status {};
+        if (lstat(quiz.path.c_str(), &status) != 0)
+            continue;
+        if (!options.replace) {
+            return Refused(QuotedName(quiz.path) +
+                           " exists already: with --replace, an import replaces the quiz files "
+                           "that an earlier import of the same deck wrote.");
+        }
+        const Result<std::vector<DeckCard>> earlier =
+            EarlierImport(quiz.path, OneLineTitle(quiz.title));
+        if (!earlier)
+            return Refused(earlier.reason());
+        const CardChanges fileChanges = CompareCards(earlier.value(), *quiz.cards);
+        changes.added += fileChanges.added;
+        changes.changed += fileChanges.changed;
+        changes.removed += fileChanges.removed;
+        replacing[i] = true;
     }
     if (std::string reason; !folder.empty() && !platform::MakeFolders(folder, 0777, reason))
         return Refused(CannotMessage("make the folder", folder, reason));
     std::size_t count = 0;
     std::string written;
-    for (const PlannedQuiz& quiz : quizzes) {
+    for (std::size_t i = 0; i < quizzes.size(); ++i) {
+        const PlannedQuiz& quiz = quizzes[i];
         const std::string text = QuizTextOfDeck(quiz.title, *quiz.cards);
-        if (const WriteStatus status = WriteNewFileWhole(quiz.path, text); !status.ok) {
+        const WriteStatus status =
+            replacing[i] ? ReplaceFileWhole(quiz.path, text) : WriteNewFileWhole(quiz.path, text);
+        if (!status.ok) {
             if (written.empty())
                 return Refused(status.message);
             return ImportResult::Refused(status.message + " Written before it:" + written + ".");
@@ -222,20 +276,37 @@ ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string
         for (std::size_t i = 0; i < quizzes.size(); ++i)
             message += (i == 0 ? " " : ", ") + ShownName(quizzes[i].path) + " (" +
                        CountOf(quizzes[i].cards->size(), "card", "cards") + ")";
-        message += ".\nDecks split into files: " + std::to_string(quizzes.size()) +
+        message += ".";
+    }
+    if (const std::size_t replaced = std::count(replacing.begin(), replacing.end(), true))
+        message += ChangeLine(changes, replaced);
+    if (planned.size() > 1)
+        message += "\nDecks split into files: " + std::to_string(planned.size()) +
                    " decks, one quiz file each, as a quiz file has no decks.";
-    }
+    for (const std::string& deck : emptyDecks)
+        message += "\nDeck left out: " + QuotedName(deck) +
+                   " has no card that a quiz file can take, and makes no quiz file.";
     message += DropLines(drops);
-    for (const PlannedQuiz& quiz : quizzes) {
-        for (const DeckLoss& loss : *quiz.losses)
-            message +=
-                "\n" + ShownName(deckPath) + ":" + std::to_string(loss.line) + ": " + loss.message;
-    }
+    message += LossLines(deckPath, planned);
     return ImportResult::Made(std::move(message));
 }
 
+// The quiz files of a file's decks: FOLDER/DECK.sqa each, the deck's name made safe as a
+// file name, and " (2)", " (3)" … after names that come out the same.
+void PlanDeckFiles(const std::string& folder, std::vector<PlannedQuiz>& quizzes,
+                   std::vector<std::string>& stems, const std::string& name,
+                   const std::vector<DeckCard>& cards, const std::vector<DeckLoss>& losses) {
+    std::string stem = QuizFileStem(name);
+    const std::string base = stem;
+    for (int n = 2; std::find(stems.begin(), stems.end(), stem) != stems.end(); ++n)
+        stem = base + " (" + std::to_string(n) + ")";
+    stems.push_back(stem);
+    quizzes.push_back(
+        {JoinPath(folder, stem + std::string(kQuizFileExtension)), name, &cards, &losses});
+}
+
 ImportResult ImportPackage(const std::string& startDirectory, const std::string& deckPath,
-                           const std::string& folder) {
+                           const std::string& folder, const ImportOptions& options) {
     const PackageRead read = ReadDeckPackage(deckPath);
     if (!read)
         return Refused(QuotedName(deckPath) +
@@ -254,31 +325,33 @@ ImportResult ImportPackage(const std::string& startDirectory, const std::string&
     }
     std::vector<PlannedQuiz> quizzes;
     std::vector<std::string> stems;
-    for (const PackageDeck& deck : package.decks) {
-        std::string stem = QuizFileStem(deck.name);
-        const std::string base = stem;
-        for (int n = 2; std::find(stems.begin(), stems.end(), stem) != stems.end(); ++n)
-            stem = base + " (" + std::to_string(n) + ")";
-        stems.push_back(stem);
-        quizzes.push_back({JoinPath(folder, stem + std::string(kQuizFileExtension)), deck.name,
-                           &deck.cards, &deck.losses});
-    }
-    return WriteQuizFiles(startDirectory, deckPath, folder, quizzes, package.drops);
+    for (const PackageDeck& deck : package.decks)
+        PlanDeckFiles(folder, quizzes, stems, deck.name, deck.cards, deck.losses);
+    return WriteQuizFiles(startDirectory, deckPath, folder, quizzes, package.drops, options);
+}
+
+bool IsQuizletExport(const std::string& name) {
+    return name.ends_with(".quizlet.txt");
 }
 
 }  // namespace
 
 ImportResult RunImportCommand(const std::string& startDirectory, const std::string& deckPath,
-                              const std::string& folder) {
+                              const std::string& folder, const ImportOptions& options) {
     std::string bytes;
     std::string reason;
     if (!ReadFirstBytes(deckPath, bytes, reason))
         return Refused(std::move(reason));
-    if (LooksLikePackage(bytes) || HasPackageExtension(LastPathComponent(deckPath)))
-        return ImportPackage(startDirectory, deckPath, folder);
+    const bool quizlet = options.quizlet || IsQuizletExport(LastPathComponent(deckPath));
+    if (!quizlet && (LooksLikePackage(bytes) || HasPackageExtension(LastPathComponent(deckPath))))
+        return ImportPackage(startDirectory, deckPath, folder, options);
     if (!ReadWholeFile(deckPath, bytes, reason))
         return Refused(std::move(reason));
-    const DeckRead read = ReadDeck(bytes);
+    const DeckRead read =
+        quizlet ? ReadQuizletDeck(bytes, options.quizletSeparators) : ReadDeck(bytes);
+    if (!read && quizlet)
+        return Refused(QuotedName(deckPath) +
+                       " cannot be read as Quizlet's export: " + read.reason() + ".");
     if (!read) {
         return Refused(QuotedName(deckPath) +
                        " is none of the formats read (Anki's notes in plain text or packages, "
@@ -286,8 +359,21 @@ ImportResult RunImportCommand(const std::string& startDirectory, const std::stri
                        read.reason() + ".");
     }
     const TextDeck& deck = read.value();
-    const std::string stem = WithoutExtension(LastPathComponent(deckPath));
-    const PlannedQuiz quiz{JoinPath(folder, stem + std::string(kQuizFileExtension)),
-                           deck.deckName.empty() ? stem : deck.deckName, &deck.cards, &deck.losses};
-    return WriteQuizFiles(startDirectory, deckPath, folder, {quiz}, deck.drops);
+    std::string stem = WithoutExtension(LastPathComponent(deckPath));
+    if (quizlet && stem.ends_with(".quizlet"))
+        stem.resize(stem.size() - std::string_view(".quizlet").size());
+    std::vector<PlannedQuiz> quizzes;
+    if (deck.furtherDecks.empty()) {
+        quizzes.push_back({JoinPath(folder, stem + std::string(kQuizFileExtension)),
+                           deck.deckName.empty() ? stem : deck.deckName, &deck.cards,
+                           &deck.losses});
+    } else {
+        // A deck column: one quiz file per deck, as for a package.
+        std::vector<std::string> stems;
+        PlanDeckFiles(folder, quizzes, stems, deck.deckName.empty() ? stem : deck.deckName,
+                      deck.cards, deck.losses);
+        for (const ImportedDeck& further : deck.furtherDecks)
+            PlanDeckFiles(folder, quizzes, stems, further.name, further.cards, further.losses);
+    }
+    return WriteQuizFiles(startDirectory, deckPath, folder, quizzes, deck.drops, options);
 }

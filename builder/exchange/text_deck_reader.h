@@ -16,6 +16,17 @@ struct TextDeck {
     std::vector<DeckCard> cards;
     std::vector<DeckLoss> losses;  // in line order
     DeckDrops drops;
+    // A deck column that names several decks: the first is the one above, the others
+    // follow here in the order that they first appear.
+    std::vector<ImportedDeck> furtherDecks;
+};
+
+// What Quizlet's export puts between a term and its definition, and between rows. The
+// user picks them when exporting: a tab or a comma (or any text), a new line or a
+// semicolon (or any text).
+struct QuizletSeparators {
+    std::string term = "\t";
+    std::string row = "\n";
 };
 
 // The deck, or why the bytes are none of the formats.
@@ -25,3 +36,12 @@ using DeckRead = Result<TextDeck>;
 // limit or its size limit (with the longest title line); the reading stops at the card
 // limit. Time in proportion to the bytes, whatever they hold.
 DeckRead ReadDeck(std::string_view bytes);
+
+// The separators as named on the command line: "tab", "comma", "semicolon", "newline", or
+// the text itself; an empty name leaves Quizlet's default.
+QuizletSeparators QuizletSeparatorsNamed(std::string_view term, std::string_view row);
+
+// The cards of Quizlet's export: rows of a term, the separator and a definition, each text
+// as typed (Quizlet holds no markup: "<b>" is those three characters). A row's line is the
+// line of the file where it starts.
+DeckRead ReadQuizletDeck(std::string_view bytes, const QuizletSeparators& separators);

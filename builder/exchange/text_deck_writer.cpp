@@ -4,6 +4,7 @@
 
 #include "builder/exchange/anki/anki_rules.h"
 #include "builder/exchange/deck_field.h"
+#include "builder/exchange/shown_card.h"
 #include "builder/exchange/unicode_space.h"
 #include "builder/markup/card_markup.h"
 
@@ -23,6 +24,23 @@ bool TabsToSpaces(std::string& text) {
         }
     }
     return changed;
+}
+
+// Cloze syntax typed in a card is text: Anki's text import may take the notes into a Cloze
+// note type (the one the user added with last), and a reader of a file without headers
+// cannot tell a Cloze note from a typed one, so the colons of an opening "{{cN::" are
+// written as references, which Anki and Mnemosyne show as colons and no Cloze reading
+// matches.
+std::string WithTypedClozeAsText(std::string text) {
+    for (std::size_t at = text.find("{{c"); at != std::string::npos;
+         at = text.find("{{c", at + 1)) {
+        std::size_t digits = at + 3;
+        while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+            ++digits;
+        if (digits > at + 3 && std::string_view(text).substr(digits).starts_with("::"))
+            text.replace(digits, 2, "&#58;&#58;");
+    }
+    return text;
 }
 
 // One card of a format without quoting: first text, tab, second text.
@@ -90,9 +108,10 @@ ExportText AnkiTextDeck(std::string_view deckName, const std::vector<ExportCard>
             Note(out, card, std::string(kAnkiLeftOutNote));
             continue;
         }
-        out.text += AnkiField(CardXhtml(card.question));
+        const auto [question, answer] = ShownCardTexts(out, card);
+        out.text += AnkiField(WithTypedClozeAsText(question));
         out.text += '\t';
-        out.text += AnkiField(CardXhtml(card.answer));
+        out.text += AnkiField(WithTypedClozeAsText(answer));
         out.text += '\t';
         out.text += guids[i];
         out.text += '\t';
@@ -107,8 +126,13 @@ ExportText MnemosyneTextDeck(const std::vector<ExportCard>& cards) {
     ExportText out;
     for (const ExportCard& card : cards) {
         // Mnemosyne shows its cards as HTML too.
-        std::string question = CardXhtml(card.question);
-        std::string answer = CardXhtml(card.answer);
+        auto [question, answer] = ShownCardTexts(out, card);
+        // Anki's reader of such a file skips a line that starts with '#'; Mnemosyne reads
+        // the reference as the character.
+        if (question.starts_with('#'))
+            question.replace(0, 1, "&#35;");
+        question = WithTypedClozeAsText(std::move(question));
+        answer = WithTypedClozeAsText(std::move(answer));
         const bool tabs = TabsToSpaces(question) | TabsToSpaces(answer);
         // Mnemosyne strips the white space at the end of each line before it splits it:
         // an empty answer would leave a line of one field, which fails the whole import.
@@ -129,9 +153,11 @@ ExportText MnemosyneTextDeck(const std::vector<ExportCard>& cards) {
 ExportText QuizletTextDeck(const std::vector<ExportCard>& cards) {
     ExportText out;
     for (const ExportCard& card : cards) {
-        std::string term = CardTextWithoutMarkup(card.question);
-        std::string definition = CardTextWithoutMarkup(card.answer);
-        if (term != card.question || definition != card.answer)
+        // The text that the book shows, as typed: its kept elements are the only tags.
+        const auto [question, answer] = ShownCardTexts(out, card);
+        std::string term = CardTextWithoutMarkup(question);
+        std::string definition = CardTextWithoutMarkup(answer);
+        if (question.find('<') != std::string::npos || answer.find('<') != std::string::npos)
             Note(out, card, "markup removed: Quizlet shows it as typed");
         if (TabsToSpaces(term) | TabsToSpaces(definition))
             Note(out, card, "tab written as a space: Quizlet splits its lines at tabs");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "builder/exchange/export_card.h"
@@ -13,5 +14,5 @@ ExportText AnkiTextDeck(std::string_view deckName, const std::vector<ExportCard>
 // Mnemosyne's tab-separated import.
 ExportText MnemosyneTextDeck(const std::vector<ExportCard>& cards);
 
-// Quizlet's import: term, tab, definition, without markup.
+// Quizlet's import: term, tab, definition, the text that the book shows, as typed.
 ExportText QuizletTextDeck(const std::vector<ExportCard>& cards);

@@ -20,7 +20,7 @@ if [ "$out" != "$expected" ]; then
   exit 1
 fi
 quiz=$(cat "$folder/French - Verbs.sqa")
-expected_quiz=$(printf '%s\n' "QAU French::Verbs" "" "manger" "to eat" "<b>aller</b>" \
+expected_quiz=$(printf '%s\n' "QAU+French::Verbs" "" "manger" "to eat" "<b>aller</b>" \
   "to go<br>(irregular)" "&lt;b> is bold" "shown as text" "être " "to be")
 if [ "$quiz" != "$expected_quiz" ]; then
   printf 'quiz file:\n%s\nexpected:\n%s\n' "$quiz" "$expected_quiz" >&2

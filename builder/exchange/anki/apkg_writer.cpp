@@ -11,8 +11,11 @@
 #include "builder/archive/zip_writer.h"
 #include "builder/exchange/anki/anki_rules.h"
 #include "builder/exchange/deck_field.h"
+#include "builder/exchange/shown_card.h"
 #include "builder/markup/card_markup.h"
 #include "builder/markup/json_string.h"
+#include "builder/markup/markup_scan.h"
+#include "core/text_convert.h"
 
 // What the collection holds, as Anki's schema 11 reads it back:
 //
@@ -36,14 +39,16 @@
 
 namespace {
 
-// One note type id in every package: a re-import finds the note type that an earlier one
-// made, and with it, by their guids, the notes to update.
-constexpr std::int64_t kNotetypeId = 1577836800000;  // 2020-01-01, in milliseconds
+constexpr std::int64_t kNotetypeId = kApkgNotetypeId;
+// When the note type last changed (its fields, template or stylesheet): its mod. Anki
+// takes a note type of a package in place of its own only when its mod is newer, which
+// would undo the learner's edits of it at every import; so it moves only with the kit's
+// own changes. Change it with them.
+constexpr std::int64_t kNotetypeChanged = 1798761600;  // 2027-01-01
 constexpr std::int64_t kDeckOptionsId = 1;
 // Ids are milliseconds, as Anki's are; none earlier than this one (a time before 1980
 // would read as no time at all).
 constexpr std::int64_t kEarliestIdSeconds = 315532800;
-constexpr int kCardIdHexDigits = 10;  // 40 bits of the guid: the range of about 35 years
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::string_view kNotetypeName = "Zandel question and answer";
 
@@ -99,7 +104,7 @@ std::string Number(std::int64_t value) {
     return std::to_string(value);
 }
 
-std::string NotetypeJson(std::int64_t deckId, std::int64_t seconds) {
+std::string NotetypeJson(std::int64_t deckId) {
     const std::string field =
         R"("ord": ORD, "sticky": false, "rtl": false, "font": "Arial", "size": 20, )"
         R"("media": [], "description": "", "plainText": false, "collapsed": false, )"
@@ -111,7 +116,7 @@ std::string NotetypeJson(std::int64_t deckId, std::int64_t seconds) {
     };
     const std::string id = Number(kNotetypeId);
     return "{" + JsonString(id) + ": {\"id\": " + id + ", \"name\": " + JsonString(kNotetypeName) +
-           ", \"type\": 0, \"mod\": " + Number(seconds) +
+           ", \"type\": 0, \"mod\": " + Number(kNotetypeChanged) +
            ", \"usn\": 0, \"sortf\": 0, \"did\": " + Number(deckId) +
            ", \"tmpls\": [{\"name\": \"Card 1\", \"ord\": 0, \"qfmt\": " +
            JsonString("{{Question}}") +
@@ -169,17 +174,62 @@ std::int64_t FieldChecksum(std::string_view text) {
     return checksum;
 }
 
-// A card's id, the same in every export of the card: Mnemosyne keeps a card under the id
-// it had in the package, so an id taken from the export's time or the card's position
-// would make a second card of the same note at each re-import. Anki gives an imported card
-// another id when its collection has this one already.
-std::int64_t CardId(std::string_view guid, std::set<std::int64_t>& taken) {
-    std::int64_t id = kEarliestIdSeconds * 1000 +
-                      std::stoll(std::string(guid.substr(0, kCardIdHexDigits)), nullptr, 16);
-    while (!taken.insert(id).second)
-        ++id;
-    return id;
+// The sort field as Anki computes it from the first field (strip_html_preserving_media_
+// filenames in rslib/src/text.rs): every tag removed, <br> too, with nothing in its place,
+// character references decoded, a no-break space made a space. The card texts hold no media.
+std::string AnkiSortField(std::string_view html) {
+    std::string text;
+    TagReader tags(html);
+    std::size_t at = 0;
+    while (at < html.size()) {
+        int codePoint = 0;
+        std::size_t length = 0;
+        Tag tag;
+        if (html[at] == '<' && tags.Read(at, tag)) {
+            at += tag.length;
+        } else if (html[at] == '&' && ReadReference(html, at, codePoint, length)) {
+            if (codePoint == 0xA0)
+                text += ' ';
+            else
+                AppendCodePoint(text, codePoint);
+            at += length;
+        } else {
+            text += html[at++];
+        }
+    }
+    for (std::size_t space = text.find("\xC2\xA0"); space != std::string::npos;
+         space = text.find("\xC2\xA0", space))
+        text.replace(space, 2, " ");
+    return text;
 }
+
+// Ids that are times in milliseconds, as Anki's are, each taken once, counting up in the
+// order asked for: Anki shows a card's id as the time it was added, and Mnemosyne learns
+// new cards in the order of their ids. An id that an earlier package gave is kept.
+class IdClock {
+  public:
+    IdClock(std::int64_t latest, const std::set<std::int64_t>& kept)
+        : latest_(latest), taken_(kept) {}
+
+    std::int64_t Next(std::int64_t milliseconds) {
+        std::int64_t id = std::max({milliseconds, previous_ + 1, kEarliestIdSeconds * 1000});
+        id = std::min(id, latest_);
+        while (!taken_.insert(id).second)
+            ++id;
+        previous_ = id;
+        return id;
+    }
+
+    std::int64_t Keep(std::int64_t id) {
+        previous_ = std::max(previous_, id);
+        return id;
+    }
+
+  private:
+    std::int64_t latest_;
+    std::set<std::int64_t> taken_;
+    std::int64_t previous_ = 0;
+};
 
 struct CloseDatabase {
     void operator()(sqlite3* database) const { sqlite3_close(database); }
@@ -265,12 +315,38 @@ class CollectionWriter {
 }  // namespace
 
 Result<ExportText> AnkiPackage(std::string_view deckName, const std::vector<ExportCard>& cards,
-                               std::int64_t modified) {
+                               std::int64_t modified, const PackageHistory* history) {
     ExportText out;
-    const std::int64_t seconds = std::max(modified, kEarliestIdSeconds);
+    // No time later than now: Anki would date the cards in the future, and take no later
+    // update of a note until its mod has passed.
+    const std::int64_t now = history != nullptr && history->now > 0 ? history->now : modified;
+    const auto clamped = [&](std::int64_t time) {
+        return std::clamp(time, kEarliestIdSeconds, std::max(now, kEarliestIdSeconds));
+    };
+    const std::int64_t seconds = clamped(modified);
     const std::int64_t firstId = seconds * 1000;
     const std::int64_t deckId = firstId;
     const std::vector<std::string> guids = CardGuids(cards);
+
+    // The last ids leave room for one per card up to now.
+    const std::int64_t latestId = std::max(now, kEarliestIdSeconds) * 1000 + 999;
+    const std::int64_t latestStart = latestId - static_cast<std::int64_t>(cards.size());
+    // The ids that an earlier package gave these guids are kept, and no new id takes one;
+    // an id later than now (an earlier export's of a file touched to the future) is not.
+    std::vector<EarlierIds> earlier(cards.size());
+    std::set<std::int64_t> keptNotes;
+    std::set<std::int64_t> keptCards;
+    for (std::size_t i = 0; history != nullptr && i < cards.size(); ++i) {
+        const auto found = history->byGuid.find(guids[i]);
+        if (found == history->byGuid.end())
+            continue;
+        if (found->second.note <= latestId && keptNotes.insert(found->second.note).second)
+            earlier[i].note = found->second.note;
+        if (found->second.card <= latestId && keptCards.insert(found->second.card).second)
+            earlier[i].card = found->second.card;
+    }
+    IdClock noteIds(latestId, keptNotes);
+    IdClock cardIds(latestId, keptCards);
 
     CollectionWriter collection;
     const auto fail = [&](std::string_view step) {
@@ -290,31 +366,32 @@ Result<ExportText> AnkiPackage(std::string_view deckName, const std::vector<Expo
         return fail("its tables");
 
     std::int64_t position = 0;
-    std::set<std::int64_t> cardIds;
     for (std::size_t i = 0; i < cards.size(); ++i) {
         const ExportCard& card = cards[i];
         if (AnkiLeavesOut(card)) {
             out.notes.push_back({card.file, card.line, std::string(kAnkiLeftOutNote)});
             continue;
         }
-        const std::int64_t id = firstId + position;
         ++position;
-        const std::string question = CardXhtml(card.question);
-        const std::string sortText = CardTextWithoutMarkup(question);
-        if (!(Row(noteRow.get()) << id << guids[i] << kNotetypeId << seconds
-                                 << " " + AnkiTag(card.file) + " "
-                                 << question + '\x1F' + CardXhtml(card.answer) << sortText
-                                 << FieldChecksum(sortText))
+        const std::int64_t written = clamped(card.written > 0 ? card.written : modified);
+        const std::int64_t firstFree = std::min(written * 1000, latestStart);
+        const std::int64_t noteId =
+            earlier[i].note != 0 ? noteIds.Keep(earlier[i].note) : noteIds.Next(firstFree);
+        const std::int64_t cardId =
+            earlier[i].card != 0 ? cardIds.Keep(earlier[i].card) : cardIds.Next(firstFree);
+        const auto [question, answer] = ShownCardTexts(out, card);
+        const std::string sortText = AnkiSortField(question);
+        if (!(Row(noteRow.get()) << noteId << guids[i] << kNotetypeId << written
+                                 << " " + AnkiTag(card.file) + " " << question + '\x1F' + answer
+                                 << sortText << FieldChecksum(sortText))
                  .Insert() ||
-            !(Row(cardRow.get()) << CardId(guids[i], cardIds) << id << deckId << seconds
-                                 << position)
-                 .Insert())
+            !(Row(cardRow.get()) << cardId << noteId << deckId << written << position).Insert())
             return fail("a card");
         ++out.cards;
     }
     if (!(Row(colRow.get()) << seconds - seconds % kSecondsPerDay << firstId << firstId
                             << ConfigJson(deckId, static_cast<std::size_t>(position))
-                            << NotetypeJson(deckId, seconds) << DeckJson(deckId, deckName, seconds)
+                            << NotetypeJson(deckId) << DeckJson(deckId, deckName, seconds)
                             << DeckOptionsJson(seconds))
              .Insert())
         return fail("the collection's settings");

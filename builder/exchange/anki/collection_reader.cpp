@@ -59,23 +59,82 @@ class HeapLimit {
     sqlite3_int64 hardBefore_;
 };
 
-struct NoteKind {
-    std::string name;
-    std::int64_t kind = 0;  // 0 standard, 1 cloze
-    std::string secondField;
-    std::string reverseQuestion;  // the second template's question, when there is one
+struct CardSides {
+    std::size_t question = 0;  // the fields, by their place in the note
+    std::size_t answer = 1;
 };
 
-bool ShowsField(std::string_view format, const std::string& field) {
-    if (field.empty())
-        return false;
-    for (std::size_t at = format.find(field); at != std::string_view::npos;
-         at = format.find(field, at + 1)) {
-        const bool opens = at >= 2 && (format.substr(at - 2, 2) == "{{" || format[at - 1] == ':');
-        if (opens && format.substr(at + field.size()).starts_with("}}"))
-            return true;
+// Only a note's first card and a reverse card are read: the templates after them are not.
+constexpr std::size_t kTemplatesRead = 2;
+
+struct NoteKind {
+    std::string name;
+    std::int64_t kind = 0;            // 0 standard, 1 cloze
+    std::vector<std::string> fields;  // names, by ord
+    // The question and answer formats of the first kTemplatesRead templates, by ord.
+    std::vector<std::pair<std::string, std::string>> templates;
+    std::vector<CardSides> sides;  // of those templates' cards (SidesOf)
+};
+
+// The first field that `format` shows, not counting `except`, or npos: the field named by a
+// {{Name}} or {{filter:Name}} (such as {{type:Name}}); conditionals and section ends
+// ({{#Name}}, {{^Name}}, {{/Name}}) and comments show none, nor does {{FrontSide}}, which
+// repeats the question. One pass over the format, whatever it holds.
+std::size_t FirstShownField(std::string_view format,
+                            const std::map<std::string_view, std::size_t>& fields,
+                            std::size_t except) {
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t open = format.find("{{", at);
+        const std::size_t close =
+            open == std::string_view::npos ? open : format.find("}}", open + 2);
+        if (close == std::string_view::npos)
+            return std::string::npos;
+        std::string_view token = format.substr(open + 2, close - open - 2);
+        at = close + 2;
+        if (token.empty() || token.find_first_of("#^/!") == 0)
+            continue;
+        if (const std::size_t colon = token.rfind(':'); colon != std::string_view::npos)
+            token.remove_prefix(colon + 1);
+        while (!token.empty() && token.front() == ' ')
+            token.remove_prefix(1);
+        while (!token.empty() && token.back() == ' ')
+            token.remove_suffix(1);
+        if (const auto field = fields.find(token); field != fields.end() && field->second != except)
+            return field->second;
     }
-    return false;
+}
+
+// The sides of the card of template `ord`, as Anki renders it: the question is the field
+// that the template's question format shows first, the answer the first other field that
+// its answer format shows. A format that shows no field of the note type leaves the sides
+// of a first card: first field, second field.
+CardSides SidesOf(const NoteKind& kind, std::size_t ord,
+                  const std::map<std::string_view, std::size_t>& fields) {
+    CardSides sides;
+    if (ord >= kind.templates.size())
+        return sides;
+    const auto& [questionFormat, answerFormat] = kind.templates[ord];
+    const std::size_t question = FirstShownField(questionFormat, fields, std::string::npos);
+    if (question == std::string::npos)
+        return sides;
+    sides.question = question;
+    const std::size_t answer = FirstShownField(answerFormat, fields, question);
+    sides.answer = answer != std::string::npos ? answer : question == 0 ? 1 : 0;
+    return sides;
+}
+
+// Each note type's card sides, once for all its notes.
+void FindSides(std::map<std::int64_t, NoteKind>& kinds) {
+    for (auto& [id, kind] : kinds) {
+        // Only the first two fields become a card's texts (the rest are dropped, and said
+        // so): a template that shows another field first takes the first of those two it shows.
+        std::map<std::string_view, std::size_t> fields;
+        for (std::size_t i = 0; i < kind.fields.size() && i < kCardFields; ++i)
+            fields.emplace(kind.fields[i], i);
+        for (std::size_t ord = 0; ord < kTemplatesRead; ++ord)
+            kind.sides.push_back(SidesOf(kind, ord, fields));
+    }
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {
@@ -220,32 +279,20 @@ Result<> JsonWithinLimit(Collection& collection, const char* column, const std::
     return Result<>::Made();
 }
 
-using NoteKinds = std::map<std::int64_t, NoteKind>;
-
-Result<NoteKinds> LegacyNoteKinds(Collection& collection) {
-    const std::string what = "its note types (col.models)";
-    if (Result<> bounded = JsonWithinLimit(collection, "models", what); !bounded)
-        return Result<NoteKinds>::Refused(bounded.reason());
-    NoteKinds kinds;
-    const Statement statement = collection.Prepare(
-        "select cast(json_extract(m.value, '$.id') as integer), json_extract(m.value, '$.name'), "
-        "json_extract(m.value, '$.type'), json_extract(m.value, '$.flds[1].name'), "
-        "json_extract(m.value, '$.tmpls[1].qfmt') from (select models from col order by rowid "
-        "limit 1) as c, json_each(c.models) as m");
-    if (!statement)
-        return Result<NoteKinds>::Refused(collection.Failure(what));
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        NoteKind& kind = kinds[sqlite3_column_int64(statement.get(), 0)];
-        kind.name = ColumnText(statement.get(), 1);
-        kind.kind = sqlite3_column_int64(statement.get(), 2);
-        kind.secondField = ColumnText(statement.get(), 3);
-        kind.reverseQuestion = ColumnText(statement.get(), 4);
-    }
-    if (step != SQLITE_DONE)
-        return Result<NoteKinds>::Refused(collection.Failure(what));
-    return Result<NoteKinds>::Made(std::move(kinds));
+// The fields and templates of a note type come in the order of their ords.
+void AddField(std::map<std::int64_t, NoteKind>& kinds, std::int64_t id, std::string name) {
+    if (const auto kind = kinds.find(id); kind != kinds.end())
+        kind->second.fields.push_back(std::move(name));
 }
+
+void AddTemplate(std::map<std::int64_t, NoteKind>& kinds, std::int64_t id, std::string question,
+                 std::string answer) {
+    if (const auto kind = kinds.find(id);
+        kind != kinds.end() && kind->second.templates.size() < kTemplatesRead)
+        kind->second.templates.emplace_back(std::move(question), std::move(answer));
+}
+
+using NoteKinds = std::map<std::int64_t, NoteKind>;
 
 // Steps `statement` through its rows, each given to `row`; false when SQLite fails.
 template <typename Row>
@@ -258,6 +305,49 @@ bool EachRow(const Statement& statement, Row row) {
     return step == SQLITE_DONE;
 }
 
+Result<NoteKinds> LegacyNoteKinds(Collection& collection) {
+    const std::string what = "its note types (col.models)";
+    if (Result<> bounded = JsonWithinLimit(collection, "models", what); !bounded)
+        return Result<NoteKinds>::Refused(bounded.reason());
+    NoteKinds kinds;
+    const Statement statement = collection.Prepare(
+        "select cast(json_extract(m.value, '$.id') as integer), json_extract(m.value, '$.name'), "
+        "json_extract(m.value, '$.type') from (select models from col order by rowid limit 1) "
+        "as c, json_each(c.models) as m");
+    if (!statement)
+        return Result<NoteKinds>::Refused(collection.Failure(what));
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        NoteKind& kind = kinds[sqlite3_column_int64(statement.get(), 0)];
+        kind.name = ColumnText(statement.get(), 1);
+        kind.kind = sqlite3_column_int64(statement.get(), 2);
+    }
+    if (step != SQLITE_DONE)
+        return Result<NoteKinds>::Refused(collection.Failure(what));
+    // A note type's fields and templates, in the order of their arrays.
+    const bool read =
+        EachRow(collection.Prepare(
+                    "select cast(json_extract(m.value, '$.id') as integer), f.key, "
+                    "json_extract(f.value, '$.name') from (select models from col order by "
+                    "rowid limit 1) as c, json_each(c.models) as m, json_each(m.value, '$.flds') "
+                    "as f order by 1, 2"),
+                [&](sqlite3_stmt* row) {
+                    AddField(kinds, sqlite3_column_int64(row, 0), ColumnText(row, 2));
+                }) &&
+        EachRow(collection.Prepare(
+                    "select cast(json_extract(m.value, '$.id') as integer), t.key, "
+                    "json_extract(t.value, '$.qfmt'), json_extract(t.value, '$.afmt') from "
+                    "(select models from col order by rowid limit 1) as c, json_each(c.models) "
+                    "as m, json_each(m.value, '$.tmpls') as t where t.key < 2 order by 1, 2"),
+                [&](sqlite3_stmt* row) {
+                    AddTemplate(kinds, sqlite3_column_int64(row, 0), ColumnText(row, 2),
+                                ColumnText(row, 3));
+                });
+    if (!read)
+        return Result<NoteKinds>::Refused(collection.Failure(what));
+    return Result<NoteKinds>::Made(std::move(kinds));
+}
+
 Result<NoteKinds> CurrentNoteKinds(Collection& collection) {
     NoteKinds kinds;
     const bool read =
@@ -268,19 +358,18 @@ Result<NoteKinds> CurrentNoteKinds(Collection& collection) {
                     const ProtobufValue type = ProtobufField(ColumnBlob(row, 2), 1);
                     kind.kind = type.found ? static_cast<std::int64_t>(type.varint) : 0;
                 }) &&
-        EachRow(collection.Prepare("select ntid, name from fields where ord = 1"),
+        EachRow(collection.Prepare("select ntid, ord, name from fields order by ntid, ord"),
                 [&](sqlite3_stmt* row) {
-                    if (const auto kind = kinds.find(sqlite3_column_int64(row, 0));
-                        kind != kinds.end())
-                        kind->second.secondField = ColumnText(row, 1);
+                    AddField(kinds, sqlite3_column_int64(row, 0), ColumnText(row, 2));
                 }) &&
-        EachRow(collection.Prepare("select ntid, config from templates where ord = 1"),
+        // A template's config holds its question format in field 1 and its answer format in 2.
+        EachRow(collection.Prepare(
+                    "select ntid, ord, config from templates where ord < 2 order by ntid, ord"),
                 [&](sqlite3_stmt* row) {
-                    const auto kind = kinds.find(sqlite3_column_int64(row, 0));
-                    const std::string config = ColumnBlob(row, 1);
-                    if (const ProtobufValue question = ProtobufField(config, 1);
-                        kind != kinds.end() && question.found)
-                        kind->second.reverseQuestion = question.bytes;
+                    const std::string config = ColumnBlob(row, 2);
+                    AddTemplate(kinds, sqlite3_column_int64(row, 0),
+                                std::string(ProtobufField(config, 1).bytes),
+                                std::string(ProtobufField(config, 2).bytes));
                 });
     if (!read)
         return Result<NoteKinds>::Refused(collection.Failure("its note types"));
@@ -594,7 +683,8 @@ PackageRead ReadCollection(Collection& collection, std::size_t packageBytes) {
         current ? CurrentNoteKinds(collection) : LegacyNoteKinds(collection);
     if (!kindsRead)
         return PackageRefusal(kindsRead.reason());
-    const NoteKinds& kinds = kindsRead.value();
+    NoteKinds& kinds = kindsRead.value();
+    FindSides(kinds);
     Result<DeckNameMap> names = DeckNames(collection, !current);
     if (!names)
         return PackageRefusal(names.reason());
@@ -671,11 +761,20 @@ PackageRead ReadCollection(Collection& collection, std::size_t packageBytes) {
             if (text.tooManyFields)
                 builder->LoseFieldsPastLimit(note);
         }
-        if (kind->second.kind == 1 || ord == 0) {
+        const CardSides first = kind->second.sides.at(0);
+        const CardSides sides = ord >= 0 && ord < static_cast<std::int64_t>(kTemplatesRead)
+                                    ? kind->second.sides.at(static_cast<std::size_t>(ord))
+                                    : CardSides{};
+        if (kind->second.kind == 1) {
             builder->AddNote(note, text.fields[0], text.fields[1], true);
-        } else if (ord == 1 && ShowsField(kind->second.reverseQuestion, kind->second.secondField)) {
+        } else if (ord == 0) {
+            // A note of a standard note type shows typed Cloze syntax as it stands.
+            builder->AddNote(note, text.fields[sides.question], text.fields[sides.answer], true,
+                             ClozeSyntax::kAsTyped);
+        } else if (ord == 1 && sides.question == first.answer && sides.answer == first.question) {
             ++read.drops.reverseCards;
-            builder->AddPlainCard(note, text.fields[1], text.fields[0], true);
+            builder->AddPlainCard(note, text.fields[sides.question], text.fields[sides.answer],
+                                  true);
         } else {
             builder->LeaveOut(note,
                               "card " + std::to_string(ord + 1) + " of the note type " +

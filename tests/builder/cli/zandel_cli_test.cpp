@@ -60,7 +60,7 @@ TEST_F(ZandelCliTest, ExitStatusAndMessages) {
     const std::string usage =
         "usage: zandel-cli FOLDER [--password-stdin]\n"
         "       zandel-cli --check FOLDER\n"
-        "       zandel-cli --import FILE FOLDER\n"
+        "       zandel-cli --import FILE FOLDER [--replace] [--quizlet]\n"
         "       zandel-cli --export anki|apkg|mnemosyne|quizlet|study|study-app FOLDER [--output "
         "FILE]\n";
     const struct {

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "builder/exchange/import_command.h"
 #include "core/card_store.h"
 #include "core/quiz_loader.h"
 #include "tests/builder/builder_test_support.h"
 #include "tests/builder/cli_runner.h"
+#include "tests/support/ordinary_user.h"
 
 namespace {
 
@@ -40,12 +42,15 @@ TEST_F(DeckExchangeCliTest, ImportsAnAnkiExportAndCreatesABookOfIt) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out, "Imported 6 cards to " + quizzes +
                            "/French_Verbs.sqa.\nTags dropped: 3 notes had tags, which a quiz file "
-                           "does not hold.\n");
+                           "does not hold.\n" +
+                           deck +
+                           ":8: 1 tab in the answer made a space: a card text is one line without "
+                           "tabs\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadBytes(quizzes + "/French_Verbs.sqa"),
-              "QAU French::Verbs\n\n"
+              "QAU+French::Verbs\n\n"
               "manger\nto eat\n"
-              "le \"bon\" mot\nthe\tright word\n"
+              "le \"bon\" mot\nthe right word\n"
               "<b>aller</b>\nto go<br>(irregular)<br>see the table\n"
               "#1 verb\n\"\xC3\xAAtre\" & avoir\n"
               "[\xE2\x80\xA6] ici, tu es l\xC3\xA0.\nJe suis ici, tu es l\xC3\xA0.\n"
@@ -66,10 +71,11 @@ TEST_F(DeckExchangeCliTest, ImportReportsEveryLossByFileAndLine) {
     const CliRun run = RunCli({"--import", deck, quizzes}, "");
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out, "Imported 2 cards to " + quizzes + "/long deck.sqa.\n" + deck +
-                           ":1: answer of 300 bytes cut to 255\n" + deck +
+                           ":1: answer of 300 bytes cut to 255: \"" + std::string(40, 'x') +
+                           "...\" left out\n" + deck +
                            ":2: card left out: its question and answer are empty\n");
     // The title is the file's name when the deck names none.
-    EXPECT_TRUE(ReadBytes(quizzes + "/long deck.sqa").starts_with("QAU long deck\n\nq\n"));
+    EXPECT_TRUE(ReadBytes(quizzes + "/long deck.sqa").starts_with("QAU+long deck\n\nq\n"));
 }
 
 // A name with a line break shows as \x0A, as the check shows it, so that every
@@ -82,7 +88,7 @@ TEST_F(DeckExchangeCliTest, MessagesShowNamesOnOneLine) {
     EXPECT_EQ(import.out, "Imported 1 card to " + quizzes + "/two\\x0Alines.sqa.\n" +
                               folder / "two\\x0Alines.tsv" +
                               ":2: card left out: its question and answer are empty\n");
-    EXPECT_EQ(ReadBytes(quizzes + "/two\nlines.sqa"), "QAU two lines\n\nq\na\n");
+    EXPECT_EQ(ReadBytes(quizzes + "/two\nlines.sqa"), "QAU+two lines\n\nq\na\n");
 
     WriteBytes(quizzes + "/b\nc.sqa", QuizText("QAU b", "", {"no answer", ""}));
     const std::string output = folder / "out\n.txt";
@@ -100,7 +106,126 @@ TEST_F(DeckExchangeCliTest, ImportMakesAFolderThatDoesNotExistYet) {
     const CliRun run = RunCli({"--import", deck, target}, "");
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out, "Imported 1 card to " + target + "/deck.sqa.\n");
-    EXPECT_EQ(ReadBytes(target + "/deck.sqa"), "QAU deck\n\nq\na\n");
+    EXPECT_EQ(ReadBytes(target + "/deck.sqa"), "QAU+deck\n\nq\na\n");
+}
+
+// Files in the forms that Anki's own code writes and reads: a notes export with its guid,
+// note type, deck and tags columns in the order of rslib's csv/export.rs, and a file
+// without headers that starts with a comment line, like Anki's own test files.
+TEST_F(DeckExchangeCliTest, ImportsAnkisTextFilesAsAnkiReadsThem) {
+    const struct {
+        const char* deck;
+        std::string message;
+        std::vector<std::pair<std::string, std::string>> files;
+    } rows[] = {
+        {"anki-notes-export.txt",
+         "Imported 6 cards to 2 quiz files: QUIZZES/Languages - German.sqa (3 cards), "
+         "QUIZZES/Geography.sqa (3 cards).\n"
+         "Decks split into files: 2 decks, one quiz file each, as a quiz file has no decks.\n"
+         "Tags dropped: 1 note had tags, which a quiz file does not hold.\n"
+         "Reverse cards added: 1 card, each asking for a note's front from its back.\n",
+         {{"Languages - German.sqa",
+           "QAU+Languages::German\n\nHund\ndog\ndog\nHund\n<b>Katze</b>\ncat<br>(die)\n"},
+          {"Geography.sqa",
+           "QAU+Geography\n\n[\xE2\x80\xA6] is in France\nParis is in France\n"
+           "Paris is in [\xE2\x80\xA6]\nParis is in France\n{{c1::Rome}} typed\nas typed\n"}}},
+        {"anki-two-fields.txt",
+         "Imported 5 cards to QUIZZES/anki-two-fields.sqa.\n"
+         "Fields beyond the second dropped: 1 note had text in a third field or further.\n"
+         "DECK:7: card left out: its question is empty\n"
+         "DECK:8: line left out: it starts with '#', and Anki reads it as a comment\n",
+         {{"anki-two-fields.sqa",
+           "QAU+anki-two-fields\n\nessen\nto eat\ntrinken\nto drink\nzu viele\ntoo many\n"
+           "nicht, genug, felder\n\nspielen\n\n"}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.deck);
+        const std::string deck = TestDataPath(std::string("exchange/") + row.deck);
+        const std::string into = quizzes + "/" + row.deck;
+        const CliRun run = RunCli({"--import", deck, into}, "");
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        std::string message = row.message;
+        for (std::size_t at = message.find("QUIZZES"); at != std::string::npos;
+             at = message.find("QUIZZES"))
+            message.replace(at, 7, into);
+        for (std::size_t at = message.find("DECK:"); at != std::string::npos;
+             at = message.find("DECK:"))
+            message.replace(at, 4, deck);
+        EXPECT_EQ(run.out, message);
+        for (const auto& [file, text] : row.files)
+            EXPECT_EQ(ReadBytes(into + "/" + file), text) << file;
+    }
+}
+
+// Quizlet's export, told by --quizlet or by its name, with the separators its export
+// offers: the texts as typed.
+TEST_F(DeckExchangeCliTest, ImportsQuizletsExportWithItsSeparators) {
+    WriteBytes(folder / "words.txt", "cat\tKatze;<b>dog</b>\tHund & Katze;");
+    WriteBytes(folder / "words.quizlet.txt", "cat\tKatze\n");
+    const CliRun rows =
+        RunCli({"--import", folder / "words.txt", quizzes, "--row-separator", "semicolon"}, "");
+    ASSERT_EQ(rows.exitStatus, 0) << rows.err;
+    EXPECT_EQ(rows.out, "Imported 2 cards to " + quizzes + "/words.sqa.\n");
+    EXPECT_EQ(ReadBytes(quizzes + "/words.sqa"),
+              "QAU+words\n\ncat\nKatze\n&lt;b>dog&lt;/b>\nHund & Katze\n");
+    const CliRun named = RunCli({"--import", folder / "words.quizlet.txt", quizzes + "/q"}, "");
+    ASSERT_EQ(named.exitStatus, 0) << named.err;
+    EXPECT_EQ(ReadBytes(quizzes + "/q/words.sqa"), "QAU+words\n\ncat\nKatze\n");
+    const CliRun refused = RunCli({"--import", folder / "words.txt", quizzes + "/r", "--quizlet",
+                                   "--term-separator", "comma"},
+                                  "");
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_EQ(refused.err, "zandel-cli: \"" + folder / "words.txt" +
+                               "\" cannot be read as Quizlet's export: no row holds a term and a "
+                               "definition with the term separator between them. Nothing was "
+                               "written.\n");
+}
+
+// A second import of an edited deck replaces what the first one wrote, and says what
+// changed; a file that an import of another deck wrote is not replaced.
+TEST_F(DeckExchangeCliTest, ReplaceUpdatesTheQuizFileOfAnEarlierImport) {
+    const std::string deck = folder / "verbs.txt";
+    WriteBytes(deck, "#deck:Verbs\nkeep\tsame\nchange\tbefore\nremove\tgone\n");
+    ASSERT_EQ(RunCli({"--import", deck, quizzes}, "").exitStatus, 0);
+    WriteBytes(deck, "#deck:Verbs\nadded\tnew\nkeep\tsame\nchange\tafter\n");
+    const CliRun refused = RunCli({"--import", deck, quizzes}, "");
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_NE(refused.err.find("with --replace"), std::string::npos) << refused.err;
+
+    const CliRun run = RunCli({"--import", deck, quizzes, "--replace"}, "");
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "Imported 3 cards to " + quizzes +
+                           "/verbs.sqa.\nReplaced 1 quiz file of an earlier import of this deck: "
+                           "1 card added, 1 changed, 1 removed.\n");
+    EXPECT_EQ(ReadBytes(quizzes + "/verbs.sqa"),
+              "QAU+Verbs\n\nadded\nnew\nkeep\nsame\nchange\nafter\n");
+
+    // The same file name, from a deck of another title: not this deck's file.
+    WriteBytes(deck, "#deck:Nouns\nq\ta\n");
+    const CliRun other = RunCli({"--import", deck, quizzes, "--replace"}, "");
+    EXPECT_EQ(other.exitStatus, 2);
+    EXPECT_NE(other.err.find("it is not replaced"), std::string::npos) << other.err;
+    EXPECT_EQ(ReadBytes(quizzes + "/verbs.sqa"),
+              "QAU+Verbs\n\nadded\nnew\nkeep\nsame\nchange\nafter\n");
+}
+
+// An earlier import's quiz file that belongs to another user is theirs: --replace leaves it.
+TEST_F(DeckExchangeCliTest, ReplaceLeavesAnotherUsersQuizFile) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make a file of another user here";
+    const std::string shared = folder / "shared";
+    MakeFolders(shared);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+    WriteBytes(shared + "/verbs.txt", "#deck:Verbs\nq\tnew\n");
+    WriteBytes(shared + "/verbs.sqa", "QAU+Verbs\n\nq\nold\n");
+    const std::string refusal = AsAnOrdinaryUser([&] {
+        return RunImportCommand("/", shared + "/verbs.txt", shared, {.replace = true}).reason();
+    });
+    EXPECT_EQ(refusal, "\"" + shared +
+                           "/verbs.sqa\" exists already and belongs to another user: it is not "
+                           "replaced. Nothing was written.");
+    EXPECT_EQ(ReadBytes(shared + "/verbs.sqa"), "QAU+Verbs\n\nq\nold\n");
 }
 
 TEST_F(DeckExchangeCliTest, ImportRefusesAndWritesNothing) {
@@ -108,6 +233,7 @@ TEST_F(DeckExchangeCliTest, ImportRefusesAndWritesNothing) {
     WriteBytes(quizzes + "/taken.sqa", "QAU mine\n\nq\na\n");
     WriteBytes(folder / "cp1252.txt", "caf\xE9\tcoffee\n");
     WriteBytes(folder / "e_vocab.txt", "q\ta\n");
+    WriteBytes(folder / "images.txt", "<img src=\"a.png\">\tcat\n\t\n");
     // A deck is read up to 64 MiB: one of that size is read (and is no format), one byte
     // more is refused for its size.
     constexpr std::size_t kDeckLimit = 64 * 1024 * 1024;
@@ -125,7 +251,23 @@ TEST_F(DeckExchangeCliTest, ImportRefusesAndWritesNothing) {
     } rows[] = {
         {"the quiz file exists",
          {"--import", folder / "taken.txt", quizzes},
-         "\"" + quizzes + "/taken.sqa\" exists already. Nothing was written.\n"},
+         "\"" + quizzes +
+             "/taken.sqa\" exists already: with --replace, an import replaces the quiz files "
+             "that an earlier import of the same deck wrote. Nothing was written.\n"},
+        {"the quiz file exists, and no import wrote it",
+         {"--import", folder / "taken.txt", quizzes, "--replace"},
+         "\"" + quizzes +
+             "/taken.sqa\" exists already, and it is no quiz file that an import of this deck "
+             "wrote (its header line does not start \"QAU+\" and the deck's title, or it has a "
+             "password): it is not replaced. Nothing was written.\n"},
+        {"a deck of which no card can be taken",
+         {"--import", folder / "images.txt", quizzes},
+         "\"" + folder / "images.txt" +
+             "\" holds no card that a quiz file can take. Nothing was written.\n" +
+             folder / "images.txt" +
+             ":1: card left out: its question is only an image or a sound, and a quiz file "
+             "holds text\n" +
+             folder / "images.txt" + ":2: card left out: its question and answer are empty\n"},
         {"not UTF-8",
          {"--import", folder / "cp1252.txt", quizzes},
          "\"" + folder / "cp1252.txt" +
@@ -299,6 +441,10 @@ TEST_F(DeckExchangeCliTest, EachWrongCommandLineIsRefusedAndWritesNothing) {
         {"an import with three operands", {"--import", deck, good, good}},
         {"an import and an export", {"--import", deck, good, "--export", "anki"}},
         {"a check and an export", {"--check", "--export", "anki", good}},
+        {"--replace for an export", {"--export", "anki", good, "--replace"}},
+        {"--quizlet for a create", {good, "--quizlet"}},
+        {"a row separator without its text", {"--import", deck, good, "--row-separator"}},
+        {"an empty term separator", {"--import", deck, good, "--term-separator", ""}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

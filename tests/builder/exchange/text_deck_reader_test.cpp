@@ -77,16 +77,16 @@ TEST(DeckReaderTest, ReadsEachFormat) {
          "# a comment between notes\n"
          "g4\tBasic\tFrench\tlast\tline\t\n",
          "French",
-         {{"a \"quoted\" word", "tab\there"},
+         {{"a \"quoted\" word", "tab here"},
           {"two<br>lines", "first<br>second"},
           {"#hash", "x"},
           {"last", "line"}},
-         {}},
+         {{7, "1 tab in the answer made a space: a card text is one line without tabs"}}},
         {"anki without headers",
          "front\tback\n\"quoted\ttab\"\tb2\n",
          "",
-         {{"front", "back"}, {"quoted\ttab", "b2"}},
-         {}},
+         {{"front", "back"}, {"quoted tab", "b2"}},
+         {{2, "1 tab in the question made a space: a card text is one line without tabs"}}},
         {"a quote at the start of a text that needs no quoting stays",
          "\"quoted\" word\tb\n\"q\"\ta\n",
          "",
@@ -131,16 +131,23 @@ TEST(DeckReaderTest, ReadsEachFormat) {
          "",
          {{"<b>bold</b> <br>next&<A\xC2\xA0", "line1<br>line2"}},
          {}},
-        {"empty fields: a card without answer or question stays, one without both is left out",
+        {"empty fields: a card without an answer stays, one without a question is left out",
          "q\t\n\ta\n\t\n",
          "",
-         {{"q", ""}, {"", "a"}},
-         {{3, "card left out: its question and answer are empty"}}},
+         {{"q", ""}},
+         {{2, "card left out: its question is empty"},
+          {3, "card left out: its question and answer are empty"}}},
         {"a text of 255 bytes of UTF-8 stays whole, a longer one is cut at a character",
          kKana85 + "\t" + kKana86 + "\n",
          "",
          {{kKana85, kKana85}},
-         {{1, "answer of 258 bytes cut to 255"}}},
+         {{1, "answer of 258 bytes cut to 255: \"\xE3\x81\x82\" left out"}}},
+        {"a cut lands outside any tag and reference, and says what it left out",
+         Repeat("x", 252) + "<br>y\t" + Repeat("x", 252) + "&amp;lt;\n",
+         "",
+         {{Repeat("x", 252), Repeat("x", 252)}},
+         {{1, "question of 257 bytes cut to 252: \"<br>y\" left out"},
+          {1, "answer of 260 bytes cut to 252: \"&amp;lt;\" left out"}}},
         {"references that showed as text in Anki stay references where the card would read "
          "markup, and a Mnemosyne field's too",
          "&lt;b&gt;bold?&lt;/b&gt; &amp;amp; &amp;x &lt; y\t&lt;br&gt; &amp;#65;\n",
@@ -150,21 +157,23 @@ TEST(DeckReaderTest, ReadsEachFormat) {
         {"an unclosed quote is reported where it opens, with the lines it took in",
          "#separator:tab\n#html:true\nq1\ta1\nq2\t\"a2\nq3\ta3\nq4\ta4\n",
          "",
-         {{"q1", "a1"}, {"q2", "a2<br>q3\ta3<br>q4\ta4<br>"}},
+         {{"q1", "a1"}, {"q2", "a2<br>q3 a3<br>q4 a4<br>"}},
          {{4,
            "the quote that opens a field here is never closed: the field takes in 3 lines "
-           "after this one, to the end of the file"}}},
+           "after this one, to the end of the file"},
+          {4, "2 tabs in the answer made a space: a card text is one line without tabs"}}},
         {"an unclosed script or style takes the rest of its field, and says so",
          "before<script>x\tafter<style>y\n<!-- open\tok\n",
          "",
-         {{"before", "after"}, {"", "ok"}},
+         {{"before", "after"}},
          {{1,
            "the <script> in the question is never closed: the rest of the question is left "
            "out"},
           {1, "the <style> in the answer is never closed: the rest of the answer is left out"},
           {2,
            "the comment in the question is never closed: the rest of the question is left "
-           "out"}}},
+           "out"},
+          {2, "card left out: its question is empty"}}},
         {"a card that comes out empty is reported, for each Cloze number too",
          "<script>a</script>\t<img src=x>\n<style>{{c1::a}}{{c2::b}}</style>\t\n",
          "",
@@ -195,6 +204,150 @@ TEST(DeckReaderTest, ReadsEachFormat) {
         EXPECT_EQ(LossesOf(read), row.losses);
     }
     alarm(0);
+}
+
+struct NamedCards {
+    std::string name;
+    Pairs cards;
+    bool operator==(const NamedCards&) const = default;
+};
+
+std::vector<NamedCards> DecksOf(const TextDeck& read) {
+    std::vector<NamedCards> decks = {{read.deckName, CardsOf(read)}};
+    for (const ImportedDeck& deck : read.furtherDecks) {
+        decks.push_back({deck.name, {}});
+        for (const DeckCard& card : deck.cards)
+            decks.back().cards.emplace_back(card.question, card.answer);
+    }
+    return decks;
+}
+
+// Anki's own rules for its text files (rslib/src/import_export/text/csv/): a deck column
+// gives a quiz file per deck, a note type names what the note makes, and every line that
+// starts with '#' is a comment, with or without header lines.
+TEST(DeckReaderTest, ReadsAnkisColumnsAsAnkiDoes) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::vector<NamedCards> decks;
+        Losses losses;
+        std::size_t reverseCards;
+    } rows[] = {
+        {"a deck column: one deck each, in the order they first appear; empty is the header's",
+         "#separator:tab\n#deck:Main\n#deck column:1\nFrench\tchat\tcat\nGerman\tKatze\tcat\n"
+         "French\tchien\tdog\n\tq\ta\n",
+         {{"French", {{"chat", "cat"}, {"chien", "dog"}}},
+          {"German", {{"Katze", "cat"}}},
+          {"Main", {{"q", "a"}}}},
+         {},
+         0},
+        {"a note type column: reversed notes give both cards, Cloze notes their deletions, "
+         "other notes keep typed Cloze syntax",
+         "#separator:tab\n#notetype column:1\n"
+         "Basic (and reversed card)\tchat\tcat\n"
+         "Basic (optional reversed card)\tone\ttwo\t\n"
+         "Basic (optional reversed card)\tdrei\tthree\ty\n"
+         "Cloze\t{{c1::Paris}} typed\t\n"
+         "Basic\t{{c1::Paris}} typed\tliteral\n",
+         {{"",
+           {{"chat", "cat"},
+            {"cat", "chat"},
+            {"one", "two"},
+            {"drei", "three"},
+            {"three", "drei"},
+            {"[\xE2\x80\xA6] typed", "Paris typed"},
+            {"{{c1::Paris}} typed", "literal"}}}},
+         {},
+         2},
+        {"a note type header names it for every note",
+         "#separator:tab\n#notetype:Basic\n{{c1::x}}\ty\n",
+         {{"", {{"{{c1::x}}", "y"}}}},
+         {},
+         0},
+        {"comment lines of a file without headers (Anki's text-2fields.txt): the one that "
+         "would have been a card is reported",
+         "# this is a comment\nfoo\tbar\n#skipped\tcard\nbaz\tqux\n",
+         {{"", {{"foo", "bar"}, {"baz", "qux"}}}},
+         {{3, "line left out: it starts with '#', and Anki reads it as a comment"}},
+         0},
+        {"control characters are left out, tabs made spaces, image-only questions left out",
+         "#separator:tab\n#html:true\na\x07"
+         "b\x1b\tc&#9;d\x1f\n<img src=\"x.png\">\tonly\n",
+         {{"", {{"ab", "c d"}}}},
+         {{3,
+           "2 control characters (U+0007 and others) left out of the question: no page or book "
+           "shows them"},
+          {3, "1 tab in the answer made a space: a card text is one line without tabs"},
+          {3, "1 control character (U+001F) left out of the answer: no page or book shows them"},
+          {4,
+           "card left out: its question is only an image or a sound, and a quiz file holds "
+           "text"}},
+         0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TextDeck read = DeckOf(row.input);
+        EXPECT_EQ(DecksOf(read), row.decks);
+        EXPECT_EQ(LossesOf(read), row.losses);
+        EXPECT_EQ(read.drops.reverseCards, row.reverseCards);
+    }
+}
+
+// Quizlet's export, with each of the separators its export offers: texts as typed.
+TEST(DeckReaderTest, ReadsQuizletsExportWithItsSeparators) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::string term;
+        std::string row;
+        Pairs cards;
+        std::vector<std::size_t> lines;
+    } rows[] = {
+        {"tab and new line, Quizlet's defaults",
+         "cat\tKatze\r\n<b>x</b>\t&amp; as typed\n",
+         "",
+         "",
+         {{"cat", "Katze"}, {"&lt;b>x&lt;/b>", "&amp;amp; as typed"}},
+         {1, 2}},
+        {"semicolons between rows: six cards, a line break kept in a text",
+         "a\t1;b\t2;c\tline\nbreak;d\t4;e\t5;f\t6\n",
+         "tab",
+         "semicolon",
+         {{"a", "1"}, {"b", "2"}, {"c", "line<br>break"}, {"d", "4"}, {"e", "5"}, {"f", "6"}},
+         {1, 1, 1, 2, 2, 2}},
+        {"a comma and a text of its own",
+         "one,eins||two,zwei, or so||",
+         "comma",
+         "||",
+         {{"one", "eins"}, {"two", "zwei, or so"}},
+         {1, 1}},
+        {"a line that starts with '#' is a card, and typed Cloze syntax is text",
+         "#1\tfirst\n{{c1::x}}\ty\n",
+         "",
+         "",
+         {{"#1", "first"}, {"{{c1::x}}", "y"}},
+         {1, 2}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DeckRead made = ReadQuizletDeck(row.input, QuizletSeparatorsNamed(row.term, row.row));
+        ASSERT_TRUE(made) << made.reason();
+        const TextDeck& read = made.value();
+        EXPECT_EQ(CardsOf(read), row.cards);
+        std::vector<std::size_t> lines;
+        for (const DeckCard& card : read.cards)
+            lines.push_back(card.line);
+        EXPECT_EQ(lines, row.lines);
+        EXPECT_TRUE(read.losses.empty());
+    }
+    EXPECT_FALSE(ReadQuizletDeck("no separator here\n", {}));
+    // A semicolon typed in a text splits its row: the piece without a term separator says so.
+    const TextDeck split = ReadQuizletDeck("Hund\tdog; hound;Katze\tcat", {"\t", ";"}).value();
+    EXPECT_EQ(CardsOf(split), (Pairs{{"Hund", "dog"}, {" hound", ""}, {"Katze", "cat"}}));
+    EXPECT_EQ(LossesOf(split),
+              (Losses{{1,
+                       "row without a term separator: its text is the term, and the "
+                       "definition is empty"}}));
 }
 
 TEST(DeckReaderTest, RefusesWhatIsNoneOfTheFormats) {
@@ -314,7 +467,7 @@ TEST(DeckReaderTest, ADeckThatFillsTheQuizFileExactlyIsImportedWhole) {
     std::string fullCards;
     for (int i = 0; i < 2999; ++i)
         fullCards += text + "\t" + text + "\n";
-    const std::string longestTitle(kMaxLineBytes - 4, 't');  // after "QAU "
+    const std::string longestTitle(kMaxLineBytes - 4, 't');  // after "QAU+"
     const struct {
         const char* name;
         std::size_t lastAnswerBytes;
@@ -346,18 +499,23 @@ TEST(DeckReaderTest, FieldsLongerThanTheReadLimitAreCutBeforeTheirMarkup) {
     const TextDeck read = DeckOf(field + "\tok\n");
     ASSERT_EQ(read.cards.size(), 1u);
     EXPECT_EQ(read.cards[0].question, "<b>" + Repeat("y", 252));
-    EXPECT_EQ(LossesOf(read), (Losses{{1, "question of 16384 bytes cut to 255"}}));
+    EXPECT_EQ(LossesOf(read), (Losses{{1, "question of 16384 bytes cut to 255: \"" +
+                                              Repeat("y", 40) + "...\" left out"}}));
 
     // The deletions past the part that is read make no card (here c2 and c3): that is told.
     const std::string clozes = Repeat("{{c1::a}} ", 1700) + "{{c2::b}} {{c3::c}}";
     const TextDeck cloze = DeckOf("#separator:tab\n" + clozes + "\tback\n");
     ASSERT_EQ(cloze.cards.size(), 1u);
-    EXPECT_EQ(LossesOf(cloze),
-              (Losses{{2,
-                       "question longer than 16384 bytes: it is read up to there, and cloze "
-                       "deletions after that make no card"},
-                      {2, "question of 9832 bytes cut to 255"},
-                      {2, "answer of 3288 bytes cut to 255"}}));
+    EXPECT_EQ(
+        LossesOf(cloze),
+        (Losses{{2,
+                 "question longer than 16384 bytes: it is read up to there, and cloze "
+                 "deletions after that make no card"},
+                {2,
+                 "question of 9832 bytes cut to 253: \"\xE2\x80\xA6] [\xE2\x80\xA6] "
+                 "[\xE2\x80\xA6] [\xE2\x80\xA6] [\xE2\x80\xA6] [\xE2\x80\xA6] "
+                 "[\xE2\x80\xA6]...\" left out"},
+                {2, "answer of 3288 bytes cut to 255: \"" + Repeat(" a", 20) + "...\" left out"}}));
 }
 
 }  // namespace

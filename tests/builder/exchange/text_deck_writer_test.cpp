@@ -120,7 +120,7 @@ TEST(DeckExportTest, WritesEachFormat) {
          6,
          {}},
         {ExportFormat::kMnemosyne,
-         "#1 <b>bold</b>\tsay &quot;hi&quot;\nsame\tone\nsame\ttwo\na &lt; b &amp; c\tans\n"
+         "&#35;1 <b>bold</b>\tsay &quot;hi&quot;\nsame\tone\nsame\ttwo\na &lt; b &amp; c\tans\n"
          "q one\ta two\n",
          5,
          {"a b.sqa:5: card left out: Mnemosyne cannot import an empty question or answer",
@@ -168,6 +168,48 @@ TEST(DeckExportTest, MnemosyneLeavesOutACardWithASideOfWhiteSpaceOnly) {
                            : Notes{"s.sqa:3: card left out: Mnemosyne cannot import an empty "
                                    "question or answer"});
     }
+}
+
+// What the book shows is what each program gets: typed markup that the book shows as text
+// reaches Quizlet as text, typed Cloze syntax stays text, and a character that the book
+// writes as U+FFFD is noted.
+TEST(DeckExportTest, WritesWhatTheBookShows) {
+    const std::vector<ExportCard> cards = {
+        {"<img src=\"x.png\">", "<script>alert(1)</script>", "a.sqa", 3},
+        {"{{c1::Paris}} typed", "<b>bold</b>&amp;", "a.sqa", 5},
+        {"bell\x07", "x", "a.sqa", 7},
+    };
+    const struct {
+        ExportFormat format;
+        std::vector<std::string> lines;  // the card lines, without the headers
+        Notes notes;
+    } rows[] = {
+        {ExportFormat::kQuizlet,
+         {"<img src=\"x.png\">\t<script>alert(1)</script>", "{{c1::Paris}} typed\tbold&",
+          "bell\xEF\xBF\xBD\tx"},
+         {"a.sqa:5: markup removed: Quizlet shows it as typed",
+          "a.sqa:7: control character or byte that is not UTF-8 written as U+FFFD, as the book "
+          "shows it"}},
+        {ExportFormat::kMnemosyne,
+         {"&lt;img src=&quot;x.png&quot;&gt;\t&lt;script&gt;alert(1)&lt;/script&gt;",
+          "{{c1&#58;&#58;Paris}} typed\t<b>bold</b>&amp;", "bell\xEF\xBF\xBD\tx"},
+         {"a.sqa:7: control character or byte that is not UTF-8 written as U+FFFD, as the book "
+          "shows it"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(ExportFormatName(row.format)));
+        const ExportText out = ExportCards(row.format, "deck", cards).value();
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < out.text.size();) {
+            const std::size_t end = out.text.find('\n', at);
+            lines.push_back(out.text.substr(at, end - at));
+            at = end + 1;
+        }
+        EXPECT_EQ(lines, row.lines);
+        EXPECT_EQ(NotesOf(out), row.notes);
+    }
+    const std::string anki = ExportCards(ExportFormat::kAnki, "deck", cards).value().text;
+    EXPECT_NE(anki.find("\n{{c1&#58;&#58;Paris}} typed\t"), std::string::npos) << anki;
 }
 
 // The tag is the quiz file's name without its extension, matched as the listing matches

@@ -25,7 +25,9 @@
 namespace {
 
 struct Note {
-    long long noteType;  // 1 Basic, 2 Basic (and reversed card), 3 Cloze, 4 of another kind
+    // 1 Basic, 2 Basic (and reversed card), 3 Cloze, 4 of another kind, 5 one template that
+    // asks the second field
+    long long noteType;
     std::string fields;  // joined with \x1f
     std::string tags;
     long long deck;  // 10 Default, 11 Lang::French, 12 .Hidden deck; another: no name
@@ -87,7 +89,10 @@ std::string Collection(Form form, const std::vector<Note>& notes, const std::str
             "\"{{Front}}\"}, {\"qfmt\": \"{{Back}}\"}]},"
             "\"3\": {\"id\": 3, \"name\": \"Cloze\", \"type\": 1, \"flds\": [{\"name\": "
             "\"Text\"}, {\"name\": \"Back Extra\"}], \"tmpls\": [{\"qfmt\": \"{{cloze:Text}}\"}]},"
-            "\"4\": {\"id\": 4, \"name\": \"Occlusion\", \"type\": 2, \"flds\": [], \"tmpls\": []}"
+            "\"4\": {\"id\": 4, \"name\": \"Occlusion\", \"type\": 2, \"flds\": [], \"tmpls\": []},"
+            "\"5\": {\"id\": 5, \"name\": \"Reversed only\", \"type\": 0, \"flds\": [{\"name\": "
+            "\"Front\"}, {\"name\": \"Back\"}], \"tmpls\": [{\"qfmt\": \"{{Back}}\", \"afmt\": "
+            "\"{{FrontSide}}<hr id=answer>{{Front}}\"}]}"
             "}', '{\"10\": {\"id\": 10, \"name\": \"Default\"}, \"11\": {\"id\": 11, \"name\": "
             "\"Lang::French\"}, \"12\": {\"id\": 12, \"name\": \".Hidden deck\"}}', '{}', '{}');");
     } else {
@@ -104,7 +109,10 @@ std::string Collection(Form form, const std::vector<Note>& notes, const std::str
         Insert(db, "insert into notetypes values (3, 'Cloze', 0, 0, ?)", {std::string("\x08\x01")});
         Insert(db, "insert into notetypes values (4, 'Occlusion', 0, 0, ?)",
                {std::string("\x08\x02")});
-        for (const char* type : {"1", "2"}) {
+        Insert(db, "insert into notetypes values (5, 'Reversed only', 0, 0, ?)", {""});
+        Insert(db, "insert into templates values (5, 0, 'Card 1', 0, 0, ?)",
+               {Protobuf(1, "{{Back}}") + Protobuf(2, "{{FrontSide}}<hr id=answer>{{Front}}")});
+        for (const char* type : {"1", "2", "5"}) {
             Run(db, std::string("insert into fields values (") + type + ", 0, 'Front', x'');" +
                         "insert into fields values (" + type + ", 1, 'Back', x'')");
         }
@@ -213,6 +221,26 @@ TEST(DeckPackageTest, ReadsEachFormOfPackage) {
          false,
          {{"Lang::French", {{"chat", "cat"}, {"cat", "chat"}}}},
          {0, 0, 0, 1, {}}},
+        {"a template that asks the second field: the card asks it, as Anki shows it",
+         {{5,
+           "Katze\x1f"
+           "cat",
+           "",
+           10,
+           {0}}},
+         false,
+         {{"Default", {{"cat", "Katze"}}}},
+         {}},
+        {"Cloze syntax typed in a note of a standard note type stays as typed",
+         {{1,
+           "{{c1::Paris}} typed\x1f"
+           "x",
+           "",
+           10,
+           {0}}},
+         false,
+         {{"Default", {{"{{c1::Paris}} typed", "x"}}}},
+         {}},
         {"cloze: one card per number, whatever cards the note has",
          {{3,
            "{{c1::Paris}} in {{c2::France}}\x1f"
@@ -415,6 +443,64 @@ TEST(DeckPackageTest, ImportWritesAFilePerDeckAndSaysWhatItLeftOut) {
     }
 }
 
+// A package whose every card is left out writes nothing, as a package of no notes does,
+// and says why each card was left out.
+TEST(DeckPackageTest, APackageOfNoCardAQuizFileTakesIsRefused) {
+    const ScratchFolder scratch;
+    const std::string package = PackageOf(Form::kLegacy,
+                                          {{1,
+                                            "<img src=\"a.png\">\x1f"
+                                            "cat",
+                                            "",
+                                            10,
+                                            {0}}},
+                                          scratch.path(), true);
+    const std::string folder = scratch / "new";
+    const ImportResult result = RunImportCommand("/", package, folder);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.reason(), "\"" + package +
+                                   "\" holds no card that a quiz file can take. Nothing was "
+                                   "written.\n" +
+                                   package +
+                                   ":1: card left out: its question is only an image or a sound, "
+                                   "and a quiz file holds text");
+    EXPECT_EQ(access(folder.c_str(), F_OK), -1);
+}
+
+// A deck of which no card comes through makes no quiz file, and a line says so.
+TEST(DeckPackageTest, ADeckOfNoCardAQuizFileTakesMakesNoFile) {
+    const ScratchFolder scratch;
+    const std::string package = PackageOf(Form::kCurrent,
+                                          {{1,
+                                            "ok\x1f"
+                                            "fine",
+                                            "",
+                                            10,
+                                            {0}},
+                                           {1,
+                                            "<img src=\"a.png\">\x1f"
+                                            "cat",
+                                            "",
+                                            11,
+                                            {0}}},
+                                          scratch.path(), false);
+    const std::string folder = scratch / "new";
+    const ImportResult result = RunImportCommand("/", package, folder);
+    ASSERT_TRUE(result) << result.reason();
+    EXPECT_EQ(
+        result.value(),
+        "Imported 1 card to " + folder +
+            "/Default.sqa.\n"
+            "Decks split into files: 2 decks, one quiz file each, as a quiz file has no decks.\n"
+            "Deck left out: \"Lang::French\" has no card that a quiz file can take, and makes "
+            "no quiz file.\n"
+            "Media dropped: 1 image or sound, as a quiz file holds text only.\n" +
+            package +
+            ":2: card left out: its question is only an image or a sound, and a quiz file "
+            "holds text");
+    EXPECT_EQ(access((folder + "/Lang - French.sqa").c_str(), F_OK), -1);
+}
+
 TEST(DeckPackageTest, RefusesWhatIsNoPackageItCanRead) {
     const ScratchFolder scratch;
     const std::string bomb(kMaxCollectionBytes + 1, '\0');
@@ -441,7 +527,8 @@ TEST(DeckPackageTest, RefusesWhatIsNoPackageItCanRead) {
          "its collection has no notes and cards tables of Anki's"},
         {"a collection whose zstd data is cut short",
          {{"meta", std::string("\x08\x03", 2)}, {"collection.anki21b", cutShort}},
-         "its collection ends in the middle of its zstd data"},
+         "it is incomplete or damaged (a download cut short?): its collection ends in the middle "
+         "of its zstd data; download or export it again"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

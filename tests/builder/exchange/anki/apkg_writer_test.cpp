@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "builder/exchange/anki/anki_rules.h"
+#include "builder/exchange/anki/apkg_writer.h"
 #include "builder/exchange/deck_format.h"
 #include "tests/builder/book_reading.h"
 #include "tests/support/file_bytes.h"
@@ -177,19 +179,64 @@ TEST_F(AnkiPackageTest, HoldsASchema11CollectionThatAnkiAndMnemosyneRead) {
         EXPECT_NE(text.find("\t" + guids[i] + "\t"), std::string::npos) << i;
 }
 
-// The notes' ids and times follow the export's time; a card's id stays with its guid,
-// since Mnemosyne keeps the card under it and would add a second card for a new id.
-TEST_F(AnkiPackageTest, AnotherTimeMovesTheNotesButNotTheCards) {
-    const std::vector<ExportCard> cards = {{"q", "a", "f.sqa", 3}};
-    Open(ExportCards(ExportFormat::kApkg, "deck", cards, kTime).value().text);
-    const auto firstCards = Query(database.get(), "SELECT id FROM cards");
-    const std::vector<ExportCard> moved = {{"new", "n", "f.sqa", 1}, cards[0]};
-    Open(ExportCards(ExportFormat::kApkg, "deck", moved, kTime + 86400).value().text);
+// Ids and times as Anki and Mnemosyne read them: a card's id is the time its quiz file was
+// written (Anki's "Added"), never later than now, counting up in the drill order
+// (Mnemosyne's order of new cards); a note's mod is its own file's time; the note type's
+// mod is the kit's; a card that an earlier package held keeps its ids.
+TEST_F(AnkiPackageTest, IdsAndTimesComeFromEachFileAndStayWithTheirCards) {
+    constexpr std::int64_t kNow = kTime + 1000;
+    const std::vector<ExportCard> cards = {
+        {"newer file first", "1", "b.sqa", 3, kTime + 500},
+        {"older file", "2", "a.sqa", 3, kTime},
+        {"a<br>b", "3", "a.sqa", 5, kTime},
+        {"touched to the future", "4", "c.sqa", 3, kTime + 86400 * 365 * 5},
+    };
+    PackageHistory history;
+    history.now = kNow;
+    Open(ExportCards(ExportFormat::kApkg, "deck", cards, kTime, &history).value().text);
+    const auto rows = Query(database.get(),
+                            "SELECT n.sfld, n.id, n.mod, c.id, c.mod, c.due FROM notes n JOIN "
+                            "cards c ON c.nid = n.id ORDER BY c.due");
+    EXPECT_EQ(
+        rows,
+        (std::vector<std::vector<std::string>>{
+            {"newer file first", "1700000500000", "1700000500", "1700000500000", "1700000500", "1"},
+            {"older file", "1700000500001", "1700000000", "1700000500001", "1700000000", "2"},
+            {"ab", "1700000500002", "1700000000", "1700000500002", "1700000000", "3"},
+            {"touched to the future", "1700001000000", "1700001000", "1700001000000", "1700001000",
+             "4"}}));
     EXPECT_EQ(Query(database.get(),
-                    "SELECT n.id, n.mod, c.id FROM notes n JOIN cards c ON "
-                    "c.nid = n.id WHERE n.sfld = 'q'"),
+                    "SELECT json_extract(value, '$.mod') FROM col, "
+                    "json_each(col.models)"),
+              (std::vector<std::vector<std::string>>{{"1798761600"}}));
+
+    // A later export with an earlier package's ids: the cards it held keep theirs, a new
+    // card gets one of its file's time, after them in the drill order.
+    std::map<std::string, EarlierIds> earlier = EarlierPackageIds(scratch / "deck.apkg");
+    ASSERT_EQ(earlier.size(), 4u);
+    history.byGuid = earlier;
+    history.now = kNow + 86400;
+    std::vector<ExportCard> edited = {{"added", "0", "a.sqa", 1, kTime + 86400}};
+    edited.insert(edited.end(), cards.begin(), cards.end());
+    edited[2].written = kTime + 86400;  // its file was edited
+    Open(ExportCards(ExportFormat::kApkg, "deck", edited, kTime + 86400, &history).value().text);
+    EXPECT_EQ(Query(database.get(),
+                    "SELECT n.sfld, n.id, n.mod, c.id FROM notes n JOIN cards c ON c.nid = n.id "
+                    "ORDER BY c.due"),
               (std::vector<std::vector<std::string>>{
-                  {"1700086400001", "1700086400", firstCards.at(0).at(0)}}));
+                  {"added", "1700086400000", "1700086400", "1700086400000"},
+                  {"newer file first", rows[0][1], "1700000500", rows[0][3]},
+                  {"older file", rows[1][1], "1700086400", rows[1][3]},
+                  {"ab", rows[2][1], "1700000000", rows[2][3]},
+                  {"touched to the future", rows[3][1], "1700087400", rows[3][3]}}));
+    // An earlier id later than now (an older export's, of a file touched to the future) is
+    // not kept; the card's own id is.
+    PackageHistory future;
+    future.now = kNow;
+    future.byGuid[CardGuids(cards)[0]] = {kNow * 1000 + 86400000, 1500000000000};
+    Open(ExportCards(ExportFormat::kApkg, "deck", {cards[0]}, kTime, &future).value().text);
+    EXPECT_EQ(Query(database.get(), "SELECT n.id, c.id FROM notes n JOIN cards c ON c.nid = n.id"),
+              (std::vector<std::vector<std::string>>{{"1700000500000", "1500000000000"}}));
     // No cards still make a package that Anki opens: the tables and one deck.
     Open(ExportCards(ExportFormat::kApkg, "deck", {}, kTime).value().text);
     EXPECT_EQ(Query(database.get(), "SELECT count(*) FROM notes"),

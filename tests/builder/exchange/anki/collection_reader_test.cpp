@@ -183,7 +183,9 @@ TEST(HostileCollectionTest, EachImportsOrIsRefusedWithItsReason) {
                 "a2");
     };
     std::vector<std::string> manyCardsLines = {"Imported 1 card to " + folder + "/Default.sqa.",
-                                               package + ":1: question of 16384 bytes cut to 255"};
+                                               package +
+                                                   ":1: question of 16384 bytes cut to 255: \"" +
+                                                   std::string(40, 'x') + "...\" left out"};
     for (int card = 2; card <= static_cast<int>(kMaxNoteCards); ++card)
         manyCardsLines.push_back(package + ":1: " + CardLeftOut(card));
     manyCardsLines.push_back(package +
@@ -299,7 +301,14 @@ TEST(HostileCollectionTest, EachImportsOrIsRefusedWithItsReason) {
                           "q2\x1f"
                           "a2");
               }},
-         imported + "\n" + package + ":1: question of 16383 bytes cut to 255"},
+         imported + "\n" + package + ":1: question of 16383 bytes cut to 255: \"" +
+             [] {
+                 std::string shown;
+                 for (int i = 0; i < 20; ++i)
+                     shown += "\xC3\xA9";
+                 return shown;
+             }() +
+             "...\" left out"},
         // (a number in flds is stored as text, by the column's type)
         {"fields that are NULL read as empty",
          {.fill =
