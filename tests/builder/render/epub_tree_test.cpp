@@ -234,4 +234,20 @@ TEST(EpubWriterTest, CardPageLinesAtTheEdges) {
     }
 }
 
+// The names that a check is told the tree will have are the names the tree has, from no
+// card to the card limit, whatever the output name.
+TEST(EpubWriterTest, TheTreesNamesAreTheNamesOfItsFiles) {
+    for (const int count : {0, 1, 9, 10, 999, kMaxCards}) {
+        for (const std::string outputName : {"set", "C# basics", "Q&A <x>"}) {
+            SCOPED_TRACE(std::to_string(count) + " cards, " + outputName);
+            std::vector<Card> cards;
+            for (int i = 0; i < count; ++i)
+                cards.push_back({"q" + std::to_string(i), "a" + std::to_string(i)});
+            std::vector<std::string> names = EpubTreeNames(outputName, count);
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, NamesOf(RenderTree(cards, outputName)));
+        }
+    }
+}
+
 }  // namespace
