@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/check/near_miss_names.h"
 #include "builder/check/question_table.h"
 #include "builder/common/message_text.h"
 #include "builder/common/path_name.h"
@@ -45,6 +46,21 @@ void AddRepeatedQuestions(const std::string& folderText, const CardStore& cards,
     }
 }
 
+// The files of a folder without quiz files whose names are almost those of quiz files.
+void AddNearMisses(const std::string& folder, CheckObserver& observer) {
+    const std::vector<platform::DirectoryEntry> entries = platform::FindEntries(
+        folder, [](std::string_view name) { return !QuizFileNameMeant(name).empty(); });
+    for (const platform::DirectoryEntry& entry : entries) {
+        struct stat status {};
+        if (lstat(entry.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        observer.Add(entry.name, 1,
+                     "named almost like a quiz file: only names that end in \".sqa\" are read; "
+                     "rename it \"" +
+                         ShownName(QuizFileNameMeant(entry.name)) + "\"");
+    }
+}
+
 // A refusal of the plan as a finding: at the card that does not fit, at the file it is
 // about, or at the folder.
 void AddRefusal(const PlanRefusal& refusal, const SourceList& sources, CheckObserver& observer) {
@@ -57,6 +73,8 @@ void AddRefusal(const PlanRefusal& refusal, const SourceList& sources, CheckObse
             else if (sources.state == SourceList::Folder::kMissing)
                 reason = SomethingOtherThanAFolderAt(sources.folder) ? kNotAFolder : kNoFolder;
             observer.Add("", 0, reason);
+            if (reason == kNoQuizFile)
+                AddNearMisses(sources.folder, observer);
         }
         return;
     }
@@ -98,6 +116,7 @@ FolderCheck CheckFolder(const std::string& startDirectory, const std::string& fo
     if (plan.refusal)
         AddRefusal(*plan.refusal, sources, observer);
 
+    check.folderThere = sources.state != SourceList::Folder::kMissing;
     check.files = observer.quizFiles();
     check.cards = cards.count;
     check.findings = std::move(observer.findings());
