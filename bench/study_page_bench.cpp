@@ -64,7 +64,7 @@ void BM_RenderStudyPage(benchmark::State& state) {
     Pages();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string page = StudyPage(MakeBookModel(*Pages().cards, "limit"), "fr");
+        const std::string page = StudyPage(MakeBookModel(*Pages().cards, "limit"), {"limit", "fr"});
         bytes = page.size();
         benchmark::DoNotOptimize(page.data());
     }

@@ -103,6 +103,9 @@ CheckObserver::CheckObserver(const CardStore& cards) : cards_(cards) {}
 
 void CheckObserver::OnListed(const SourceList& sources) {
     mergedQuizName_ = MergedQuizFileName(sources.outputName);
+    for (const LanguageDeclaration::Problem& problem : sources.languages.problems)
+        Add(std::string(kLanguagesFileName), std::max<std::size_t>(problem.line, 1),
+            problem.message);
 }
 
 void CheckObserver::Add(std::string file, std::size_t line, std::string message) {

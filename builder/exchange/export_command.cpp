@@ -31,6 +31,17 @@ std::vector<ExportCard> MergedCards(const CardStore& store, const CardOriginObse
     return cards;
 }
 
+// The languages that the folder declares, for a deck's description: "Questions in fr,
+// answers in en."; empty without a declaration.
+std::string LanguagesSentence(const BookMetadata& book) {
+    std::string sentence;
+    if (!book.questionLanguage.empty())
+        sentence = "Questions in " + book.questionLanguage;
+    if (!book.answerLanguage.empty())
+        sentence += (sentence.empty() ? "Answers in " : ", answers in ") + book.answerLanguage;
+    return sentence.empty() ? sentence : sentence + ".";
+}
+
 ExportResult NothingWritten(CreateOutcome outcome, std::string message) {
     ExportResult result;
     result.outcome = outcome;
@@ -40,7 +51,7 @@ ExportResult NothingWritten(CreateOutcome outcome, std::string message) {
 
 // The study page, from the same book model as the other outputs: every card is on it.
 ExportText StudyExport(const OutputPlan& outputs, const CardStore& cards) {
-    return {StudyPage(MakeBookModel(cards, outputs.outputName), outputs.book.language),
+    return {StudyPage(MakeBookModel(cards, outputs.outputName, outputs.parts), outputs.book),
             cards.count,
             {},
             {}};
@@ -73,8 +84,8 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
     const ExportText exported =
         format == ExportFormat::kStudy
             ? StudyExport(outputs, cards)
-            : ExportCards(format, outputs.outputName, MergedCards(cards, origins),
-                          outputs.book.modified);
+            : ExportCards(format, outputs.book.title, MergedCards(cards, origins),
+                          outputs.book.modified, LanguagesSentence(outputs.book));
     if (!exported.failure.empty())
         return NothingWritten(CreateOutcome::kFailed, exported.failure);
     const std::string& folderText = request.folderText;

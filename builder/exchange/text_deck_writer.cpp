@@ -221,12 +221,13 @@ std::string_view ExportFormatName(ExportFormat format) {
 }
 
 ExportText ExportCards(ExportFormat format, std::string_view deckName,
-                       const std::vector<ExportCard>& cards, std::int64_t modified) {
+                       const std::vector<ExportCard>& cards, std::int64_t modified,
+                       std::string_view deckDescription) {
     switch (format) {
         case ExportFormat::kAnki:
             return Anki(deckName, cards);
         case ExportFormat::kApkg:
-            return AnkiPackage(deckName, cards, modified);
+            return AnkiPackage(deckName, cards, modified, deckDescription);
         case ExportFormat::kMnemosyne:
             return Mnemosyne(cards);
         case ExportFormat::kStudy:

@@ -42,10 +42,12 @@ struct ExportText {
 };
 
 // The cards, in their order, as a file of the format. `deckName` names the deck (the
-// folder's name). An apkg takes its ids and times from `modified` (seconds since 1970),
-// so that the same cards and time give the same bytes; the text formats hold no time.
+// quizzes' title, or the folder's name). An apkg takes its ids and times from `modified`
+// (seconds since 1970), so that the same cards and time give the same bytes, and its
+// deck's description from `deckDescription`; the text formats hold neither.
 ExportText ExportCards(ExportFormat format, std::string_view deckName,
-                       const std::vector<ExportCard>& cards, std::int64_t modified = 0);
+                       const std::vector<ExportCard>& cards, std::int64_t modified = 0,
+                       std::string_view deckDescription = {});
 
 // Anki's tag for the cards of a source file: the name without ".sqa", each white space
 // character of any kind made '_', as Anki splits tags at every one of them.

@@ -35,11 +35,21 @@ void AppendCardTexts(std::string& page, const BookModel& model) {
     AppendJsonString(page, joined);
 }
 
-void AppendDeckData(std::string& page, const BookModel& model, std::string_view language) {
+void AppendDeckData(std::string& page, const BookModel& model, const BookMetadata& book) {
+    // The name keeps naming the deck's progress file after the page's own file.
     page += "{\"name\":";
     AppendJsonString(page, model.outputName);
     page += ",\"language\":";
-    AppendJsonString(page, language);
+    AppendJsonString(page, book.language);
+    // Each side's own language, where the folder declares it.
+    for (const auto& [field, language] :
+         {std::pair{",\"questionLanguage\":", &book.questionLanguage},
+          std::pair{",\"answerLanguage\":", &book.answerLanguage}}) {
+        if (!language->empty()) {
+            page += field;
+            AppendJsonString(page, *language);
+        }
+    }
     page += ",\"deck\":";
     AppendJsonString(page, StudyDeckKey(model.outputName));
     page += ",\"count\":";
@@ -67,7 +77,7 @@ std::string StudyPagePolicy() {
     return policy;
 }
 
-std::string StudyPage(const BookModel& model, std::string_view language) {
+std::string StudyPage(const BookModel& model, const BookMetadata& book) {
     std::string page;
     std::size_t textBytes = 0;
     for (const CardTexts& card : model.cards)
@@ -81,11 +91,11 @@ std::string StudyPage(const BookModel& model, std::string_view language) {
         "<meta http-equiv=\"Content-Security-Policy\" content=\"";
     page += StudyPagePolicy();
     page += "\">\n<title>";
-    AppendEscapedMarkup(page, model.outputName);
+    AppendEscapedMarkup(page, book.title);
     page += "</title>\n<style>";
     page += kStudyStyle;
     page += "</style>\n<script type=\"application/json\" id=\"deck-data\">";
-    AppendDeckData(page, model, language);
+    AppendDeckData(page, model, book);
     page += "</script>\n</head>\n<body>\n";
     page += kStudyBody;
     page += "<script>";

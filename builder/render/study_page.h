@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "builder/render/book_metadata.h"
 #include "builder/render/book_model.h"
 
-// `language`: the cards' BCP 47 language ("und" when unknown), for reading them aloud.
-std::string StudyPage(const BookModel& model, std::string_view language);
+// Titled `book.title`; `book.language`: the cards' BCP 47 language ("und" when unknown), and
+// the languages of each side where declared, for reading them aloud.
+std::string StudyPage(const BookModel& model, const BookMetadata& book);
 
 // The key under which the page keeps its progress: the same for every page made from a
 // folder of the same name, so that editing some cards keeps the progress of all others,

@@ -32,12 +32,12 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-// A folder NAME with one UTF-8 quiz of `cards` ([question, answer]) exported as the study
-// page; returns its file URL.
+// A folder NAME with one UTF-8 quiz of `cards` ([question, answer]), titled NAME too,
+// exported as the study page; returns its file URL.
 function studyPage(name, cards) {
   const folder = path.join(work, name);
   mkdirSync(folder, { recursive: true });
-  let quiz = 'QAU Deck\n\n';
+  let quiz = `QAU ${name}\n\n`;
   for (const [q, a] of cards) quiz += `${q}\n${a}\n`;
   writeFileSync(path.join(folder, 'cards.sqa'), quiz);
   execFileSync(cli, ['--export', 'study', folder],

@@ -14,7 +14,8 @@
 // "Question" and "Answer", one card template), one deck named `deckName`, and a note
 // and its card for each card in order, tagged with AnkiTag of its source file, with the
 // guid that the text export gives it (CardGuids). Ids and times are taken from
-// `modified`, so the same cards and time always give the same bytes. `failure` is set,
-// and the text empty, when SQLite or libzip fails.
+// `modified`, so the same cards and time always give the same bytes. The deck's
+// description, which Anki shows above the deck's study button, is `deckDescription`.
+// `failure` is set, and the text empty, when SQLite or libzip fails.
 ExportText AnkiPackage(std::string_view deckName, const std::vector<ExportCard>& cards,
-                       std::int64_t modified);
+                       std::int64_t modified, std::string_view deckDescription = {});

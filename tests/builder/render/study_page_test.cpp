@@ -40,7 +40,10 @@ std::string CspSha256(const std::string& text) {
 std::string PageOf(const std::vector<Card>& cards, std::string_view name = "deck") {
     const auto store = std::make_unique<CardStore>();
     FillCardStore(*store, cards);
-    return StudyPage(MakeBookModel(*store, name), "fr");
+    BookMetadata book;
+    book.title = name;
+    book.language = "fr";
+    return StudyPage(MakeBookModel(*store, name), book);
 }
 
 TEST(StudyPageTest, JsonStringsHoldNothingThatEndsTheDataBlock) {

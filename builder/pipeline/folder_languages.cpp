@@ -1,0 +1,167 @@
+#include "builder/pipeline/folder_languages.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "builder/common/message_text.h"
+#include "builder/common/path_name.h"
+#include "platform/careful_file.h"
+#include "platform/folder_bounds.h"
+
+namespace {
+
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+constexpr const char* kSettings = "the settings are \"questions\" and \"answers\"";
+
+}  // namespace
+
+std::string LanguageTag(std::string_view tag) {
+    if (tag.empty() || tag.size() > kMaxLanguageTagBytes)
+        return {};
+    std::string canonical;
+    std::size_t index = 0;
+    for (std::size_t start = 0; start <= tag.size(); ++index) {
+        std::size_t end = tag.find_first_of("-_", start);
+        if (end == std::string_view::npos)
+            end = tag.size();
+        const std::string_view subtag = tag.substr(start, end - start);
+        if (subtag.empty() || subtag.size() > 8)
+            return {};
+        bool letters = true;
+        for (const char c : subtag) {
+            if (!IsLetter(c) && !IsDigit(c))
+                return {};
+            letters = letters && IsLetter(c);
+        }
+        // The language comes first: two or three letters (four to eight are reserved or
+        // registered ones).
+        if (index == 0 && (!letters || subtag.size() < 2))
+            return {};
+        if (index > 0)
+            canonical += '-';
+        for (std::size_t i = 0; i < subtag.size(); ++i) {
+            char c = Lower(subtag[i]);
+            // A script ("Hant") is written with a capital, a region ("GB", "419") in capitals.
+            if (index > 0 && subtag.size() == 4 && letters && i == 0)
+                c = Upper(c);
+            if (index > 0 && subtag.size() == 2 && letters)
+                c = Upper(c);
+            canonical += c;
+        }
+        start = end + 1;
+    }
+    return canonical;
+}
+
+LanguageDeclaration ParseLanguageDeclaration(std::string_view text) {
+    LanguageDeclaration declaration;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    std::size_t questionsLine = 0;
+    std::size_t answersLine = 0;
+    std::size_t lineNumber = 0;
+    for (std::size_t start = 0; start < text.size(); ++lineNumber) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        line = Trimmed(line);
+        const std::size_t number = lineNumber + 1;
+        if (line.empty() || line.front() == '#')
+            continue;
+        const auto problem = [&](std::string message) {
+            declaration.problems.push_back({number, std::move(message)});
+        };
+        const std::size_t separator = line.find_first_of(":=");
+        if (separator == std::string_view::npos) {
+            problem(QuotedExcerpt(line) +
+                    " is no setting: write \"questions: fr\" or "
+                    "\"answers: en\", one to a line");
+            continue;
+        }
+        std::string key(Trimmed(line.substr(0, separator)));
+        for (char& c : key)
+            c = Lower(c);
+        const std::string_view value = Trimmed(line.substr(separator + 1));
+        const bool questions = key == "questions" || key == "question";
+        if (!questions && key != "answers" && key != "answer") {
+            problem("unknown setting " + QuotedExcerpt(key) + ": " + kSettings);
+            continue;
+        }
+        std::string& tag = questions ? declaration.questions : declaration.answers;
+        std::size_t& setAt = questions ? questionsLine : answersLine;
+        const char* side = questions ? "questions" : "answers";
+        if (setAt != 0) {
+            problem(std::string("the ") + side + "' language is set again: line " +
+                    std::to_string(setAt) + " holds, this line is passed over");
+            continue;
+        }
+        std::string canonical = LanguageTag(value);
+        if (canonical.empty()) {
+            problem(QuotedExcerpt(value) +
+                    " is not a language tag (BCP 47) such as \"fr\", \"en-GB\" or \"ja\": "
+                    "the " +
+                    side + "' language is not set");
+            continue;
+        }
+        tag = std::move(canonical);
+        setAt = number;
+    }
+    return declaration;
+}
+
+LanguageDeclaration ReadLanguageDeclaration(const std::string& folder) {
+    LanguageDeclaration declaration;
+    const std::string path = JoinPath(folder, std::string(kLanguagesFileName));
+    const auto refuse = [&declaration](std::string message) {
+        declaration.problems.push_back({0, std::move(message)});
+        return declaration;
+    };
+    struct stat entry {};
+    if (lstat(path.c_str(), &entry) != 0)
+        return errno == ENOENT ? declaration : refuse("cannot be looked at: it is not read");
+    // Folders come from strangers: a link may lead to any file of the user's.
+    if (S_ISLNK(entry.st_mode) && !platform::LeadsInsideFolder(path, platform::RealPath(folder)))
+        return refuse("link to a file outside the folder: it is not read");
+    std::string reason;
+    const platform::OwnedFile file = platform::OpenRegularFileForReading(path, reason);
+    if (!file)
+        return refuse(reason + ": it is not read");
+    std::string text(kMaxLanguagesFileBytes + 1, '\0');
+    const std::size_t length = std::fread(text.data(), 1, text.size(), file.get());
+    if (std::ferror(file.get()))
+        return refuse("cannot be read: it is not read");
+    if (length > kMaxLanguagesFileBytes) {
+        return refuse("over the limit of " + std::to_string(kMaxLanguagesFileBytes) +
+                      " bytes for a settings file: it is not read");
+    }
+    text.resize(length);
+    return ParseLanguageDeclaration(text);
+}
