@@ -57,9 +57,9 @@ std::string LanguageTag(std::string_view tag) {
                 return {};
             letters = letters && IsLetter(c);
         }
-        // The language comes first: two or three letters (four to eight are reserved or
-        // registered ones).
-        if (index == 0 && (!letters || subtag.size() < 2))
+        // The language comes first: two or three letters (the longer forms that the syntax
+        // allows name no language in use, and "French" is no tag).
+        if (index == 0 && (!letters || subtag.size() < 2 || subtag.size() > 3))
             return {};
         if (index > 0)
             canonical += '-';
@@ -150,6 +150,9 @@ LanguageDeclaration ReadLanguageDeclaration(const std::string& folder) {
     // Folders come from strangers: a link may lead to any file of the user's.
     if (S_ISLNK(entry.st_mode) && !platform::LeadsInsideFolder(path, platform::RealPath(folder)))
         return refuse("link to a file outside the folder: it is not read");
+    struct stat target {};
+    if (stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+        return refuse(std::string(EntryKindName(target.st_mode)) + ", not a file: it is not read");
     std::string reason;
     const platform::OwnedFile file = platform::OpenRegularFileForReading(path, reason);
     if (!file)

@@ -363,6 +363,38 @@ TEST_F(FolderCheckTest, AFolderWithoutQuizFilesNamesTheFilesAlmostNamedLikeThem)
     ExpectFindings(Check(folder), {});
 }
 
+// The folder's settings file is read as a create reads it: what a create cannot take is a
+// finding at its line.
+TEST_F(FolderCheckTest, TheLanguagesFileIsCheckedLineByLine) {
+    const std::string outside = scratch / "outside.txt";
+    WriteBytes(outside, "questions: fr\n");
+    const struct {
+        const char* name;
+        std::function<void(const std::string& file)> make;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"a good declaration",
+         [](const std::string& file) { WriteBytes(file, "questions: fr\nanswers: en\n"); },
+         {}},
+        {"a bad tag and an unknown setting",
+         [](const std::string& file) {
+             WriteBytes(file, "# French to English\nquestions: French\nlanguage: en\n");
+         },
+         {{"sqa-languages.txt", 2, "\"French\" is not a language tag (BCP 47)"},
+          {"sqa-languages.txt", 3, "unknown setting \"language\""}}},
+        {"a link out of the folder",
+         [&outside](const std::string& file) { std::filesystem::create_symlink(outside, file); },
+         {{"sqa-languages.txt", 1, "link to a file outside the folder: it is not read"}}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(scratch / "set");
+        const std::string folder = FolderWith("a.sqa", "QAU x\n\nq\na\n");
+        row.make(folder + "/sqa-languages.txt");
+        ExpectFindings(Check(folder), row.expected);
+    }
+}
+
 // The limits of the whole folder are told where they fall.
 TEST_F(FolderCheckTest, LimitsSayWhereTheyFall) {
     auto cards = [](int first, int count, std::size_t textBytes) {
