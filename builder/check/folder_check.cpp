@@ -65,8 +65,11 @@ void AddNearMisses(const std::string& folder, CheckObserver& observer) {
 // about, or at the folder.
 void AddRefusal(const PlanRefusal& refusal, const SourceList& sources, CheckObserver& observer) {
     if (refusal.kind == PlanRefusal::Kind::kNotFound) {
-        // Files left out were told one by one.
-        if (observer.findings().empty()) {
+        // Files left out were told one by one; the settings file is no quiz file.
+        const std::vector<Finding>& findings = observer.findings();
+        if (std::all_of(findings.begin(), findings.end(), [](const Finding& finding) {
+                return finding.file == kLanguagesFileName;
+            })) {
             const char* reason = kNoQuizFile;
             if (sources.folder.empty())
                 reason = kNoFolderGiven;

@@ -385,6 +385,12 @@ TEST_F(FolderCheckTest, TheLanguagesFileIsCheckedLineByLine) {
         {"a link out of the folder",
          [&outside](const std::string& file) { std::filesystem::create_symlink(outside, file); },
          {{"sqa-languages.txt", 1, "link to a file outside the folder: it is not read"}}},
+        {"a folder of nothing else is still a folder without quiz files",
+         [](const std::string& file) {
+             std::filesystem::remove(std::filesystem::path(file).parent_path() / "a.sqa");
+             WriteBytes(file, "questions: French\n");
+         },
+         {{"", 0, "no quiz file (*.sqa) here"}, {"sqa-languages.txt", 1, "is not a language tag"}}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
