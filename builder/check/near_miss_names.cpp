@@ -3,20 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "builder/common/ascii_text.h"
 #include "core/quiz_file_name.h"
 
 namespace {
 
 constexpr std::string_view kBareExtension = "sqa";
-
-std::string FoldedCase(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
-}
 
 // Whether one letter added, dropped, changed or two neighbours swapped make `text` the bare
 // extension; `text` is ASCII-folded.
@@ -48,7 +40,7 @@ bool OneSlipFromExtension(std::string_view text) {
 std::string QuizFileNameMeant(std::string_view name) {
     if (name.empty() || IsQuizFileName(name))
         return {};
-    const std::string folded = FoldedCase(name);
+    const std::string folded = AsciiLowered(name);
     // "europe.sqa.txt", "europe.sqa~": an extension added behind the right one.
     if (const std::size_t at = folded.find(kQuizFileExtension); at != std::string::npos && at > 0)
         return std::string(name.substr(0, at + kQuizFileExtension.size()));

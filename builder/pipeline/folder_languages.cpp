@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "builder/common/ascii_text.h"
 #include "builder/common/message_text.h"
 #include "builder/common/path_name.h"
 #include "platform/careful_file.h"
@@ -18,21 +19,6 @@ bool IsLetter(char c) {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char Upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string_view Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 constexpr const char* kSettings = "the settings are \"questions\" and \"answers\"";
@@ -64,12 +50,12 @@ std::string LanguageTag(std::string_view tag) {
         if (index > 0)
             canonical += '-';
         for (std::size_t i = 0; i < subtag.size(); ++i) {
-            char c = Lower(subtag[i]);
+            char c = AsciiLower(subtag[i]);
             // A script ("Hant") is written with a capital, a region ("GB", "419") in capitals.
             if (index > 0 && subtag.size() == 4 && letters && i == 0)
-                c = Upper(c);
+                c = AsciiUpper(c);
             if (index > 0 && subtag.size() == 2 && letters)
-                c = Upper(c);
+                c = AsciiUpper(c);
             canonical += c;
         }
         start = end + 1;
@@ -92,7 +78,7 @@ LanguageDeclaration ParseLanguageDeclaration(std::string_view text) {
         start = end + 1;
         if (line.ends_with('\r'))
             line.remove_suffix(1);
-        line = Trimmed(line);
+        line = WithoutBlanksAround(line);
         const std::size_t number = lineNumber + 1;
         if (line.empty() || line.front() == '#')
             continue;
@@ -106,10 +92,8 @@ LanguageDeclaration ParseLanguageDeclaration(std::string_view text) {
                     "\"answers: en\", one to a line");
             continue;
         }
-        std::string key(Trimmed(line.substr(0, separator)));
-        for (char& c : key)
-            c = Lower(c);
-        const std::string_view value = Trimmed(line.substr(separator + 1));
+        const std::string key = AsciiLowered(WithoutBlanksAround(line.substr(0, separator)));
+        const std::string_view value = WithoutBlanksAround(line.substr(separator + 1));
         const bool questions = key == "questions" || key == "question";
         if (!questions && key != "answers" && key != "answer") {
             problem("unknown setting " + QuotedExcerpt(key) + ": " + kSettings);
