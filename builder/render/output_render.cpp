@@ -43,7 +43,8 @@ WriteStatus RenderOutputs(const CardStore& cards, const OutputPlan& plan, Output
         std::async(std::launch::async | std::launch::deferred, [model, &cards, plan, bookName] {
             LaterFiles made;
             made.mergedQuiz.bytes = MergedQuizBytes(cards, plan.outputName, plan.passwordLine);
-            made.page.bytes = BrowserPage(*model);
+            made.page.bytes =
+                BrowserPage(*model, plan.book.questionLanguage, plan.book.answerLanguage);
             std::string reason;
             made.book.bytes = EpubPackage(*model, plan.book, reason);
             if (made.book.bytes.empty()) {

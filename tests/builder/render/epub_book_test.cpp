@@ -533,7 +533,8 @@ TEST_F(EpubPackageTest, TheContentsNameEachSectionsQuizzes) {
 TEST_F(EpubPackageTest, TheDeclaredLanguagesMarkEachSide) {
     const ScopedVariable epoch("SOURCE_DATE_EPOCH", "1700000000");
     const ScopedVariable locale("LC_ALL", "C.UTF-8");
-    const std::vector<std::string> outputs = {package, source + "/set.html", source + "/e_set.sqa"};
+    const std::vector<std::string> outputs = {package, source + "/set.html", source + "/e_set.sqa",
+                                              source + "/epub/OEBPS/set_0002.html"};
     Create();
     std::vector<std::string> before;
     for (const std::string& output : outputs)
@@ -569,8 +570,17 @@ TEST_F(EpubPackageTest, TheDeclaredLanguagesMarkEachSide) {
               std::string::npos)
         << EntryBytes(book, "OEBPS/package.opf");
     EXPECT_TRUE(IsWellFormedXml(page));
-    // The pages that the folder's name names are as the folder's sources make them.
-    EXPECT_EQ(ReadBytes(source + "/set.html"), before[1]);
+    // The browser page marks its lines by the side that each shows, which "QA" swaps; the
+    // tree's pages keep their form.
+    const std::string browserPage = ReadBytes(source + "/set.html");
+    EXPECT_NE(browserPage.find("stra[24]=\"a25\";\nvar langq=\"fr\";\nvar langa=\"en-GB\";\n"
+                               "var index=new Array(num+1);\n"),
+              std::string::npos);
+    EXPECT_NE(browserPage.find("  q2=document.getElementById(\"q2\");\n"
+                               "  q1.lang=qa==0?langq:langa;\n  a1.lang=qa==0?langa:langq;\n"
+                               "  q2.lang=q1.lang;\n  if(curi-1>=0){\n"),
+              std::string::npos);
+    EXPECT_EQ(ReadBytes(outputs[3]), before[3]);
 }
 
 // The cover's title lines: broken at spaces, inside a word only when it is wider than a
