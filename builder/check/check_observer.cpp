@@ -178,9 +178,10 @@ void CheckObserver::OnSourceRead(std::string_view text, const QuizStart& start) 
     }
     const std::string_view body = text.substr(std::min(start.headerStart, text.size()));
     source_.undecodable = NextUndecodable(body, 0, source_.utf8).offset != std::string_view::npos;
-    if (!source_.utf8 && source_.undecodable)
-        source_.betterCodePage = BetterCodePage(body, platform::AnsiCodePage());
     source_.readsAsUtf8 = !source_.utf8 && ReadsAsUtf8(body);
+    // A text that is all UTF-8 was saved as UTF-8, whatever else might decode it.
+    if (!source_.utf8 && source_.undecodable && !source_.readsAsUtf8)
+        source_.betterCodePage = BetterCodePage(body, platform::AnsiCodePage());
     if (source_.readsAsUtf8) {
         const std::string_view header(start.headerLine);
         source_.utf8Header = std::string(source_.questionFirst ? "QAU" : "AQU") + " " +

@@ -325,6 +325,14 @@ TEST_F(FolderCheckTest, AFileOfAnotherCodePageIsToldTheSettingThatReadsIt) {
           {"a.sqa", 5, "\\x81 at column 7 is not valid CP1252"},
           {"a.sqa", 7, "\\x81 at column 3"},
           {"a.sqa", 9, "\\x81 at column 7"}}},
+        // "Привет, мир" and more in UTF-8: CP1251 would read every byte, but as "РџСЂРёРІРµС‚".
+        {"a file saved as UTF-8 is told to be marked so, not to be of another code page",
+         "1252",
+         "QA  x\n\n\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\nhello\n"
+         "\xD0\x9D\xD0\xB5\xD1\x82\nno\n\xD0\x90\xD0\xB1\xD0\x90\nabba\n",
+         {{"a.sqa", 3, "the text reads as UTF-8 and would show garbled: mark it \"QAU\""},
+          {"a.sqa", 5, "\\x9D at column 2 is not valid CP1252"},
+          {"a.sqa", 7, "\\x90 at column 2 is not valid CP1252"}}},
         {"the same file in the code page it was written in", "1252", french, {}},
         {"a stray byte in a file of the code page in force",
          "1252",
