@@ -9,22 +9,17 @@ namespace {
 
 TEST(QuizPartsTest, TheSharedTitleAndTheQuizzesOfASection) {
     const std::vector<QuizPart> parts = {
-        {"Europe", "a.sqa", 0, 12},
-        {"", "b.sqa", 12, 0},  // no card: no part of any section, nor of the title
-        {"Asia", "c.sqa", 12, 5},
-        {"", "d.sqa", 17, 3},
-        {"Europe", "e.sqa", 20, 4},
+        {"Europe", "a.sqa", 0, 12}, {"", "b.sqa", 12, 0},  // no card: no part of any section, nor
+                                                           // of the title
+        {"Asia", "c.sqa", 12, 5},   {"", "d.sqa", 17, 3}, {"Europe", "e.sqa", 20, 4},
     };
     const struct {
         int first;
         int end;
         std::string quizzes;
     } sections[] = {
-        {0, 10, "Europe"},
-        {10, 20, "Europe, Asia, d.sqa"},
-        {20, 24, "Europe"},
-        {24, 24, ""},
-        {11, 13, "Europe, Asia"},
+        {0, 10, "Europe"}, {10, 20, "Europe, Asia, d.sqa"}, {20, 24, "Europe"},
+        {24, 24, ""},      {11, 13, "Europe, Asia"},
     };
     for (const auto& row : sections) {
         EXPECT_EQ(QuizzesOfCards(parts, row.first, row.end), row.quizzes)
