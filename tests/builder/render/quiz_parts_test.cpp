@@ -8,10 +8,10 @@
 namespace {
 
 TEST(QuizPartsTest, TheSharedTitleAndTheQuizzesOfASection) {
+    // b.sqa has no card: it is part of no section, nor of the title.
     const std::vector<QuizPart> parts = {
-        {"Europe", "a.sqa", 0, 12}, {"", "b.sqa", 12, 0},  // no card: no part of any section, nor
-                                                           // of the title
-        {"Asia", "c.sqa", 12, 5},   {"", "d.sqa", 17, 3}, {"Europe", "e.sqa", 20, 4},
+        {"Europe", "a.sqa", 0, 12}, {"", "b.sqa", 12, 0},       {"Asia", "c.sqa", 12, 5},
+        {"", "d.sqa", 17, 3},       {"Europe", "e.sqa", 20, 4},
     };
     const struct {
         int first;
