@@ -2,7 +2,7 @@
 # and body as string constants, with the SHA-256 of the style and of the script in the form
 # that a Content-Security-Policy names them ('sha256-' + base64), so that the page runs
 # its own code and nothing else without 'unsafe-inline'.
-#   cmake -DSTYLE=a.css -DSCRIPTS="a.js;b.js" -DBODY=b.html -DOUTPUT=h.h [-DESBUILD=esbuild]
+#   cmake -DSTYLE=a.css -DENTRY=main.mjs -DBODY=b.html -DOUTPUT=h.h -DESBUILD=esbuild
 #         -P EmbedStudyAssets.cmake
 
 set(base64_alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
@@ -62,44 +62,21 @@ function(csp_hash text out)
   set(${out} "sha256-${encoded}" PARENT_SCOPE)
 endfunction()
 
-# The page goes to phones with every card on it: the sources' indentation and their lines of
-# comment stay here. Only whole lines go, so the code keeps its line breaks and its meaning.
-function(read_compact path out)
-  file(READ "${path}" text)
-  set(text "\n${text}")
-  string(REGEX REPLACE "\n[ ]+" "\n" text "${text}")
-  string(REGEX REPLACE "\n//[^\n]*" "" text "${text}")
-  string(REGEX REPLACE "\n/\\*[^*]*\\*/" "" text "${text}")
-  string(REGEX REPLACE "\n\n+" "\n" text "${text}")
-  string(SUBSTRING "${text}" 1 -1 text)
+# esbuild bundles the script's modules from its entry into one function that runs at once,
+# and minifies it and the style: every card costs the page only its own bytes, and the
+# code's share stays small. The bundle's exports (the scheduler) keep the global name the
+# page has always given them.
+function(esbuild_output out)
+  execute_process(COMMAND "${ESBUILD}" ${ARGN} --minify --log-level=warning
+                  OUTPUT_VARIABLE text RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "esbuild could not make the study page's assets (${ARGN})")
+  endif()
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# With esbuild (ESBUILD set), the style and the scripts are minified as well: every card
-# costs the page only its own bytes, and the code's share stays small.
-function(minify loader text out)
-  get_filename_component(scratch "${OUTPUT}" DIRECTORY)
-  set(input "${scratch}/study_minify_input.${loader}")
-  file(WRITE "${input}" "${text}")
-  execute_process(COMMAND "${ESBUILD}" --minify --loader=${loader} --log-level=warning
-                  INPUT_FILE "${input}" OUTPUT_VARIABLE minified RESULT_VARIABLE status)
-  file(REMOVE "${input}")
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "esbuild could not minify the study page's ${loader}")
-  endif()
-  set(${out} "${minified}" PARENT_SCOPE)
-endfunction()
-
-read_compact("${STYLE}" style)
-set(script "")
-foreach(source IN LISTS SCRIPTS)
-  read_compact("${source}" part)
-  string(APPEND script "${part}")
-endforeach()
-if(ESBUILD)
-  minify(css "${style}" style)
-  minify(js "${script}" script)
-endif()
+esbuild_output(style "${STYLE}")
+esbuild_output(script "${ENTRY}" --bundle --format=iife --global-name=StudyFsrs)
 file(READ "${BODY}" body)
 
 # A script or style element ends at the first "</script" or "</style" in it.

@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "builder/check/check_observer.h"
+#include "builder/common/result.h"
 
 struct FolderCheck {
-    // false: the check cannot go on, as a create could not (the folder cannot be read, the
-    // code page is unknown); `failure` says why, in the create's words
-    bool readable = true;
-    std::string failure;
     // false: no folder was given, or none is there (a file may be in its place); the one
     // finding says which, as a create's "Not found." is told
     bool folderThere = true;
@@ -23,8 +20,9 @@ struct FolderCheck {
 // `folderText` as the user gave it, a relative one taken from `startDirectory` as a create
 // takes it; the text names the files in the findings. A refusal that a create of the
 // folder would meet is one of the findings, so a check without findings means a create
-// that writes its outputs.
-FolderCheck CheckFolder(const std::string& startDirectory, const std::string& folderText);
+// that writes its outputs. Refused when the check cannot go on, as a create could not (the
+// folder cannot be read, the code page is unknown), in the create's words.
+Result<FolderCheck> CheckFolder(const std::string& startDirectory, const std::string& folderText);
 
 // "FOLDER/FILE:LINE: message", or "FOLDER: message" for the folder itself; one line, with
 // the names shown as the create's messages show them.

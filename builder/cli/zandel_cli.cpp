@@ -37,7 +37,7 @@ constexpr std::string_view kUsage =
     "usage: zandel-cli FOLDER [--password-stdin]\n"
     "       zandel-cli --check FOLDER\n"
     "       zandel-cli --import FILE FOLDER\n"
-    "       zandel-cli --export anki|apkg|mnemosyne|quizlet|study FOLDER [--output FILE]";
+    "       zandel-cli --export anki|apkg|mnemosyne|quizlet|study|study-app FOLDER [--output FILE]";
 
 // What the command line asks for, set as its options are read: one at a time.
 enum class OperationMode {
@@ -61,7 +61,7 @@ struct Options {
     std::string problem;
 };
 
-constexpr std::string_view kExportFormats = "anki, apkg, mnemosyne, quizlet or study";
+constexpr std::string_view kExportFormats = "anki, apkg, mnemosyne, quizlet, study or study-app";
 
 // The operands that the mode asks for and were not given, named with the options given.
 std::string MissingOperands(const Options& options, const std::string& exportFormat,
@@ -119,8 +119,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             }
             exportFormat = argv[++i];
             if (!ExportFormatNamed(exportFormat, options.format)) {
-                options.problem = "unknown export format \"" + ShownName(exportFormat) +
-                                  "\": give " + std::string(kExportFormats);
+                options.problem = "unknown export format " + QuotedName(exportFormat) + ": give " +
+                                  std::string(kExportFormats);
                 return false;
             }
         } else if (!optionsEnded && argument == "--output") {
@@ -132,7 +132,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (!optionsEnded && argument == "--version") {
             options.version = true;
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
-            options.problem = "unknown option \"" + ShownName(argument) + "\"";
+            options.problem = "unknown option " + QuotedName(argument);
             return false;
         } else {
             operands.emplace_back(argument);
@@ -171,11 +171,12 @@ bool ReadPasswordLine(std::string& line) {
 }
 
 int RunCheck(const std::string& startDirectory, const std::string& folderText) {
-    const FolderCheck check = CheckFolder(startDirectory, folderText);
-    if (!check.readable) {
-        Error() << check.failure << '\n';
+    const Result<FolderCheck> checked = CheckFolder(startDirectory, folderText);
+    if (!checked) {
+        Error() << checked.reason() << '\n';
         return kExitFailed;
     }
+    const FolderCheck& check = checked.value();
     // A folder that is not there is one that cannot be read: there is nothing to check.
     if (!check.folderThere) {
         for (const Finding& finding : check.findings)
@@ -191,8 +192,12 @@ int RunCheck(const std::string& startDirectory, const std::string& folderText) {
 int RunImport(const std::string& startDirectory, const std::string& deckFile,
               const std::string& folder) {
     const ImportResult result = RunImportCommand(startDirectory, deckFile, folder);
-    (result.written ? std::cout : Error()) << result.message << '\n';
-    return result.written ? kExitCreated : kExitFailed;
+    if (!result) {
+        Error() << result.reason() << '\n';
+        return kExitFailed;
+    }
+    std::cout << result.value() << '\n';
+    return kExitCreated;
 }
 
 // The message where a script looks for it, and the exit status of the outcome. "Not
@@ -256,7 +261,9 @@ int main(int argc, char** argv) {
             << "                  (tab-separated); to FOLDER/NAME.FORMAT.txt (FOLDER/NAME.apkg),\n"
             << "                  or to FILE with --output FILE; study: a page to learn from on\n"
             << "                  a phone, offline, that schedules reviews and keeps progress,\n"
-            << "                  FOLDER/NAME.study.html\n"
+            << "                  FOLDER/NAME.study.html; study-app: the same page as an app\n"
+            << "                  for any web host, which phones install and run offline,\n"
+            << "                  the folder FOLDER/NAME.study/ (or the folder --output names)\n"
             << "--output FILE     a regular file or a new name (\"-\": standard output); a\n"
             << "                  folder, device, FIFO, socket, symbolic link or a name ending\n"
             << "                  in .sqa is refused before anything is read or written\n"

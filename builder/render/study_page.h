@@ -10,15 +10,29 @@
 #include "builder/render/book_metadata.h"
 #include "builder/render/book_model.h"
 
-// Titled `book.title`; `book.language`: the cards' BCP 47 language ("und" when unknown), and
-// the languages of each side where declared, for reading them aloud.
-std::string StudyPage(const BookModel& model, const BookMetadata& book);
+// Titled `book.title`; `book.language`: the cards' BCP 47 language ("und" when unknown),
+// and the languages of each side where the folder declares them, for reading them aloud.
+// `folder`: the source folder's absolute path, which only the deck's identifier holds (as
+// a hash).
+std::string StudyPage(const BookModel& model, const BookMetadata& book, std::string_view folder);
 
-// The key under which the page keeps its progress: the same for every page made from a
-// folder of the same name, so that editing some cards keeps the progress of all others,
-// and different for decks of other names, so that two decks never mix.
+// The deck's identifier: the same for every page made from one folder, so that editing
+// some cards keeps the progress of all others, and different for two folders of one name,
+// so that two decks never mix. The page keeps its progress under it and its own address.
+std::string StudyDeckIdentifier(std::string_view folder);
+
+// The key under which earlier pages kept their progress, by the folder's name alone: the
+// page takes over what was kept under it.
 std::string StudyDeckKey(std::string_view outputName);
 
-// The page's Content-Security-Policy: nothing may load, and only the page's own style and
-// script (named by their SHA-256) may apply or run.
-std::string StudyPagePolicy();
+// The single file for the desktop and for sharing, or the page of the installed app
+// (builder/render/study_app.h), which names its manifest, icon and worker.
+enum class StudyPageForm { kSingleFile, kInstalledApp };
+
+// The same page as the study app's index.html.
+std::string StudyAppPage(const BookModel& model, const BookMetadata& book, std::string_view folder);
+
+// The page's Content-Security-Policy: only the page's own style and script (named by their
+// SHA-256) may apply or run, and nothing may load but, in the app, its own manifest, icon
+// and worker.
+std::string StudyPagePolicy(StudyPageForm form = StudyPageForm::kSingleFile);

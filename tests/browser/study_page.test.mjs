@@ -12,11 +12,11 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { createEmptyCard, fsrs } from 'ts-fsrs';
 import { launchChromium } from './launch_chromium.mjs';
+import { PHONE, exportStudyPage, numbered, openPhoneIn, settled, stored, storageSettled, tap, text,
+  visible } from './study_page_support.mjs';
 
 const cli = process.env.ZANDEL_CLI;
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
-  deviceScaleFactor: 2 };
 
 let browser;
 let work;
@@ -32,60 +32,9 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-// A folder NAME with one UTF-8 quiz of `cards` ([question, answer]), titled NAME too,
-// exported as the study page; returns its file URL.
-function studyPage(name, cards) {
-  const folder = path.join(work, name);
-  mkdirSync(folder, { recursive: true });
-  let quiz = `QAU ${name}\n\n`;
-  for (const [q, a] of cards) quiz += `${q}\n${a}\n`;
-  writeFileSync(path.join(folder, 'cards.sqa'), quiz);
-  execFileSync(cli, ['--export', 'study', folder],
-    { env: { ...process.env, LC_ALL: '', LC_MESSAGES: '', LANG: 'fr_FR.UTF-8' } });
-  return pathToFileURL(path.join(folder, `${name}.study.html`)).href;
-}
-const numbered = (count) => Array.from({ length: count }, (_, k) => [`question ${k}`, `answer ${k}`]);
+const studyPage = (name, cards) => exportStudyPage(work, name, cards);
+const openPhone = (url, options) => openPhoneIn(browser, url, options);
 
-// A page in a phone context; every script error, dialog and request is recorded.
-async function openPhone(url, options = {}) {
-  const context = options.context ?? await browser.newContext({ ...PHONE, ...options.contextOptions });
-  if (options.initScript) await context.addInitScript(...[options.initScript].flat());
-  const page = await context.newPage();
-  const record = { errors: [], dialogs: [], requests: [] };
-  page.on('pageerror', (error) => record.errors.push(error.message));
-  page.on('dialog', (dialog) => { record.dialogs.push(dialog.message()); dialog.dismiss(); });
-  page.on('request', (request) => { if (request.url() !== url) record.requests.push(request.url()); });
-  await page.goto(url);
-  await page.waitForFunction(() => document.body.dataset.ready === 'true');
-  return { context, page, ...record };
-}
-
-const text = (page, id) => page.locator(`#${id}`).textContent();
-const visible = (page, id) => page.locator(`#${id}`).isVisible();
-const stored = (page) => page.evaluate(() => {
-  const key = Object.keys(localStorage).find((k) => k.startsWith('zandel-study:'));
-  return key ? JSON.parse(localStorage.getItem(key)) : null;
-});
-// What a page keeps in localStorage reaches the browser's own store a moment after the page
-// wrote it, and a reloaded page reads that store: on a busy machine, a reload right away
-// may start from older progress. Waits until another page of the same origin sees it.
-async function storageSettled(page) {
-  const keptText = () => {
-    const key = Object.keys(localStorage).find((k) => k.startsWith('zandel-study:'));
-    return key ? localStorage.getItem(key) : null;
-  };
-  const kept = await page.evaluate(keptText);
-  const probeFile = path.join(work, 'probe.html');
-  writeFileSync(probeFile, '<!DOCTYPE html><title>probe</title>');
-  const probe = await page.context().newPage();
-  await probe.goto(pathToFileURL(probeFile).href);
-  await probe.waitForFunction(`(${keptText})() === ${JSON.stringify(kept)}`);
-  await probe.close();
-}
-const tap = async (page, selector) => {
-  const box = await page.locator(selector).boundingBox();
-  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-};
 // A finger moving sideways across the card.
 async function swipe(page, direction) {
   const box = await page.locator('#card').boundingBox();
@@ -100,6 +49,7 @@ async function swipe(page, direction) {
   }
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   await cdp.detach();
+  await settled(page);
 }
 
 describe('on a phone of 390 x 844', () => {
@@ -245,36 +195,34 @@ describe('on a phone of 390 x 844', () => {
     await fresh.context.close();
   });
 
-  // A progress file comes from anywhere: what is not a card's state in the page's form is
-  // left out, and the rest loads.
-  test('a progress file loads only what is well formed', async () => {
+  // A progress file comes from anywhere: one entry that is not a card's state in the
+  // page's form, and the file is refused whole with a count of what is wrong (the table of
+  // bad files is the module test's); what is kept stays as it was.
+  test('a progress file with entries that are not well formed is refused whole', async () => {
     const { context, page, errors } = await openPhone(url);
+    await tap(page, '#show');
+    await tap(page, '.grade.good');
+    const before = await stored(page);
     const deck = await page.evaluate(() => JSON.parse(document.getElementById('deck-data').textContent).deck);
     const good = { state: 2, stability: 3.2, difficulty: 5, due: 1e12, last: 9e11, reps: 2, lapses: 0, step: 0 };
     const file = path.join(work, 'odd.progress.json');
-    writeFileSync(file, JSON.stringify({ format: 'zandel-study-progress', version: 1, deck,
-      retention: 2, newPerDay: -4,
-      cards: { 'abc.0': good, 'abd.1': { ...good, state: 9 }, 'abe.0': { ...good, due: 'soon' },
-        ['__proto__']: good, 'not a key': good, 'abf.0': null },
-      days: { '2026-01-05': { reviews: 3, learned: 1 }, yesterday: { reviews: 1, learned: 1 } } }));
+    writeFileSync(file, JSON.stringify({ format: 'zandel-study-progress', version: 2, deck,
+      retention: 2, newPerDay: 20,
+      cards: { 'abc.def.0': good, 'abd.def.1': { ...good, state: 1.5 }, 'abe.def.0': { ...good, due: 'soon' } },
+      days: { '2026-01-05': { reviews: 3, learned: 1 } } }));
     await tap(page, '#tab-progress');
     await page.locator('#load-file').setInputFiles(file);
-    await page.waitForFunction(() => /Loaded/.test(document.getElementById('file-note').textContent));
-    const state = await stored(page);
-    assert.deepEqual(Object.keys(state.cards), ['abc.0']);
-    assert.deepEqual(state.cards['abc.0'], { ...good, first: good.last });
-    assert.deepEqual(state.days, { '2026-01-05': { reviews: 3, learned: 1 } });
-    assert.equal(state.retention, 0.9);
-    assert.equal(state.newPerDay, 20);
-    await tap(page, '#tab-review');
-    assert.equal(await text(page, 'question'), 'question 0');
+    await page.waitForFunction(() => /not loaded/.test(document.getElementById('file-note').textContent));
+    assert.match(await text(page, 'file-note'), /^odd\.progress\.json was not loaded: 3 of its entries are not valid \(abd\.def\.1: state; abe\.def\.0: due; retention\)\. Nothing was changed\.$/);
+    const after = await stored(page);
+    assert.deepEqual([after.cards, after.days, after.retention], [before.cards, before.days, 0.9]);
     assert.deepEqual(errors, []);
     await context.close();
   });
 
   test('where storage is blocked the page says so and still works', async () => {
     const { context, page, errors } = await openPhone(url, { initScript: () => {
-      Object.defineProperty(window, 'localStorage', { get() {
+      Object.defineProperty(window, 'indexedDB', { get() {
         throw new DOMException('blocked', 'SecurityError'); } });
     } });
     assert.equal(await visible(page, 'storage-note'), true);
@@ -378,6 +326,7 @@ describe('the drill', () => {
     await page.keyboard.press(' ');
     assert.equal(await visible(page, 'grades'), true);
     await page.keyboard.press('4');
+    await settled(page);
     assert.equal(await text(page, 'question'), 'question 1');
     assert.equal((await stored(page)).cards[Object.keys((await stored(page)).cards)[0]].state, 2);
     await context.close();

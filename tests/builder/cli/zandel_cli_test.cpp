@@ -40,7 +40,8 @@ TEST_F(ZandelCliTest, ExitStatusAndMessages) {
         "usage: zandel-cli FOLDER [--password-stdin]\n"
         "       zandel-cli --check FOLDER\n"
         "       zandel-cli --import FILE FOLDER\n"
-        "       zandel-cli --export anki|apkg|mnemosyne|quizlet|study FOLDER [--output FILE]\n";
+        "       zandel-cli --export anki|apkg|mnemosyne|quizlet|study|study-app FOLDER [--output "
+        "FILE]\n";
     const struct {
         const char* name;
         std::vector<std::string> arguments;
@@ -142,14 +143,14 @@ TEST_F(ZandelCliTest, ExitStatusAndMessages) {
          2,
          "",
          "zandel-cli: missing FORMAT: \"--export\" needs one of anki, apkg, mnemosyne, "
-         "quizlet or study\n" +
+         "quizlet, study or study-app\n" +
              usage},
         {"a misspelt format",
          {"--export", "studdy", source},
          2,
          "",
-         "zandel-cli: unknown export format \"studdy\": give anki, apkg, mnemosyne, quizlet or "
-         "study\n" +
+         "zandel-cli: unknown export format \"studdy\": give anki, apkg, mnemosyne, quizlet, "
+         "study or study-app\n" +
              usage},
         {"an import needs a deck and a folder",
          {"--import"},

@@ -220,8 +220,9 @@ TEST_F(DeckExchangeCliTest, ExportsTheStudyPageOfEveryCard) {
     EXPECT_EQ(run.out, "Exported 3 cards to " + file + ".\n");
     const std::string page = ReadBytes(file);
     EXPECT_NE(page.find("<title>vocab</title>"), std::string::npos);
-    EXPECT_NE(page.find("\"count\":3,\"texts\":\"caf\xC3\xA9\\ncoffee\\n\\\"tea\\\"\\n\\n"
-                        "<b>bold<\\/b>\\nTokyo\"}"),
+    EXPECT_NE(page.find("\"count\":3,\"texts\":\"caf\xC3\xA9\x7F"
+                        "coffee\x7F\\\"tea\\\"\x7F\x7F"
+                        "<b>bold<\\/b>\x7FTokyo\"}"),
               std::string::npos);
     EXPECT_EQ(FilesBelow(quizzes),
               (std::vector<std::string>{"a.sqa", "b.sqa", "vocab.study.html"}));

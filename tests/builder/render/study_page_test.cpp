@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "builder/render/book_model.h"
-#include "builder/render/study_json.h"
 #include "core/card_store.h"
 #include "core/quiz_limits.h"
 #include "tests/builder/builder_test_support.h"
@@ -37,37 +36,14 @@ std::string CspSha256(const std::string& text) {
     return "'sha256-" + encoded + "'";
 }
 
-std::string PageOf(const std::vector<Card>& cards, std::string_view name = "deck") {
+std::string PageOf(const std::vector<Card>& cards, std::string_view name = "deck",
+                   std::string_view folder = "/home/learner/deck") {
     const auto store = std::make_unique<CardStore>();
     FillCardStore(*store, cards);
     BookMetadata book;
     book.title = name;
     book.language = "fr";
-    return StudyPage(MakeBookModel(*store, name), book);
-}
-
-TEST(StudyPageTest, JsonStringsHoldNothingThatEndsTheDataBlock) {
-    const struct {
-        const char* name;
-        std::string text;
-        std::string json;
-    } cases[] = {
-        {"plain UTF-8 stays", "l'\xC3\xA9t\xC3\xA9 \xE6\x97\xA5",
-         "\"l'\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\""},
-        {"quotes and backslashes", "say \"hi\" C:\\new\\", "\"say \\\"hi\\\" C:\\\\new\\\\\""},
-        {"an end tag cannot form", "</script><script>alert(1)</script>",
-         "\"<\\/script><script>alert(1)<\\/script>\""},
-        {"nor a comment opener", "<!--<script>", "\"\\u003c!--<script>\""},
-        {"kept markup stays short", "<b>gras</b>", "\"<b>gras<\\/b>\""},
-        {"control characters", std::string("a\x01\tb\n\x1F", 6), "\"a\\u0001\\tb\\n\\u001f\""},
-        {"bytes that are not UTF-8", "r\xE9ponse \xE6\x97", "\"r\xEF\xBF\xBDponse \xEF\xBF\xBD\""},
-        {"line and paragraph separators are JSON", "a\xE2\x80\xA8z", "\"a\xE2\x80\xA8z\""},
-    };
-    for (const auto& row : cases) {
-        std::string json;
-        AppendJsonString(json, row.text);
-        EXPECT_EQ(json, row.json) << row.name;
-    }
+    return StudyPage(MakeBookModel(*store, name), book, folder);
 }
 
 // Hostile cards go into the data block and nowhere else: the block ends where the page
@@ -131,13 +107,21 @@ TEST(StudyPageTest, AFullStoreCostsAtMostItsTextsAnd60KB) {
     EXPECT_NE(page.find("\"count\":" + std::to_string(kMaxCards)), std::string::npos);
 }
 
-TEST(StudyPageTest, TheDeckKeyFollowsTheFolderNameOnly) {
-    EXPECT_EQ(StudyDeckKey("vocab"), StudyDeckKey("vocab"));
+// Two folders of one name are two decks; one folder stays one deck through its edits, and
+// earlier pages' key of the folder's name stays there to take their progress over.
+TEST(StudyPageTest, TheDeckIdentifierFollowsTheFolderAndKeepsTheFormerKey) {
+    EXPECT_EQ(StudyDeckIdentifier("/a/vocab"), StudyDeckIdentifier("/a/vocab"));
+    EXPECT_NE(StudyDeckIdentifier("/a/vocab"), StudyDeckIdentifier("/b/vocab"));
+    EXPECT_EQ(StudyDeckIdentifier("/a/vocab").rfind("urn:uuid:", 0), 0u);
     EXPECT_NE(StudyDeckKey("vocab"), StudyDeckKey("vocab2"));
-    EXPECT_EQ(StudyDeckKey("vocab").rfind("urn:uuid:", 0), 0u);
-    const std::string before = Between(PageOf({{"q1", "a1"}, {"q2", "a2"}}), "\"deck\":", ",");
-    const std::string after = Between(PageOf({{"q1", "edited"}, {"q2", "a2"}}), "\"deck\":", ",");
-    EXPECT_EQ(before, after);
+    const std::string page = PageOf({{"q1", "a1"}, {"q2", "a2"}}, "vocab", "/a/vocab");
+    const std::string edited = PageOf({{"q1", "edited"}, {"q2", "a2"}}, "vocab", "/a/vocab");
+    const std::string other = PageOf({{"q1", "a1"}, {"q2", "a2"}}, "vocab", "/b/vocab");
+    EXPECT_EQ(Between(page, "\"deck\":", ","), Between(edited, "\"deck\":", ","));
+    EXPECT_NE(Between(page, "\"deck\":", ","), Between(other, "\"deck\":", ","));
+    EXPECT_EQ(Between(page, "\"deck\":", ","), "\"" + StudyDeckIdentifier("/a/vocab") + "\"");
+    EXPECT_EQ(Between(page, "\"formerDeck\":", ","), "\"" + StudyDeckKey("vocab") + "\"");
+    EXPECT_EQ(Between(other, "\"formerDeck\":", ","), "\"" + StudyDeckKey("vocab") + "\"");
 }
 
 // The page is titled by the book's title; its deck keeps the folder's name, and each side's
@@ -164,9 +148,9 @@ TEST(StudyPageTest, TitleAndTheLanguagesOfEachSide) {
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        const std::string page = StudyPage(model, row.book);
+        const std::string page = StudyPage(model, row.book, "/home/learner/lesson1");
         EXPECT_NE(page.find("<title>Capitals &lt;of&gt; Europe</title>"), std::string::npos);
-        EXPECT_NE(page.find(row.head + "\"" + StudyDeckKey("lesson1") + "\""), std::string::npos)
+        EXPECT_NE(page.find(row.head), std::string::npos)
             << page.substr(page.find("deck-data"), 200);
     }
 }

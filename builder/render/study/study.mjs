@@ -1,0 +1,663 @@
+// The study page: a review that schedules (fsrs) by study days (study_day), the viewer's
+// drill (drill_order), progress kept per deck and per card (progress_store), shared with
+// the deck's other tabs (tab_channel) and moved between devices as a file. This entry holds
+// what the page shows and wires the other modules to its elements.
+import * as Fsrs from './fsrs.mjs';
+import * as DrillOrder from './drill_order.mjs';
+import { answerDiff, normalisedAnswer } from './answer_diff.mjs';
+import { startAppUpdates } from './app_updates.mjs';
+import { cardKeys, formerCardKeys } from './card_keys.mjs';
+import { readFormerProgress } from './former_store.mjs';
+import { watchKeys, watchTouches } from './gestures.mjs';
+import { FILE_FORMAT, FILE_VERSION, cardFault, cardOf, dayFault, drillOf, drillOrderOf,
+  readProgressFile, settingsOf } from './progress_check.mjs';
+import { downloadJson, readJson } from './progress_file.mjs';
+import { openProgressStore } from './progress_store.mjs';
+import { reviewQueue } from './review_queue.mjs';
+import { openSpeech } from './speech.mjs';
+import { countReview, dayLabel, lastDays, studyDay } from './study_day.mjs';
+import { openTabChannel } from './tab_channel.mjs';
+import { $, dayChart, diffLine, fillSections, note, plainText, spanText, stateChart }
+  from './view.mjs';
+
+// The bundle's exports: the scheduler, under the name the page has always given it, so that
+// a test can run it where the page runs.
+export const { newCard, review, retrievability, NEW, LEARNING, REVIEW, RELEARNING, DAY,
+  MINUTE } = Fsrs;
+
+const data = JSON.parse($('deck-data').textContent);
+const texts = data.count > 0 ? data.texts.split('\x7f') : [];
+const count = Math.min(data.count, texts.length >> 1);
+const question = (i) => texts[2 * i];
+const answer = (i) => texts[2 * i + 1];
+const language = { question: data.questionLanguage || data.language,
+  answer: data.answerLanguage || data.language };
+const SECTION = 10;
+const HINT_STEP = 4;
+// The deck's store: its identifier and the page's own address, so that neither two
+// folders of one name nor two copies of one page in two places share one.
+const storeName = 'zandel-study ' + data.deck + ' ' + location.href.split(/[?#]/)[0];
+
+// Worked out when first needed: a first visit, with no progress yet, needs none.
+let keys = null;
+const keyOf = (i) => (keys || (keys = cardKeys(count, question, answer)))[i];
+
+// ---- what is kept: in memory as the store holds it
+let store = null;
+const kept = { cards: new Map(), days: new Map(), settings: settingsOf(null), changed: 0 };
+let lastGrade = null;  // what one undo puts back
+const dayOf = (time) => studyDay(time, kept.settings.rollover);
+const todayLabel = () => dayLabel(dayOf(Date.now()));
+const today = () => kept.days.get(todayLabel()) || { reviews: 0, learned: 0 };
+const stateOf = (i) => kept.cards.get(keyOf(i)) || null;
+const queueAt = (now) => reviewQueue({ count, stateOf, anyProgress: kept.cards.size > 0,
+  newPerDay: kept.settings.newPerDay, learnedToday: today().learned, now, dayOf });
+const channel = openTabChannel(storeName, heard);
+
+const NOT_KEPT = 'This browser keeps no progress for this page (its storage is missing or ' +
+  'blocked). Use Save progress on the Progress tab to keep it in a file.';
+let lost = 0;
+function notKept(what, error) {
+  lost += 1;
+  note($('storage-note'), what + ' was not kept' + (error && error.name === 'QuotaExceededError'
+    ? ': the browser\u2019s storage is full' : store ? ': the browser refused to store it' :
+      ': this browser keeps no progress for this page') + ' (' + lost + ' not kept since the ' +
+    'page opened). Use Save progress on the Progress tab to keep it in a file.');
+}
+
+// Reads what the store holds; each record is checked, and one that is not well formed is
+// left out, so that nothing stored can stop the page.
+async function openStorage() {
+  try {
+    store = await openProgressStore(storeName);
+  } catch (e) {
+    store = null;
+    note($('storage-note'), NOT_KEPT);
+    return;
+  }
+  let all;
+  try {
+    all = await store.readAll();
+  } catch (e) {
+    note($('storage-note'), 'The progress kept for this page could not be read.');
+    return;
+  }
+  takeRecords(all);
+  if (!all.meta.moved) await takeOverFormer(all);
+}
+function takeRecords(all) {
+  kept.cards = new Map();
+  for (const [key, card] of all.cards) {
+    if (typeof key === 'string' && !cardFault(card, Infinity)) kept.cards.set(key, cardOf(card));
+  }
+  kept.days = new Map();
+  for (const [label, counts] of all.days) {
+    if (!dayFault(label, counts)) kept.days.set(label, { reviews: counts.reviews, learned: counts.learned });
+  }
+  kept.settings = settingsOf(all.meta.settings);
+  kept.changed = all.meta.settings && Number.isFinite(all.meta.settings.changed)
+    ? all.meta.settings.changed : 0;
+  const place = drillOf(all.meta.drill, count);
+  const order = drillOrderOf(all.meta.drillOrder, count);
+  if (place) {
+    Object.assign(drill, { position: place.position, mode: place.mode, qa: place.qa,
+      random: DrillOrder.crtRandom(place.seed) });
+    drill.order = order || DrillOrder.fileOrder(count);
+    if (!order) drill.mode = 0;
+  }
+}
+
+// Earlier pages kept a deck's progress in localStorage under the folder's name alone: the
+// cards of this deck found there (by the keys those pages gave them) are moved in once.
+// The entry stays, for another folder of the same name to take its own cards from.
+async function takeOverFormer(all) {
+  const former = data.formerDeck ? readFormerProgress('zandel-study:' + data.formerDeck) : null;
+  const moved = { cards: new Map(), days: new Map(), meta: { moved: Date.now() } };
+  if (former && typeof former === 'object') {
+    const formerKeys = formerCardKeys(count, question);
+    const cards = former.cards && typeof former.cards === 'object' ? former.cards : {};
+    for (let i = 0; i < count; i++) {
+      const card = Object.prototype.hasOwnProperty.call(cards, formerKeys[i]) ? cards[formerKeys[i]] : null;
+      if (card && !cardFault(card, Infinity) && !kept.cards.has(keyOf(i))) {
+        moved.cards.set(keyOf(i), cardOf(card));
+      }
+    }
+    const days = former.days && typeof former.days === 'object' ? former.days : {};
+    for (const label of Object.keys(days)) {
+      if (!dayFault(label, days[label]) && !kept.days.has(label)) {
+        moved.days.set(label, { reviews: days[label].reviews, learned: days[label].learned });
+      }
+    }
+    if (!all.meta.settings) moved.meta.settings = { ...settingsOf(former), changed: Date.now() };
+    const place = drillOf(former.drill, count);
+    const order = former.drill && drillOrderOf(former.drill.order, count);
+    if (!all.meta.drill && place && order) {
+      moved.meta.drill = place;
+      moved.meta.drillOrder = order;
+    }
+  }
+  try {
+    await store.putAll(moved);
+    takeRecords({ cards: new Map([...kept.cards, ...moved.cards]),
+      days: new Map([...kept.days, ...moved.days]),
+      meta: { settings: moved.meta.settings || all.meta.settings,
+        drill: moved.meta.drill || all.meta.drill,
+        drillOrder: moved.meta.drillOrder || all.meta.drillOrder } });
+  } catch (e) {
+    notKept('The progress of the earlier page', e);
+  }
+}
+
+function keepSettings() {
+  kept.changed = Date.now();
+  const settings = { ...kept.settings, changed: kept.changed };
+  channel.post({ type: 'settings', settings });
+  if (store) store.putMeta('settings', settings).catch((e) => notKept('The setting', e));
+}
+
+// What another tab of this deck kept: taken in at once, so that this tab neither shows
+// old counts nor undoes it.
+function heard(message) {
+  if (!message || typeof message !== 'object') return;
+  if (message.type === 'card' && typeof message.key === 'string') {
+    if (message.card && !cardFault(message.card, Infinity)) kept.cards.set(message.key, cardOf(message.card));
+    else if (message.card === null) kept.cards.delete(message.key);
+    if (!dayFault(message.label, message.counts)) kept.days.set(message.label, message.counts);
+    if (lastGrade && lastGrade.key === message.key) lastGrade = null;
+  } else if (message.type === 'settings') {
+    kept.settings = settingsOf(message.settings);
+    kept.settings.view = view;
+    applySettings();
+  } else if (message.type === 'loaded' && store) {
+    store.readAll().then((all) => { takeRecords(all); refresh(); }).catch(() => {});
+    return;
+  } else {
+    return;
+  }
+  refresh();
+}
+function refresh() {
+  if (view === 'progress') { drawProgress(); updateCounts(); } else if (!revealed) showCard();
+  else updateCounts();
+}
+
+// ---- what the page shows
+let view = 'review';
+let current = -1;   // the card shown
+let shownAgain = -1; // a card put back by an undo, shown next
+let revealed = false;
+let hintLength = 0;
+let grading = false;  // a grade or an undo is being written: no other starts
+function busy(on) {
+  grading = on;
+  if (on) $('study').setAttribute('aria-busy', 'true'); else $('study').removeAttribute('aria-busy');
+}
+const drill = { position: 0, mode: 0, qa: 0, order: DrillOrder.fileOrder(count),
+  random: DrillOrder.crtRandom(1) };
+// Found once the page has started: a device may list its voices only later.
+let speech = { ready: () => false, speak() {} };
+
+function setLanguage(element, side) {
+  const lang = language[side];
+  if (lang && lang !== 'und') element.lang = lang;
+  else element.removeAttribute('lang');
+}
+// The side that shows first, and the other.
+const sides = () => (view === 'drill' && drill.qa === 1 ? ['answer', 'question'] : ['question', 'answer']);
+function setCardTexts(index) {
+  const [first, second] = sides();
+  const textOf = (side) => (index < 0 ? '' : side === 'question' ? question(index) : answer(index));
+  $('question').innerHTML = textOf(first);
+  $('answer').innerHTML = textOf(second);
+  $('card-side').textContent = index < 0 ? '' : first === 'question' ? 'Question' : 'Answer';
+  setLanguage($('question'), first);
+  setLanguage($('answer'), second);
+}
+
+function showCard() {
+  revealed = false;
+  hintLength = 0;
+  $('answer').hidden = true;
+  $('hint').hidden = true;
+  $('grades').hidden = true;
+  $('typed-result').hidden = true;
+  $('typed-input').value = '';
+  $('announce').textContent = '';
+  const drilling = view === 'drill';
+  $('drill-bar').hidden = !drilling;
+  $('drill-steps').hidden = !drilling;
+  let empty = '';
+  const queue = queueAt(Date.now());
+  if (drilling) {
+    fillSections($('drill-section'), sectionCount(), SECTION);
+    current = drill.position < count ? drill.order[drill.position] : -1;
+    const section = Math.floor(drill.position / SECTION) + 1;
+    $('drill-status').textContent = 'Section\u00a0' + section + '\u00a0\u00a0\u00a0Number\u00a0' +
+      (drill.position + 1);
+    $('drill-section').value = String(Math.min(section - 1, sectionCount() - 1) * SECTION);
+    if (current < 0) empty = count === 0 ? 'This deck has no cards.' : 'The end of the cards.';
+  } else {
+    current = shownAgain >= 0 ? shownAgain : queue.next;
+    shownAgain = -1;
+    if (current < 0) {
+      empty = count === 0 ? 'This deck has no cards.' :
+        'Nothing to review now. Come back later, or drill the cards.';
+    }
+  }
+  setCardTexts(current);
+  note($('card-note'), empty);
+  $('show').hidden = current < 0;
+  $('typed-form').hidden = current < 0 || !kept.settings.typeAnswer;
+  $('undo').hidden = view !== 'review' || !lastGrade;
+  updateSpeak();
+  updateCounts(queue);
+}
+
+function reveal() {
+  if (current < 0 || revealed) return;
+  revealed = true;
+  $('answer').hidden = false;
+  $('hint').hidden = true;
+  $('show').hidden = true;
+  $('typed-form').hidden = true;
+  if (view === 'review') {
+    const card = stateOf(current) || Fsrs.newCard();
+    const now = Date.now();
+    for (let grade = 1; grade <= 4; grade++) {
+      const next = Fsrs.review(card, grade, now, kept.settings.retention, dayOf);
+      $('due-' + grade).textContent = spanText(next.due - now);
+    }
+    $('grades').hidden = false;
+  }
+  updateSpeak();
+  // The button pressed is gone: focus goes to what it showed, and a screen reader says it.
+  $('answer').focus({ preventScroll: true });
+  const shown = $('announce');
+  const said = 'Answer: ' + plainText($('answer').innerHTML);
+  shown.textContent = shown.textContent ? shown.textContent + ' ' + said : said;
+}
+
+// The card after a grade at `now`, from the card as kept (null: never graded).
+function graded(before, value, now) {
+  const card = before && !cardFault(before, Infinity) ? before : Fsrs.newCard();
+  const after = Fsrs.review(card, value, now, kept.settings.retention, dayOf);
+  after.first = card.state === Fsrs.NEW ? now : card.first;
+  delete after.interval;
+  return after;
+}
+const wasNew = (card) => !card || card.state === Fsrs.NEW;
+
+// A grade is written and committed before the next card shows; where it cannot be, the
+// page says so each time and goes on with it in memory.
+async function grade(value) {
+  if (view !== 'review' || current < 0 || !revealed || grading) return;
+  busy(true);
+  const now = Date.now();
+  const index = current;
+  const key = keyOf(index);
+  const label = dayLabel(dayOf(now));
+  let result = null;
+  if (store) {
+    try {
+      result = await store.grade(key, label, { card: key, time: now, grade: value },
+        (before) => graded(before, value, now), countReview);
+    } catch (e) {
+      notKept('This grade', e);
+    }
+  } else {
+    notKept('This grade', null);
+  }
+  if (!result) {
+    const before = kept.cards.get(key) || null;
+    result = { before, after: graded(before, value, now), counts: countReview(kept.days.get(label), before) };
+  }
+  kept.cards.set(key, result.after);
+  kept.days.set(label, result.counts);
+  lastGrade = { key, index, label, before: result.before };
+  channel.post({ type: 'card', key, card: result.after, label, counts: result.counts });
+  busy(false);
+  showCard();
+  // The grade pressed is gone with the answer: focus goes to what shows the next one.
+  $('show').focus({ preventScroll: true });
+}
+
+// Puts back the card as it was before the last grade, and shows it again.
+async function undo() {
+  if (!lastGrade || grading || view !== 'review') return;
+  const { key, index, label, before } = lastGrade;
+  lastGrade = null;
+  busy(true);
+  const counts = kept.days.get(label) || { reviews: 1, learned: 0 };
+  const back = { reviews: Math.max(0, counts.reviews - 1),
+    learned: Math.max(0, counts.learned - (wasNew(before) ? 1 : 0)) };
+  if (store) {
+    try {
+      await store.undo(key, before, label, back, { card: key, time: Date.now(), undone: true });
+    } catch (e) {
+      notKept('The undo', e);
+    }
+  }
+  if (before) kept.cards.set(key, before); else kept.cards.delete(key);
+  kept.days.set(label, back);
+  channel.post({ type: 'card', key, card: before, label, counts: back });
+  busy(false);
+  shownAgain = index;
+  showCard();
+  $('show').focus({ preventScroll: true });
+}
+
+function updateCounts(queue = queueAt(Date.now())) {
+  $('count-due').textContent = String(queue.due.length);
+  $('count-new').textContent = String(queue.fresh.length);
+  $('count-learned').textContent = String(today().learned);
+}
+
+// ---- the drill
+const sectionCount = () => Math.max(1, Math.ceil(count / SECTION));
+// Where the drill is, and its shuffle's seed, go into the store at every step; its order
+// only when it changes.
+function keepDrill(orderChanged) {
+  if (!store) return;
+  const place = { position: drill.position, mode: drill.mode, qa: drill.qa,
+    seed: drill.random.state };
+  const writes = [store.putMeta('drill', place)];
+  if (orderChanged) writes.push(store.putMeta('drillOrder', drill.order));
+  Promise.all(writes).catch((e) => notKept('The drill\u2019s place', e));
+}
+function drillTo(position) {
+  drill.position = Math.min(Math.max(position, 0), count);
+  keepDrill(false);
+  showCard();
+}
+function drillStep(add) {
+  if (drill.position + add >= 0 && drill.position + add <= count) drillTo(drill.position + add);
+}
+function drillSectionBack() {
+  const start = Math.floor(drill.position / SECTION) * SECTION;
+  drillTo(start === drill.position ? Math.max(0, start - SECTION) : start);
+}
+function drillSectionOn() {
+  const next = (Math.floor(drill.position / SECTION) + 1) * SECTION;
+  if (next < count) drillTo(next);
+}
+function drillHint() {
+  if (current < 0 || revealed) return;
+  hintLength += HINT_STEP;
+  const hidden = Array.from(plainText($('answer').innerHTML));
+  const hint = $('hint');
+  hint.textContent = 'Hint: ' + hidden.slice(0, hintLength).join('');
+  setLanguage(hint, sides()[1]);
+  hint.hidden = false;
+}
+function drillOrder() {
+  const next = DrillOrder.nextMode(drill.mode, drill.order, drill.random);
+  drill.mode = next.mode;
+  drill.order = next.order;
+  $('drill-order').textContent = DrillOrder.MODES[drill.mode].label;
+  keepDrill(true);
+  showCard();
+}
+function drillQa() {
+  drill.qa = 1 - drill.qa;
+  $('drill-qa').textContent = drill.qa ? 'AQ' : 'QA';
+  keepDrill(false);
+  showCard();
+}
+
+// ---- reading aloud: the side shown last, in its own language
+const spokenSide = () => sides()[revealed ? 1 : 0];
+function updateSpeak() { $('speak').hidden = current < 0 || !speech.ready(language[spokenSide()]); }
+function speak() {
+  if (current < 0) return;
+  speech.speak(plainText($(revealed ? 'answer' : 'question').innerHTML), language[spokenSide()]);
+}
+
+// ---- typing the answer
+function checkTyped(event) {
+  event.preventDefault();
+  if (current < 0) return;
+  const typed = normalisedAnswer($('typed-input').value);
+  const expected = normalisedAnswer(plainText($('answer').innerHTML));
+  const result = $('typed-result');
+  result.textContent = '';
+  const verdict = document.createElement('p');
+  verdict.textContent = typed === expected ? 'Right.' : 'Not quite: your answer, with what ' +
+    'is missing underlined and what is extra struck through:';
+  result.appendChild(verdict);
+  if (typed !== expected) {
+    const line = diffLine(answerDiff(typed, expected));
+    setLanguage(line, sides()[1]);
+    result.appendChild(line);
+  }
+  result.hidden = false;
+  $('announce').textContent = verdict.textContent === 'Right.' ? 'Right.' : 'Not quite.';
+  reveal();
+}
+function setTypeAnswer(on) {
+  kept.settings.typeAnswer = on;
+  $('type-switch').setAttribute('aria-checked', String(on));
+  $('typed-form').hidden = !on || current < 0 || revealed;
+}
+
+// ---- progress: cards by state, and reviews a day
+function drawProgress() {
+  const groups = [['Not seen yet', 0, 'bar-new'], ['Learning', 0, 'bar-learning'],
+    ['Review', 0, 'bar-review'], ['Relearning', 0, 'bar-relearning']];
+  for (let i = 0; i < count; i++) groups[(stateOf(i) || { state: 0 }).state][1]++;
+  $('state-chart').replaceChildren(stateChart(groups, count));
+  $('state-caption').textContent = 'Cards by state (' + count + ' in all)';
+  const days = lastDays(dayOf(Date.now()), 30)
+    .map((label) => [label, (kept.days.get(label) || { reviews: 0 }).reviews]);
+  $('day-chart').replaceChildren(dayChart(days));
+}
+
+// ---- moving progress between devices
+function saveFile() {
+  const fileName = data.name + '.progress.json';
+  const { view: ignored, ...settings } = kept.settings;
+  downloadJson(fileName, { format: FILE_FORMAT, version: FILE_VERSION, deck: data.deck,
+    name: data.name, saved: new Date().toISOString(), ...settings,
+    cards: Object.fromEntries(kept.cards), days: Object.fromEntries(kept.days) });
+  note($('file-note'), 'Saved the progress of ' + kept.cards.size + ' cards to ' + fileName + '.');
+}
+let otherDeckFile = null;  // a file of another deck, taken over only when asked
+async function loadFile() {
+  const file = $('load-file').files[0];
+  $('load-file').value = '';
+  if (!file) return;
+  otherDeckFile = null;
+  $('take-over').hidden = true;
+  const raw = await readJson(file);
+  const deck = { id: data.deck, formerId: data.formerDeck, keys: Array.from({ length: count }, (_, i) => keyOf(i)),
+    formerKeys: formerCardKeys(count, question) };
+  const read = readProgressFile(raw, deck, Date.now());
+  if (read.refusal === 'not a progress file') {
+    note($('file-note'), file.name + ' is not a progress file of this page.');
+  } else if (read.refusal === 'invalid') {
+    note($('file-note'), file.name + ' was not loaded: ' + read.faults.length + ' of its ' +
+      'entries are not valid (' + read.faults.slice(0, 3).join('; ') +
+      (read.faults.length > 3 ? '; \u2026' : '') + '). Nothing was changed.');
+  } else if (read.refusal) {
+    note($('file-note'), file.name + ' was not loaded: it holds ' + read.refusal + '.');
+  } else if (read.other) {
+    otherDeckFile = { name: file.name, read };
+    note($('file-note'), file.name + ' holds the progress of ' + read.other + '; nothing was ' +
+      'loaded. If it is this deck\u2019s under an earlier name or place, take it over.');
+    $('take-over').hidden = false;
+  } else {
+    await takeFile(file.name, read);
+  }
+}
+// Merges a checked file into what is kept: a card takes the file's state only where the
+// file's last review is the later, a day the larger counts, and the settings only where
+// the file was saved after they last changed here. An older file takes nothing newer away.
+async function takeFile(fileName, read) {
+  if (read.cards.size === 0 && read.days.size === 0) {
+    note($('file-note'), fileName + ' holds no progress of this deck\u2019s cards; nothing was loaded.');
+    return;
+  }
+  const cards = new Map();
+  let newerHere = 0;
+  for (const [key, card] of read.cards) {
+    const here = kept.cards.get(key);
+    if (!here || card.last > here.last) cards.set(key, card); else newerHere += 1;
+  }
+  const days = new Map();
+  for (const [label, counts] of read.days) {
+    const here = kept.days.get(label);
+    if (!here || counts.reviews > here.reviews) days.set(label, counts);
+  }
+  const settings = read.saved > kept.changed ? { ...kept.settings, ...read.settings } : null;
+  if (store) {
+    try {
+      await store.putAll({ cards, days,
+        meta: settings ? { settings: { ...settings, changed: read.saved } } : {} });
+    } catch (e) {
+      notKept('The loaded progress', e);
+    }
+  } else {
+    notKept('The loaded progress', null);
+  }
+  for (const [key, card] of cards) kept.cards.set(key, card);
+  for (const [label, counts] of days) kept.days.set(label, counts);
+  if (settings) {
+    kept.settings = settings;
+    kept.changed = read.saved;
+  }
+  channel.post({ type: 'loaded' });
+  applySettings();
+  note($('file-note'), 'Loaded the progress of ' + cards.size + ' cards from ' + fileName + '.' +
+    (newerHere ? ' ' + newerHere + ' cards have later reviews here, which were kept.' : '') +
+    (read.others ? ' ' + read.others + ' cards of the file are not in this deck.' : ''));
+  drawProgress();
+  updateCounts();
+}
+
+// ---- views and input
+function setView(next) {
+  view = next;
+  for (const name of ['review', 'drill', 'progress']) {
+    $('tab-' + name).setAttribute('aria-pressed', String(name === next));
+  }
+  $('study').hidden = next === 'progress';
+  $('progress').hidden = next !== 'progress';
+  if (kept.settings.view !== next) {
+    kept.settings.view = next;
+    keepSettings();
+  }
+  if (next === 'progress') { drawProgress(); updateCounts(); } else showCard();
+}
+function applySettings() {
+  $('retention').value = String(kept.settings.retention);
+  $('new-per-day').value = String(kept.settings.newPerDay);
+  $('rollover').value = String(kept.settings.rollover);
+  setTypeAnswer(kept.settings.typeAnswer);
+}
+// A number setting from its field: kept when valid, and the field shows what is kept.
+function numberSetting(id, name, valid, convert = Number) {
+  $(id).addEventListener('change', (event) => {
+    const value = convert(event.target.value);
+    if (valid(value)) {
+      kept.settings[name] = value;
+      keepSettings();
+    }
+    event.target.value = String(kept.settings[name]);
+    updateCounts();
+  });
+}
+function forward() { if (view === 'drill') drillStep(1); }
+function onKey(key, onButton) {
+  if (view === 'progress') return false;
+  if (key === ' ' || key === 'Enter') {
+    // A focused button takes Space and Enter itself.
+    if (onButton) return false;
+    if (!revealed && current >= 0) reveal(); else forward();
+  } else if (key === 'ArrowRight' || key === 'ArrowDown') {
+    if (view !== 'drill') return false;
+    drillStep(1);
+  } else if (key === 'ArrowLeft' || key === 'ArrowUp') {
+    if (view !== 'drill') return false;
+    drillStep(-1);
+  } else if (key === 'PageDown' && view === 'drill') {
+    drillSectionOn();
+  } else if (key === 'PageUp' && view === 'drill') {
+    drillSectionBack();
+  } else if (/^[1-4]$/.test(key) && view === 'review') {
+    grade(Number(key));
+  } else if ((key === 'u' || key === 'U') && view === 'review') {
+    undo();
+  } else if ((key === 'h' || key === 'H') && view === 'drill') {
+    drillHint();
+  } else {
+    return false;
+  }
+  return true;
+}
+function onSwipe(dx) {
+  if (view === 'drill') {
+    drillStep(dx < 0 ? 1 : -1);
+  } else if (view === 'review' && revealed) {
+    grade(dx < 0 ? 1 : 3);
+  }
+}
+
+async function start() {
+  $('deck-title').textContent = data.name;
+  $('app').hidden = false;
+  await openStorage();
+  $('drill-order').textContent = DrillOrder.MODES[drill.mode].label;
+  $('drill-qa').textContent = drill.qa ? 'AQ' : 'QA';
+  applySettings();
+
+  $('tab-review').addEventListener('click', () => setView('review'));
+  $('tab-drill').addEventListener('click', () => setView('drill'));
+  $('tab-progress').addEventListener('click', () => setView('progress'));
+  $('show').addEventListener('click', reveal);
+  $('card').addEventListener('click', (event) => {
+    if (!event.target.closest('a')) reveal();
+  });
+  $('grades').addEventListener('click', (event) => {
+    const button = event.target.closest('button[data-grade]');
+    if (button) grade(Number(button.dataset.grade));
+  });
+  $('undo').addEventListener('click', undo);
+  $('drill-back').addEventListener('click', () => drillStep(-1));
+  $('drill-next').addEventListener('click', () => drillStep(1));
+  $('drill-section-back').addEventListener('click', drillSectionBack);
+  $('drill-section-on').addEventListener('click', drillSectionOn);
+  $('drill-hint').addEventListener('click', drillHint);
+  $('drill-order').addEventListener('click', drillOrder);
+  $('drill-qa').addEventListener('click', drillQa);
+  $('drill-section').addEventListener('change', (event) => drillTo(Number(event.target.value)));
+  $('speak').addEventListener('click', speak);
+  $('type-switch').addEventListener('click', () => {
+    setTypeAnswer(!kept.settings.typeAnswer);
+    keepSettings();
+  });
+  $('typed-form').addEventListener('submit', checkTyped);
+  numberSetting('retention', 'retention', (x) => x >= 0.7 && x <= 0.99);
+  numberSetting('new-per-day', 'newPerDay', (x) => Number.isInteger(x) && x >= 0 && x <= 9999,
+    (text) => Math.floor(Number(text)));
+  numberSetting('rollover', 'rollover', (x) => Number.isInteger(x) && x >= 0 && x <= 23);
+  $('save').addEventListener('click', saveFile);
+  $('load').addEventListener('click', () => $('load-file').click());
+  $('load-file').addEventListener('change', loadFile);
+  $('take-over').addEventListener('click', () => {
+    $('take-over').hidden = true;
+    if (otherDeckFile) takeFile(otherDeckFile.name, otherDeckFile.read);
+    otherDeckFile = null;
+  });
+  watchKeys(document, onKey);
+  watchTouches($('study'), {
+    tap: (target) => { if (target.closest('#card')) reveal(); },
+    swipe: onSwipe,
+  });
+  speech = openSpeech(updateSpeak);
+  setView(kept.settings.view);
+  startAppUpdates((takeOver) => {
+    $('app-reload').onclick = takeOver;
+    $('app-update').hidden = false;
+  });
+  document.body.dataset.ready = 'true';
+}
+start();
