@@ -56,8 +56,8 @@ void AddNearMisses(const std::string& folder, CheckObserver& observer) {
             continue;
         observer.Add(entry.name, 1,
                      "named almost like a quiz file: only names that end in \".sqa\" are read; "
-                     "rename it \"" +
-                         ShownName(QuizFileNameMeant(entry.name)) + "\"");
+                     "rename it " +
+                         QuotedName(QuizFileNameMeant(entry.name)));
     }
 }
 
