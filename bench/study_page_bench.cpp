@@ -71,7 +71,8 @@ void BM_RenderStudyPage(benchmark::State& state) {
     Pages();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string page = StudyPage(MakeBookModel(*Pages().cards, "limit"), "fr", "/limit");
+        const std::string page =
+            StudyPage(MakeBookModel(*Pages().cards, "limit"), {"limit", "fr"}, "/limit");
         bytes = page.size();
         benchmark::DoNotOptimize(page.data());
     }

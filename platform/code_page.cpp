@@ -381,6 +381,15 @@ std::size_t FindUndecodableAnsiByte(std::string_view ansi, std::size_t from) {
     return CurrentConverters().ansiToUtf8.FirstUndecodable(ansi, from);
 }
 
+std::size_t DecodeFromCodePage(std::string_view codePage, std::string_view text, std::string& out) {
+    IconvHandle decoder("UTF-8", std::string(codePage));
+    if (!decoder.valid()) {
+        out.clear();
+        return std::string_view::npos;
+    }
+    return decoder.Convert(text, out, kUtf8Replacement);
+}
+
 void ConvertUtf8ToUtf16(std::string_view utf8, std::u16string& out) {
     std::string bytes;
     CurrentConverters().utf8ToUtf16.Convert(utf8, bytes, kUtf16LeReplacement);

@@ -67,6 +67,11 @@ inline std::size_t AsciiRunEnd(std::string_view text, std::size_t from) {
     return i;
 }
 
+// `text` decoded from `codePage` (an iconv name, whatever code page is in force) into
+// `out` as UTF-8, each byte it cannot decode as U+FFFD; returns how many those were, or
+// npos (and `out` empty) when this system does not know the code page.
+std::size_t DecodeFromCodePage(std::string_view codePage, std::string_view text, std::string& out);
+
 // The first byte at or after `from` that the code page in force cannot decode (one that a
 // conversion turns into U+FFFD), or npos when there is none.
 std::size_t FindUndecodableAnsiByte(std::string_view ansi, std::size_t from = 0);

@@ -44,6 +44,14 @@ bool ListingOrderLess(std::string_view left, std::string_view right) {
 
 std::vector<DirectoryEntry> FindEntriesWithExtension(const std::string& folder,
                                                      std::string_view extension, bool* readable) {
+    return FindEntries(
+        folder, [extension](std::string_view name) { return NameHasExtension(name, extension); },
+        readable);
+}
+
+std::vector<DirectoryEntry> FindEntries(const std::string& folder,
+                                        const std::function<bool(std::string_view name)>& wanted,
+                                        bool* readable) {
     std::vector<DirectoryEntry> entries;
     std::unique_ptr<DIR, DirectoryCloser> directory(opendir(folder.empty() ? "." : folder.c_str()));
     if (readable)
@@ -56,7 +64,7 @@ std::vector<DirectoryEntry> FindEntriesWithExtension(const std::string& folder,
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        if (!NameHasExtension(name, extension))
+        if (!wanted(name))
             continue;
         entries.push_back({std::string(name), prefix + std::string(name)});
     }

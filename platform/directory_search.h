@@ -1,6 +1,7 @@
 // Lists the entries of a folder whose names end in an extension, in a fixed order.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,12 @@ struct DirectoryEntry {
 std::vector<DirectoryEntry> FindEntriesWithExtension(const std::string& folder,
                                                      std::string_view extension,
                                                      bool* readable = nullptr);
+
+// The entries of `folder` whose name `wanted` accepts, "." and ".." never, in the order of
+// FindEntriesWithExtension.
+std::vector<DirectoryEntry> FindEntries(const std::string& folder,
+                                        const std::function<bool(std::string_view name)>& wanted,
+                                        bool* readable = nullptr);
 
 // Whether `name` ends in `extension` without regard to ASCII case, as the listing matches.
 bool NameHasExtension(std::string_view name, std::string_view extension);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "builder/check/code_page_guess.h"
 #include "builder/check/question_table.h"
 #include "builder/common/message_text.h"
 #include "builder/render/merged_quiz.h"
@@ -71,6 +72,18 @@ bool LooksLikeHeader(std::string_view line) {
     return (first == 'Q' && second == 'A') || (first == 'A' && second == 'Q');
 }
 
+// A header whose fourth byte is not the space before the title, as in "QA French": the
+// title is read from the fifth byte on all the same, and loses its first character.
+bool SwallowsTitleStart(std::string_view header) {
+    return header.size() > 3 && header[3] != ' ' && (header[2] == ' ' || header[2] == kUtf8Mark);
+}
+
+// The title that the author wrote: from the fifth byte, or from the fourth where the space
+// before it is missing.
+std::string_view IntendedTitle(std::string_view header) {
+    return header.substr(std::min<std::size_t>(header.size(), SwallowsTitleStart(header) ? 3 : 4));
+}
+
 bool HoldsNonAscii(std::string_view text) {
     for (const char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -90,6 +103,9 @@ CheckObserver::CheckObserver(const CardStore& cards) : cards_(cards) {}
 
 void CheckObserver::OnListed(const SourceList& sources) {
     mergedQuizName_ = MergedQuizFileName(sources.outputName);
+    for (const LanguageDeclaration::Problem& problem : sources.languages.problems)
+        Add(std::string(kLanguagesFileName), std::max<std::size_t>(problem.line, 1),
+            problem.message);
 }
 
 void CheckObserver::Add(std::string file, std::size_t line, std::string message) {
@@ -163,10 +179,13 @@ void CheckObserver::OnSourceRead(std::string_view text, const QuizStart& start) 
     const std::string_view body = text.substr(std::min(start.headerStart, text.size()));
     source_.undecodable = NextUndecodable(body, 0, source_.utf8).offset != std::string_view::npos;
     source_.readsAsUtf8 = !source_.utf8 && ReadsAsUtf8(body);
+    // A text that is all UTF-8 was saved as UTF-8, whatever else might decode it.
+    if (!source_.utf8 && source_.undecodable && !source_.readsAsUtf8)
+        source_.betterCodePage = BetterCodePage(body, platform::AnsiCodePage());
     if (source_.readsAsUtf8) {
         const std::string_view header(start.headerLine);
         source_.utf8Header = std::string(source_.questionFirst ? "QAU" : "AQU") + " " +
-                             std::string(header.substr(std::min<std::size_t>(header.size(), 4)));
+                             std::string(IntendedTitle(header));
     }
     CheckHeader(start);
 }
@@ -196,6 +215,23 @@ void CheckObserver::CheckHeader(const QuizStart& start) {
                            "the card lines are read as " +
                            platform::AnsiCodePage());
         }
+    }
+    if (SwallowsTitleStart(header)) {
+        const std::string marks(header.substr(0, 3));
+        const std::string written = header[2] == ' '
+                                        ? "one space after " + MarkText(header.substr(0, 2))
+                                        : "no space after " + MarkText(marks);
+        const std::string fixed =
+            std::string(header.substr(0, 2)) + header[2] + " " + std::string(header.substr(3));
+        std::string fix = "write " + QuotedExcerpt(fixed);
+        if (header[2] == ' ') {
+            fix += " (two spaces; " +
+                   QuotedExcerpt(std::string(header.substr(0, 2)) + "U " +
+                                 std::string(header.substr(3))) +
+                   " for a UTF-8 file)";
+        }
+        AddHere(1, written + ": the title starts at the fifth byte, so it reads " +
+                       QuotedExcerpt(header.substr(4)) + "; " + fix);
     }
 }
 
@@ -325,6 +361,16 @@ void CheckObserver::CheckInvalidBytes(const LineRead& line, const TextPlace& pla
         previousEnd = run.offset + run.length;
     }
 
+    // Told once, before the first bytes that the code page in force cannot read.
+    if (!source_.betterCodePage.empty()) {
+        const std::string setting = CodePageSetting(source_.betterCodePage);
+        AddHere(place.line, "the file reads far better as " + source_.betterCodePage + " than as " +
+                                platform::AnsiCodePage() +
+                                ", the code page in force: if it was written in " +
+                                source_.betterCodePage + ", set SQA_CODEPAGE=" + setting +
+                                " to check and create the folder");
+        source_.betterCodePage.clear();
+    }
     const std::size_t count = firstEnd - firstStart;
     std::string bytes;
     for (std::size_t i = firstStart; i < firstEnd && i < firstStart + kBytesShown; ++i)
@@ -358,12 +404,24 @@ void CheckObserver::PairLine(const LineRead& line, std::size_t lineNumber) {
     }
     // Only a complete card has a question and an answer; a line left over is told as such.
     source_.hasPendingLine = false;
+    // An empty line that opens a pair whose other line holds text is, far more often than an
+    // empty text, a blank line put between cards: from it on each card's first line is read
+    // as the second line of the card before. Told once, at the first such line.
+    if (source_.pendingLength == 0 && line.storedLength > 0 && source_.sawCard &&
+        !source_.toldBlankLine) {
+        source_.toldBlankLine = true;
+        AddHere(source_.pendingLine,
+                "blank line between cards: it is read as a card text, and it shifts every card "
+                "after it (each card's first line becomes the second line of the card before); "
+                "write the cards on consecutive lines, with no blank line between them");
+    }
     const char* firstEmpty = source_.questionFirst ? "empty question line" : "empty answer line";
     const char* secondEmpty = source_.questionFirst ? "empty answer line" : "empty question line";
     if (source_.pendingLength == 0)
         AddHere(source_.pendingLine, firstEmpty);
     if (line.storedLength == 0)
         AddHere(lineNumber, secondEmpty);
+    source_.sawCard = true;
     // Cards fill the store slot by slot, so each complete card is the next one here. The
     // question's text was just stored and is still at hand.
     questionHashes_.resize(static_cast<std::size_t>(line.slot));

@@ -57,8 +57,13 @@ class CheckObserver : public CardOriginObserver {
         // Marked for the legacy code page, yet every byte is UTF-8 and some are not ASCII:
         // saved by a modern editor, and garbled if read as marked. Cleared once told.
         bool readsAsUtf8 = false;
-        std::string utf8Header;         // the header that marks it UTF-8, when readsAsUtf8
-        bool toldUtf8Fix = false;       // the fix for bytes that are not UTF-8 is told once a file
+        std::string utf8Header;      // the header that marks it UTF-8, when readsAsUtf8
+        bool toldUtf8Fix = false;    // the fix for bytes that are not UTF-8 is told once a file
+        bool sawCard = false;        // a complete card was read from the file
+        bool toldBlankLine = false;  // a blank line between cards is told once a file
+        // The common code page that reads the file far better than the one in force; cleared
+        // once told.
+        std::string betterCodePage;
         bool inSplitLine = false;       // the last line read stopped at the length limit
         bool pieceOfSplitLine = false;  // the line read is one of the pieces of a longer one
         bool hasPendingLine = false;    // a first card line waits for its partner

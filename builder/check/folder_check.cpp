@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/check/near_miss_names.h"
 #include "builder/check/question_table.h"
 #include "builder/common/message_text.h"
 #include "builder/common/path_name.h"
@@ -45,18 +46,38 @@ void AddRepeatedQuestions(const std::string& folderText, const CardStore& cards,
     }
 }
 
+// The files of a folder without quiz files whose names are almost those of quiz files.
+void AddNearMisses(const std::string& folder, CheckObserver& observer) {
+    const std::vector<platform::DirectoryEntry> entries = platform::FindEntries(
+        folder, [](std::string_view name) { return !QuizFileNameMeant(name).empty(); });
+    for (const platform::DirectoryEntry& entry : entries) {
+        struct stat status {};
+        if (lstat(entry.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        observer.Add(entry.name, 1,
+                     "named almost like a quiz file: only names that end in \".sqa\" are read; "
+                     "rename it " +
+                         QuotedName(QuizFileNameMeant(entry.name)));
+    }
+}
+
 // A refusal of the plan as a finding: at the card that does not fit, at the file it is
 // about, or at the folder.
 void AddRefusal(const PlanRefusal& refusal, const SourceList& sources, CheckObserver& observer) {
     if (refusal.kind == PlanRefusal::Kind::kNotFound) {
-        // Files left out were told one by one.
-        if (observer.findings().empty()) {
+        // Files left out were told one by one; the settings file is no quiz file.
+        const std::vector<Finding>& findings = observer.findings();
+        if (std::all_of(findings.begin(), findings.end(), [](const Finding& finding) {
+                return finding.file == kLanguagesFileName;
+            })) {
             const char* reason = kNoQuizFile;
             if (sources.folder.empty())
                 reason = kNoFolderGiven;
             else if (sources.state == SourceList::Folder::kMissing)
                 reason = SomethingOtherThanAFolderAt(sources.folder) ? kNotAFolder : kNoFolder;
             observer.Add("", 0, reason);
+            if (reason == kNoQuizFile)
+                AddNearMisses(sources.folder, observer);
         }
         return;
     }
@@ -96,6 +117,7 @@ Result<FolderCheck> CheckFolder(const std::string& startDirectory, const std::st
     if (plan.refusal)
         AddRefusal(*plan.refusal, sources, observer);
 
+    check.folderThere = sources.state != SourceList::Folder::kMissing;
     check.files = observer.quizFiles();
     check.cards = cards.count;
     check.findings = std::move(observer.findings());

@@ -9,6 +9,9 @@
 #include "builder/common/result.h"
 
 struct FolderCheck {
+    // false: no folder was given, or none is there (a file may be in its place); the one
+    // finding says which, as a create's "Not found." is told
+    bool folderThere = true;
     int files = 0;                  // quiz files read (or left out by a limit)
     int cards = 0;                  // the cards a create would merge
     std::vector<Finding> findings;  // in listing order of the files, then by line

@@ -60,8 +60,33 @@ struct Options {
     std::string output;  // --output
     bool help = false;
     bool version = false;
-    std::string unknownOption;  // the first argument that looked like an option and was none
+    // Why the command line is wrong, told before the usage: an option that is none, a
+    // format that is none, an operand missing. Empty where the usage says it all.
+    std::string problem;
 };
+
+constexpr std::string_view kExportFormats = "anki, apkg, mnemosyne, quizlet, study or study-app";
+
+// The operands that the mode asks for and were not given, named with the options given.
+std::string MissingOperands(const Options& options, const std::string& exportFormat,
+                            std::size_t given) {
+    switch (options.mode) {
+        case OperationMode::kCheck:
+            return "missing FOLDER: \"--check\" needs the folder that holds the quiz files";
+        case OperationMode::kExport:
+            return "missing FOLDER: \"--export " + exportFormat +
+                   "\" needs the folder that holds the quiz files";
+        case OperationMode::kImport:
+            return given == 0 ? "missing FILE and FOLDER: \"--import\" needs the deck file and "
+                                "the folder to write its quiz file to"
+                              : "missing FOLDER: \"--import FILE\" needs the folder to write the "
+                                "quiz file to";
+        case OperationMode::kCreate:
+        case OperationMode::kCreateWithPasswordFromStdin:
+            break;
+    }
+    return {};
+}
 
 // Takes `mode`, the one an option asks for; false when an earlier option asked for another.
 bool SetMode(Options& options, OperationMode mode) {
@@ -73,6 +98,7 @@ bool SetMode(Options& options, OperationMode mode) {
 
 bool ParseOptions(int argc, char** argv, Options& options) {
     std::vector<std::string> operands;
+    std::string exportFormat;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
@@ -88,11 +114,19 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             if (!SetMode(options, OperationMode::kImport))
                 return false;
         } else if (!optionsEnded && argument == "--export") {
-            if (i + 1 == argc || options.mode == OperationMode::kExport ||
-                !SetMode(options, OperationMode::kExport) ||
-                !ExportFormatNamed(argv[i + 1], options.format))
+            if (options.mode == OperationMode::kExport || !SetMode(options, OperationMode::kExport))
                 return false;
-            ++i;
+            if (i + 1 == argc) {
+                options.problem = std::string("missing FORMAT: \"--export\" needs one of ") +
+                                  std::string(kExportFormats);
+                return false;
+            }
+            exportFormat = argv[++i];
+            if (!ExportFormatNamed(exportFormat, options.format)) {
+                options.problem = "unknown export format " + QuotedName(exportFormat) + ": give " +
+                                  std::string(kExportFormats);
+                return false;
+            }
         } else if (!optionsEnded && (argument == "--replace" || argument == "--quizlet")) {
             (argument == "--replace" ? options.import.replace : options.import.quizlet) = true;
             options.importOptions = true;
@@ -114,7 +148,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         } else if (!optionsEnded && argument == "--version") {
             options.version = true;
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
-            options.unknownOption = argument;
+            options.problem = "unknown option " + QuotedName(argument);
             return false;
         } else {
             operands.emplace_back(argument);
@@ -129,6 +163,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         return false;
     options.import.quizletSeparators =
         QuizletSeparatorsNamed(options.termSeparator, options.rowSeparator);
+    if (operands.size() < (import ? 2u : 1u)) {
+        options.problem = MissingOperands(options, exportFormat, operands.size());
+        return false;
+    }
     if (import) {
         if (operands.size() != 2)
             return false;
@@ -159,6 +197,12 @@ int RunCheck(const std::string& startDirectory, const std::string& folderText) {
         return kExitFailed;
     }
     const FolderCheck& check = checked.value();
+    // A folder that is not there is one that cannot be read: there is nothing to check.
+    if (!check.folderThere) {
+        for (const Finding& finding : check.findings)
+            Error() << FindingText(folderText, finding) << '\n';
+        return kExitFailed;
+    }
     for (const Finding& finding : check.findings)
         std::cout << FindingText(folderText, finding) << '\n';
     std::cout << CheckSummary(check) << '\n';
@@ -209,8 +253,8 @@ int main(int argc, char** argv) {
     const std::string startDirectory = CurrentDirectory();
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        if (!options.unknownOption.empty())
-            Error() << "unknown option " << QuotedName(options.unknownOption) << "\n";
+        if (!options.problem.empty())
+            Error() << options.problem << '\n';
         std::cerr << kUsage << '\n';
         return kExitFailed;
     }

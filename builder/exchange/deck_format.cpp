@@ -38,12 +38,12 @@ std::string_view ExportFormatName(ExportFormat format) {
 
 Result<ExportText> ExportCards(ExportFormat format, std::string_view deckName,
                                const std::vector<ExportCard>& cards, std::int64_t modified,
-                               const PackageHistory* history) {
+                               const PackageHistory* history, std::string_view deckDescription) {
     switch (format) {
         case ExportFormat::kAnki:
             return Result<ExportText>::Made(AnkiTextDeck(deckName, cards));
         case ExportFormat::kApkg:
-            return AnkiPackage(deckName, cards, modified, history);
+            return AnkiPackage(deckName, cards, modified, history, deckDescription);
         case ExportFormat::kMnemosyne:
             return Result<ExportText>::Made(MnemosyneTextDeck(cards));
         case ExportFormat::kStudy:

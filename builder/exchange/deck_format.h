@@ -25,11 +25,13 @@ std::string_view ExportFormatName(ExportFormat format);
 struct PackageHistory;
 
 // The cards, in their order, as a file of the format. `deckName` names the deck (the
-// folder's name). An apkg takes its ids and times from `modified` (seconds since 1970),
-// the cards' own times and `history` (builder/exchange/anki/apkg_writer.h), so that the
-// same cards, times and history give the same bytes; the text formats hold no time. Only
-// an apkg can be refused (its libraries failed); the study page and the study app are made
-// from the book model by the export command, and are empty here.
+// quizzes' title, or the folder's name). An apkg takes its ids and times from `modified`
+// (seconds since 1970), the cards' own times and `history`
+// (builder/exchange/anki/apkg_writer.h), so that the same cards, times and history give the
+// same bytes, and its deck's description from `deckDescription`; the text formats hold
+// neither. Only an apkg can be refused (its libraries failed); the study page and the study
+// app are made from the book model by the export command, and are empty here.
 Result<ExportText> ExportCards(ExportFormat format, std::string_view deckName,
                                const std::vector<ExportCard>& cards, std::int64_t modified = 0,
-                               const PackageHistory* history = nullptr);
+                               const PackageHistory* history = nullptr,
+                               std::string_view deckDescription = {});

@@ -58,6 +58,17 @@ std::vector<ExportCard> MergedCards(const CardStore& store, const CardOriginObse
     return cards;
 }
 
+// The languages that the folder declares, for a deck's description: "Questions in fr,
+// answers in en."; empty without a declaration.
+std::string LanguagesSentence(const BookMetadata& book) {
+    std::string sentence;
+    if (!book.questionLanguage.empty())
+        sentence = "Questions in " + book.questionLanguage;
+    if (!book.answerLanguage.empty())
+        sentence += (sentence.empty() ? "Answers in " : ", answers in ") + book.answerLanguage;
+    return sentence.empty() ? sentence : sentence + ".";
+}
+
 ExportResult NothingWritten(CreateOutcome outcome, std::string message) {
     ExportResult result;
     result.outcome = outcome;
@@ -67,10 +78,10 @@ ExportResult NothingWritten(CreateOutcome outcome, std::string message) {
 
 // The study page, from the same book model as the other outputs: every card is on it.
 ExportText StudyExport(const OutputPlan& outputs, const CardStore& cards) {
-    return {
-        StudyPage(MakeBookModel(cards, outputs.outputName), outputs.book.language, outputs.folder),
-        cards.count,
-        {}};
+    return {StudyPage(MakeBookModel(cards, outputs.outputName, outputs.parts), outputs.book,
+                      outputs.folder),
+            cards.count,
+            {}};
 }
 
 // Where the study app goes: a folder, never standard output nor a name that the next
@@ -135,11 +146,11 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
         if (!output.standardOutput && CheckExportPath(path, path))
             history.byGuid = EarlierPackageIds(path);
         made = ExportCards(
-            format, outputs.outputName,
+            format, outputs.book.title,
             MergedCards(cards, origins, FileTimes(origins, outputs.folder, outputs.book.modified)),
-            outputs.book.modified, &history);
+            outputs.book.modified, &history, LanguagesSentence(outputs.book));
     } else {
-        made = ExportCards(format, outputs.outputName, MergedCards(cards, origins));
+        made = ExportCards(format, outputs.book.title, MergedCards(cards, origins));
     }
     if (!made)
         return NothingWritten(CreateOutcome::kFailed, made.reason());
@@ -152,8 +163,9 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
         result.standardOutput = exported.text;
     } else {
         if (app) {
-            const std::vector<FolderFile> files = StudyAppFiles(
-                MakeBookModel(cards, outputs.outputName), outputs.book.language, outputs.folder);
+            const std::vector<FolderFile> files =
+                StudyAppFiles(MakeBookModel(cards, outputs.outputName, outputs.parts), outputs.book,
+                              outputs.folder);
             if (files.empty())
                 return NothingWritten(CreateOutcome::kFailed,
                                       "Cannot make the study app's icons: out of memory.");

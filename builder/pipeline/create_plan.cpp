@@ -91,7 +91,8 @@ std::vector<std::string> SourcesOtherThanMergedQuiz(const SourceList& sources,
 }  // namespace
 
 CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
-                       const MergeLimits& limits, const CardStore& cards, EarlierTreeWalk walk) {
+                       const MergeLimits& limits, const CardStore& cards,
+                       std::vector<QuizPart> parts, EarlierTreeWalk walk) {
     CreatePlan plan;
     if (plan.refusal = RefusalOfTheRequest(request, sources); plan.refusal)
         return plan;
@@ -142,8 +143,19 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
     }
 
     OutputPlan& outputs = plan.outputs;
-    outputs.book.title = name;
+    // The author's own title where the quizzes share one; the identifier stays that of the
+    // folder and its cards, so that a title edited keeps the book the same book.
+    outputs.book.title = SharedTitle(parts);
+    if (outputs.book.title.empty())
+        outputs.book.title = name;
     outputs.book.language = LanguageFromEnvironment();
+    outputs.book.questionLanguage = sources.languages.questions;
+    outputs.book.answerLanguage = sources.languages.answers;
+    // Without a locale's language, the book speaks the language of its answers, the one
+    // a learner reads them in.
+    if (const std::string& answers = outputs.book.answerLanguage;
+        outputs.book.language == "und" && !answers.empty())
+        outputs.book.language = answers.substr(0, answers.find('-'));
     if (!request.dryRun)
         outputs.book.identifier = BookIdentifierFromCards(cards, name);
     if (request.dryRun ? !BookIdentifierCanBeMade() : outputs.book.identifier.empty()) {
@@ -159,6 +171,7 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
     outputs.folder = sources.folder;
     outputs.outputName = name;
     outputs.passwordLine = passwordLine;
+    outputs.parts = std::move(parts);
     plan.limits = limits;
     return plan;
 }

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "builder/pipeline/create_request.h"
 #include "builder/pipeline/merge_limits.h"
@@ -39,8 +40,9 @@ struct CreatePlan {
 enum class EarlierTreeWalk { kInThePlan, kLeftToTheWriteStage };
 
 // Decides, from what the List and Merge stages made, whether and what a create writes.
-// Reads the disk (the file under the merged quiz file's name, the sources' times) but
-// writes nothing.
+// `parts`: the merged files' titles and cards, which the outputs name. Reads the disk (the
+// file under the merged quiz file's name, the sources' times) but writes nothing.
 CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
                        const MergeLimits& limits, const CardStore& cards,
+                       std::vector<QuizPart> parts = {},
                        EarlierTreeWalk walk = EarlierTreeWalk::kInThePlan);

@@ -6,7 +6,8 @@ FrontStages RunFrontStages(const CreateRequest& request, CardStore& cards, Merge
                            EarlierTreeWalk walk) {
     FrontStages front;
     front.sources = CollectSources(request.startDirectory, request.folderText, observer);
-    const MergeLimits limits = MergeSources(front.sources, cards, observer);
-    front.plan = PlanOutputs(request, front.sources, limits, cards, walk);
+    std::vector<QuizPart> parts;
+    const MergeLimits limits = MergeSources(front.sources, cards, observer, &parts);
+    front.plan = PlanOutputs(request, front.sources, limits, cards, std::move(parts), walk);
     return front;
 }

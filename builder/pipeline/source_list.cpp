@@ -49,6 +49,7 @@ SourceList CollectSources(std::string_view startDirectory, std::string_view fold
         return sources;
     }
     sources.state = SourceList::Folder::kListed;
+    sources.languages = ReadLanguageDeclaration(sources.folder);
     const std::string mergedQuiz = MergedQuizFileName(sources.outputName);
     // Resolved at the first link: most folders hold none.
     std::string realFolder;

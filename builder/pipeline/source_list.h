@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/pipeline/folder_languages.h"
 #include "builder/pipeline/merge_limits.h"
 #include "builder/pipeline/merge_observer.h"
 
@@ -31,6 +32,8 @@ struct SourceList {
     // kMaxSources: the next create of an unchanged folder reads the same files.
     std::vector<std::string> paths;
     MergeLimits limits;  // what the listing left out
+    // The languages that the folder's settings file declares, read with the listing.
+    LanguageDeclaration languages;
 };
 
 // The List stage: resolves `folderText` (UTF-8) from `startDirectory` and lists the

@@ -11,6 +11,7 @@
 #include "builder/common/path_name.h"
 #include "builder/render/merged_quiz.h"
 #include "core/line_reader.h"
+#include "core/text_convert.h"
 #include "platform/careful_file.h"
 #include "platform/code_page.h"
 
@@ -25,10 +26,21 @@ void NoteLeftOut(MergeLimits& limits, LeftOutReason reason, const std::string& p
     limits.filesLeftOut.push_back({reason, LastPathComponent(path)});
 }
 
+// The quiz's title as the viewer shows it: converted as the file's lines are, cut to a slot.
+std::string TitleOf(const QuizStart& start) {
+    if (start.header.title.empty())
+        return {};
+    char converted[kLineBufferBytes];
+    CopyLineToUtf8(std::string(start.header.title).c_str(), converted, start.header.conversion);
+    char slot[kTextBytes];
+    StoreCardText(slot, converted);
+    return slot;
+}
+
 }  // namespace
 
 void MergeSource(const std::string& path, QuizFileBuffer& buffer, CardStore& cards,
-                 MergeLimits& limits, MergeObserver* observer) {
+                 MergeLimits& limits, MergeObserver* observer, std::vector<QuizPart>* parts) {
     if (observer != nullptr)
         observer->OnSourceStart(path);
     // A directory whose name matches opens for reading on this platform; only regular
@@ -80,21 +92,28 @@ void MergeSource(const std::string& path, QuizFileBuffer& buffer, CardStore& car
     }
 
     PairLoadReport report;
+    const int firstCard = cards.count;
     cards.count +=
         LoadCardPairs(buffer, start.header, cards, start.position, cards.count, &report, observer);
+    if (parts != nullptr)
+        parts->push_back(
+            {TitleOf(start), LastPathComponent(path), firstCard, cards.count - firstCard});
     limits.cardLimitReached = limits.cardLimitReached || report.cardLimitReached;
     limits.textsShortened += report.textsShortened;
     limits.linesSplit += report.linesSplit;
 }
 
-MergeLimits MergeSources(const SourceList& sources, CardStore& cards, MergeObserver* observer) {
+MergeLimits MergeSources(const SourceList& sources, CardStore& cards, MergeObserver* observer,
+                         std::vector<QuizPart>* parts) {
     ClearCardStore(cards);
+    if (parts != nullptr)
+        parts->clear();
     MergeLimits limits = sources.limits;
     if (!platform::UnknownCodePageMessage().empty())
         return limits;
     // The bytes of the buffer are written before they are read: no need to clear them.
     const auto buffer = std::make_unique_for_overwrite<QuizFileBuffer>();
     for (const std::string& path : sources.paths)
-        MergeSource(path, *buffer, cards, limits, observer);
+        MergeSource(path, *buffer, cards, limits, observer, parts);
     return limits;
 }

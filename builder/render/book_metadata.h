@@ -12,7 +12,11 @@
 
 struct BookMetadata {
     std::string title;
-    std::string language;       // BCP 47 primary language, "und" when unknown
+    std::string language;  // BCP 47 primary language, "und" when unknown
+    // The languages of the two sides of the cards (BCP 47), as the folder declares them;
+    // empty where it declares none.
+    std::string questionLanguage;
+    std::string answerLanguage;
     std::string identifier;     // "urn:uuid:" + a name-based (version 5) UUID
     std::int64_t modified = 0;  // seconds since 1970, UTC
 };

@@ -52,7 +52,8 @@ NamedFile TreeFile(std::string_view outputName, std::string_view extension) {
 
 }  // namespace
 
-BookModel MakeBookModel(const CardStore& cards, std::string_view outputName) {
+BookModel MakeBookModel(const CardStore& cards, std::string_view outputName,
+                        const std::vector<QuizPart>& parts) {
     const int count = std::clamp(cards.count, 0, kMaxCards);
     BookModel model;
     model.outputName = outputName;
@@ -67,8 +68,10 @@ BookModel MakeBookModel(const CardStore& cards, std::string_view outputName) {
     // A section for every tenth position up to the one where every card has been passed.
     for (int first = 0; first <= count; first += kPositionsPerSection) {
         const int number = first / kPositionsPerSection + 1;
-        model.sections.push_back({number, first, "Section " + std::to_string(number),
-                                  "sec" + PaddedNumber(number, 3, '0')});
+        model.sections.push_back(
+            {number, first, "Section " + std::to_string(number),
+             "sec" + PaddedNumber(number, 3, '0'),
+             QuizzesOfCards(parts, first, std::min(first + kPositionsPerSection, count))});
     }
     model.treeContents = TreeFile(outputName, ".html");
     model.treeNcx = TreeFile(outputName, ".ncx");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "builder/render/card_texts.h"
+#include "builder/render/quiz_parts.h"
 #include "core/card_store.h"
 
 struct DrillPosition {
@@ -34,6 +35,9 @@ struct BookSection {
     int firstPosition = 0;   // the drill position that leads it
     std::string label;       // "Section 1"
     std::string navPointId;  // "sec001"
+    // The quizzes that the section's cards come from ("Capitals of Europe"); empty when
+    // they are not known or the section holds no card.
+    std::string quizzes;
 };
 
 // A file of the tree named after the output name, and its name as a link.
@@ -55,4 +59,6 @@ struct BookModel {
 // No-break space, as the books write it between the words of a status line.
 inline constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
-BookModel MakeBookModel(const CardStore& cards, std::string_view outputName);
+// `parts`: the quiz files that the cards came from, for the sections to name them.
+BookModel MakeBookModel(const CardStore& cards, std::string_view outputName,
+                        const std::vector<QuizPart>& parts = {});

@@ -28,7 +28,7 @@ var hint=0;
 var strq=new Array(num);
 var stra=new Array(num);
 )page";
-constexpr std::string_view kScriptAndBody = R"page(var index=new Array(num+1);
+constexpr std::string_view kScriptStart = R"page(var index=new Array(num+1);
 function InitIndex(){
   var i;
   for(i=0;i<=num;i++){
@@ -46,7 +46,14 @@ function Show(){
   q1=document.getElementById("q1");
   a1=document.getElementById("a1");
   q2=document.getElementById("q2");
-  if(curi-1>=0){
+)page";
+// Where the folder declares its sides' languages, each line takes the language of the side
+// that it shows, which "QA" swaps; the hint shows the answer where the answer stands.
+constexpr std::string_view kSideLanguages = R"page(  q1.lang=qa==0?langq:langa;
+  a1.lang=qa==0?langa:langq;
+  q2.lang=q1.lang;
+)page";
+constexpr std::string_view kScriptAndBody = R"page(  if(curi-1>=0){
       if(qa==0){
         q1.innerHTML=strq[index[curi-1]];
         a1.innerHTML=stra[index[curi-1]];
@@ -276,9 +283,11 @@ std::string EscapeScriptString(std::string_view text) {
     return escaped;
 }
 
-std::string BrowserPage(const BookModel& model) {
+std::string BrowserPage(const BookModel& model, std::string_view questionLanguage,
+                        std::string_view answerLanguage) {
+    const bool languages = !questionLanguage.empty() || !answerLanguage.empty();
     std::string page;
-    page.reserve(kScriptAndBody.size() + 1024 + model.cards.size() * 2 * 96);
+    page.reserve(kScriptStart.size() + kScriptAndBody.size() + 1024 + model.cards.size() * 2 * 96);
     page += kPageStart;
     AppendEscapedMarkup(page, model.outputName);
     page += kAfterTitle;
@@ -288,6 +297,17 @@ std::string BrowserPage(const BookModel& model) {
         AppendCardLine(page, "strq", i, model.cards[i].question);
         AppendCardLine(page, "stra", i, model.cards[i].answer);
     }
+    if (languages) {
+        // Tags are letters, digits and hyphens: nothing in them needs escaping.
+        page += "var langq=\"";
+        page += questionLanguage;
+        page += "\";\nvar langa=\"";
+        page += answerLanguage;
+        page += "\";\n";
+    }
+    page += kScriptStart;
+    if (languages)
+        page += kSideLanguages;
     page += kScriptAndBody;
     return page;
 }

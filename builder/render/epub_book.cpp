@@ -121,6 +121,13 @@ void AppendPageStart(XmlWriter& page, const BookMetadata& book, std::string_view
 
 constexpr std::string_view kPageEnd = "</body>\n</html>\n";
 
+// A section as the contents list it: "Section 1 — Capitals of Europe", the quizzes that its
+// cards come from after its number.
+std::string ContentsLabel(const BookSection& section) {
+    return section.quizzes.empty() ? section.label
+                                   : section.label + " \xE2\x80\x94 " + section.quizzes;
+}
+
 // The contents page, which is the book's navigation document as well.
 std::string ContentsPage(const BookModel& model, const BookMetadata& book) {
     std::string out;
@@ -137,7 +144,7 @@ std::string ContentsPage(const BookModel& model, const BookMetadata& book) {
             .StartTag("a")
             .Attribute("href", model.positions[section.firstPosition].bookPage)
             .Raw(">")
-            .Text(section.label)
+            .Text(ContentsLabel(section))
             .Raw("</a></li>\n");
     }
     page.Raw("</ol>\n</nav>\n");
@@ -169,10 +176,17 @@ void AppendLabelledParagraph(XmlWriter& page, std::string_view style, std::strin
         .Raw(">");
 }
 
+// A card's text, in `language` where the folder declares that side's language: the label
+// before it stays in the book's.
 void AppendCardParagraph(XmlWriter& page, std::string_view style, std::string_view label,
-                         std::string_view cardText) {
+                         std::string_view cardText, std::string_view language) {
     AppendLabelledParagraph(page, style, label);
+    const bool marked = !language.empty() && !cardText.empty();
+    if (marked)
+        page.StartTag("span").Attribute("xml:lang", language).Attribute("lang", language).Raw(">");
     WriteCardXhtml(page, cardText);
+    if (marked)
+        page.Raw("</span>");
     page.Raw("</p>\n");
 }
 
@@ -184,9 +198,12 @@ std::string CardPage(const BookMetadata& book, const DrillPosition& position) {
     std::string out;
     XmlWriter page(out);
     AppendPageStart(page, book, book.title + " " + std::to_string(position.pageNumber));
-    AppendCardParagraph(page, "question", labels.passedQuestion, position.passed.question);
-    AppendCardParagraph(page, "answer", labels.passedAnswer, position.passed.answer);
-    AppendCardParagraph(page, "question next", labels.nextQuestion, position.nextQuestion);
+    AppendCardParagraph(page, "question", labels.passedQuestion, position.passed.question,
+                        book.questionLanguage);
+    AppendCardParagraph(page, "answer", labels.passedAnswer, position.passed.answer,
+                        book.answerLanguage);
+    AppendCardParagraph(page, "question next", labels.nextQuestion, position.nextQuestion,
+                        book.questionLanguage);
     AppendLabelledParagraph(page, "status", labels.position);
     page.Text(position.statusLine).Raw("</p>\n");
     page.Raw(kPageEnd);
@@ -241,7 +258,7 @@ std::string Ncx(const BookModel& model, const BookMetadata& book) {
         .Raw("</docTitle>\n<navMap>\n");
     AppendNavPoint(ncx, "contents", 1, kContentsHeading, kContentsFile);
     for (const BookSection& section : model.sections) {
-        AppendNavPoint(ncx, section.navPointId, section.number + 1, section.label,
+        AppendNavPoint(ncx, section.navPointId, section.number + 1, ContentsLabel(section),
                        model.positions[section.firstPosition].bookPage);
     }
     ncx.Raw("</navMap>\n</ncx>\n");
@@ -264,7 +281,14 @@ std::string PackageDocument(const BookModel& model, const BookMetadata& book) {
         .Element("dc:title", book.title)
         .Raw("\n")
         .Element("dc:language", book.language)
-        .Raw("\n<meta property=\"dcterms:modified\">")
+        .Raw("\n");
+    // The languages of the cards' sides, after the book's own, each once.
+    for (const std::string* side : {&book.questionLanguage, &book.answerLanguage}) {
+        if (!side->empty() && *side != book.language &&
+            (side == &book.questionLanguage || *side != book.questionLanguage))
+            opf.Element("dc:language", *side).Raw("\n");
+    }
+    opf.Raw("<meta property=\"dcterms:modified\">")
         .Text(W3cDateTime(book.modified))
         .Raw("</meta>\n")
         .Raw(kAccessibilityMetadata)

@@ -31,7 +31,8 @@ std::shared_future<LaterBytes> OneOf(const std::shared_future<LaterFiles>& files
 }  // namespace
 
 WriteStatus RenderOutputs(const CardStore& cards, const OutputPlan& plan, OutputSet& outputs) {
-    auto model = std::make_shared<const BookModel>(MakeBookModel(cards, plan.outputName));
+    auto model =
+        std::make_shared<const BookModel>(MakeBookModel(cards, plan.outputName, plan.parts));
     outputs = {};
     // Only the tree is made here, as the write stage writes it first; a second thread makes
     // the three files meanwhile, the packaged book's compression the largest part. Their
@@ -42,7 +43,8 @@ WriteStatus RenderOutputs(const CardStore& cards, const OutputPlan& plan, Output
         std::async(std::launch::async | std::launch::deferred, [model, &cards, plan, bookName] {
             LaterFiles made;
             made.mergedQuiz.bytes = MergedQuizBytes(cards, plan.outputName, plan.passwordLine);
-            made.page.bytes = BrowserPage(*model);
+            made.page.bytes =
+                BrowserPage(*model, plan.book.questionLanguage, plan.book.answerLanguage);
             Result<std::string> book = EpubPackage(*model, plan.book);
             if (book) {
                 made.book.bytes = std::move(book).value();

@@ -20,11 +20,12 @@ std::string IconName(int size) {
     return "icon-" + std::to_string(size) + ".png";
 }
 
-std::string Manifest(const BookModel& model) {
+// The app is named, on the home screen too, by the book's title: the quizzes' own.
+std::string Manifest(const BookMetadata& book) {
     std::string manifest = "{\"name\":";
-    AppendJsonString(manifest, model.outputName);
+    AppendJsonString(manifest, book.title);
     manifest += ",\"short_name\":";
-    AppendJsonString(manifest, model.outputName);
+    AppendJsonString(manifest, book.title);
     manifest += ",\"start_url\":\"";
     manifest += kStudyAppPage;
     manifest += "\",\"scope\":\"./\",\"display\":\"standalone\",\"theme_color\":\"" +
@@ -87,11 +88,11 @@ std::string Worker(const std::vector<FolderFile>& files) {
 
 }  // namespace
 
-std::vector<FolderFile> StudyAppFiles(const BookModel& model, std::string_view language,
+std::vector<FolderFile> StudyAppFiles(const BookModel& model, const BookMetadata& book,
                                       std::string_view folder) {
     std::vector<FolderFile> files;
-    files.push_back({std::string(kStudyAppPage), StudyAppPage(model, language, folder)});
-    files.push_back({std::string(kStudyAppManifest), Manifest(model)});
+    files.push_back({std::string(kStudyAppPage), StudyAppPage(model, book, folder)});
+    files.push_back({std::string(kStudyAppManifest), Manifest(book)});
     for (const int size : {kSmallAppIconSize, kLargeAppIconSize}) {
         std::string icon = AppIconPng(size);
         if (icon.empty())

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/render/book_metadata.h"
 #include "builder/render/book_model.h"
 #include "builder/write/folder_output.h"
 
@@ -18,6 +19,6 @@ inline constexpr std::string_view kStudyAppWorker = "sw.js";
 // The app's files, in the order they are to be written: the worker last, since it names
 // the version of all the others. The same cards give the same bytes. Empty when an icon
 // cannot be made (memory).
-// `folder` as for StudyPage.
-std::vector<FolderFile> StudyAppFiles(const BookModel& model, std::string_view language,
+// `book` and `folder` as for StudyPage; the manifest names the app by the book's title.
+std::vector<FolderFile> StudyAppFiles(const BookModel& model, const BookMetadata& book,
                                       std::string_view folder);

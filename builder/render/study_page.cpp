@@ -39,12 +39,22 @@ void AppendCardTexts(std::string& page, const BookModel& model) {
     AppendJsonString(page, joined);
 }
 
-void AppendDeckData(std::string& page, const BookModel& model, std::string_view language,
+void AppendDeckData(std::string& page, const BookModel& model, const BookMetadata& book,
                     std::string_view folder) {
+    // The name keeps naming the deck's progress file after the page's own file.
     page += "{\"name\":";
     AppendJsonString(page, model.outputName);
     page += ",\"language\":";
-    AppendJsonString(page, language);
+    AppendJsonString(page, book.language);
+    // Each side's own language, where the folder declares it.
+    for (const auto& [field, language] :
+         {std::pair{",\"questionLanguage\":", &book.questionLanguage},
+          std::pair{",\"answerLanguage\":", &book.answerLanguage}}) {
+        if (!language->empty()) {
+            page += field;
+            AppendJsonString(page, *language);
+        }
+    }
     page += ",\"deck\":";
     AppendJsonString(page, StudyDeckIdentifier(folder));
     page += ",\"formerDeck\":";
@@ -86,7 +96,7 @@ std::string StudyPagePolicy(StudyPageForm form) {
 
 namespace {
 
-std::string StudyPageOfForm(const BookModel& model, std::string_view language,
+std::string StudyPageOfForm(const BookModel& model, const BookMetadata& book,
                             std::string_view folder, StudyPageForm form) {
     std::string page;
     std::size_t textBytes = 0;
@@ -109,11 +119,11 @@ std::string StudyPageOfForm(const BookModel& model, std::string_view language,
             "<meta name=\"theme-color\" content=\"#1f5fa8\">\n";
     }
     page += "<title>";
-    AppendEscapedMarkup(page, model.outputName);
+    AppendEscapedMarkup(page, book.title);
     page += "</title>\n<style>";
     page += kStudyStyle;
     page += "</style>\n<script type=\"application/json\" id=\"deck-data\">";
-    AppendDeckData(page, model, language, folder);
+    AppendDeckData(page, model, book, folder);
     page += "</script>\n</head>\n<body>\n";
     page += kStudyBody;
     page += "<script>";
@@ -124,11 +134,11 @@ std::string StudyPageOfForm(const BookModel& model, std::string_view language,
 
 }  // namespace
 
-std::string StudyPage(const BookModel& model, std::string_view language, std::string_view folder) {
-    return StudyPageOfForm(model, language, folder, StudyPageForm::kSingleFile);
+std::string StudyPage(const BookModel& model, const BookMetadata& book, std::string_view folder) {
+    return StudyPageOfForm(model, book, folder, StudyPageForm::kSingleFile);
 }
 
-std::string StudyAppPage(const BookModel& model, std::string_view language,
+std::string StudyAppPage(const BookModel& model, const BookMetadata& book,
                          std::string_view folder) {
-    return StudyPageOfForm(model, language, folder, StudyPageForm::kInstalledApp);
+    return StudyPageOfForm(model, book, folder, StudyPageForm::kInstalledApp);
 }

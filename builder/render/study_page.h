@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "builder/render/book_metadata.h"
 #include "builder/render/book_model.h"
 
-// `language`: the cards' BCP 47 language ("und" when unknown), for reading them aloud.
+// Titled `book.title`; `book.language`: the cards' BCP 47 language ("und" when unknown),
+// and the languages of each side where the folder declares them, for reading them aloud.
 // `folder`: the source folder's absolute path, which only the deck's identifier holds (as
 // a hash).
-std::string StudyPage(const BookModel& model, std::string_view language, std::string_view folder);
+std::string StudyPage(const BookModel& model, const BookMetadata& book, std::string_view folder);
 
 // The deck's identifier: the same for every page made from one folder, so that editing
 // some cards keeps the progress of all others, and different for two folders of one name,
@@ -28,8 +30,7 @@ std::string StudyDeckKey(std::string_view outputName);
 enum class StudyPageForm { kSingleFile, kInstalledApp };
 
 // The same page as the study app's index.html.
-std::string StudyAppPage(const BookModel& model, std::string_view language,
-                         std::string_view folder);
+std::string StudyAppPage(const BookModel& model, const BookMetadata& book, std::string_view folder);
 
 // The page's Content-Security-Policy: only the page's own style and script (named by their
 // SHA-256) may apply or run, and nothing may load but, in the app, its own manifest, icon

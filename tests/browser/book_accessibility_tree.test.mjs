@@ -101,9 +101,10 @@ describe('a card page', () => {
 });
 
 describe('the contents page', () => {
-  test('is the table of contents, one link per section', async () => {
+  test('is the table of contents, one link per section, named by its quiz', async () => {
     const { lines } = await readAloud(makeBook('C'), 'contents.xhtml');
     assert.deepEqual(only(lines, /^(doc-toc|navigation|heading|link)/), [
-      'doc-toc', 'heading "Contents"', 'link "Section 1"', 'link "Section 2"']);
+      'doc-toc', 'heading "Contents"', 'link "Section 1 \u2014 numbered"',
+      'link "Section 2 \u2014 numbered"']);
   });
 });

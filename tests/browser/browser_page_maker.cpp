@@ -13,8 +13,11 @@
 #include "core/quiz_loader.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: browser_page_maker QUIZ_FILE OUTPUT_FOLDER OUTPUT_NAME\n");
+    // The languages of the two sides, as a folder's settings file declares them.
+    if (argc != 4 && argc != 6) {
+        std::fprintf(stderr,
+                     "usage: browser_page_maker QUIZ_FILE OUTPUT_FOLDER OUTPUT_NAME "
+                     "[QUESTION_LANGUAGE ANSWER_LANGUAGE]\n");
         return 2;
     }
     std::FILE* quiz = std::fopen(argv[1], "rb");
@@ -29,8 +32,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string name = argv[3];
-    const WriteStatus status = ReplaceFileWhole(JoinPath(argv[2], name + ".html"),
-                                                BrowserPage(MakeBookModel(reader->cards, name)));
+    const WriteStatus status = ReplaceFileWhole(
+        JoinPath(argv[2], name + ".html"),
+        argc == 6 ? BrowserPage(MakeBookModel(reader->cards, name), argv[4], argv[5])
+                  : BrowserPage(MakeBookModel(reader->cards, name)));
     if (!status.ok) {
         std::fprintf(stderr, "%s\n", status.message.c_str());
         return 1;

@@ -38,8 +38,8 @@ function writeNumberedQuiz(count) {
 
 // Writes the page with the builder's writer and opens it; every dialog, script error and
 // request is recorded (and a dialog dismissed) so that a test can prove none happened.
-async function openPage(quiz, outputName) {
-  execFileSync(maker, [quiz, folder, outputName]);
+async function openPage(quiz, outputName, languages = []) {
+  execFileSync(maker, [quiz, folder, outputName, ...languages]);
   const page = await browser.newPage();
   const dialogs = [];
   const errors = [];
@@ -154,6 +154,22 @@ describe('a page of 25 cards', () => {
     assert.equal(await page.locator('#qa').inputValue(), ' QA ');
     assert.deepEqual(await view(page), at(1, 25));
   });
+
+  test('marks each line with the language of the side it shows, where the folder declares them',
+    async () => {
+      const lang = (p) => p.evaluate(() =>
+        ['q1', 'a1', 'q2'].map((id) => document.getElementById(id).lang));
+      assert.deepEqual(await lang(page), ['', '', ''], 'no declaration, no language');
+      const marked = await openPage(writeNumberedQuiz(25), 'languages', ['fr', 'en-GB']);
+      await next(marked.page);
+      assert.deepEqual(await lang(marked.page), ['fr', 'en-GB', 'fr']);
+      await marked.page.locator('#qa').click();
+      assert.deepEqual(await view(marked.page),
+        { status: status(1, 2), q1: 'answer 0', a1: 'question 0', q2: 'answer 1' });
+      assert.deepEqual(await lang(marked.page), ['en-GB', 'fr', 'en-GB']);
+      assert.deepEqual(marked.errors, []);
+      await marked.page.close();
+    });
 
   test('reveals the next answer four characters at a time until the next step', async () => {
     await page.reload();

@@ -112,7 +112,7 @@ describe('the app from a web host', () => {
       assert.deepEqual(manifestErrors, []);
       const manifest = JSON.parse(data);
       assert.equal(manifest.display, 'standalone');
-      assert.equal(manifest.name, 'install');
+      assert.equal(manifest.name, 'Deck', 'the quiz\'s title names the app');
       const sizes = manifest.icons.map((icon) => `${icon.sizes} ${icon.purpose}`).sort();
       assert.deepEqual(sizes, ['192x192 any', '192x192 maskable', '512x512 any',
         '512x512 maskable']);

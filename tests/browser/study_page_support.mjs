@@ -13,7 +13,8 @@ export const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, ha
 export function exportStudyPage(work, name, cards, parent = '') {
   const folder = path.join(work, parent, name);
   mkdirSync(folder, { recursive: true });
-  let quiz = 'QAU Deck\n\n';
+  // The quiz is titled NAME too: the page takes its title.
+  let quiz = `QAU ${name}\n\n`;
   for (const [q, a] of cards) quiz += `${q}\n${a}\n`;
   writeFileSync(path.join(folder, 'cards.sqa'), quiz);
   execFileSync(process.env.ZANDEL_CLI, ['--export', 'study', folder],

@@ -1,7 +1,7 @@
 # Source folders of the books that the readers' tests check, shared by those tests.
 #   make_book_folder WORK CASE: makes the folder under WORK and sets `folder` and `cards`.
 # CASE: empty (0 cards, folder "C# basics"), one (1 card, "100% sure"), hostile (25
-# cards with hostile texts, "Q&A <x>"), limit (6001 cards), ruby (one card for each shape
+# cards with hostile texts and each side's language declared, "Q&A <x>"), limit (6001 cards), ruby (one card for each shape
 # of tests/data/builder/ruby_shapes.txt, given as RUBY_SHAPES).
 
 # Writes a "U" quiz file of cards q<i>/a<i> for i in FIRST..LAST.
@@ -31,6 +31,8 @@ make_book_folder() {
         } > "$folder/b.sqa"
         { printf 'QA  cp932\n\n'; printf '\x93\xfa\x96\x7b\x8c\xea\n\x82\xc9\x82\xd9\x82\xf1\x82\xb2\n'; } \
           > "$folder/c.sqa"
+        # Each side in a language of its own, as the folder's settings file declares.
+        printf 'questions: ja\nanswers: en-GB\n' > "$folder/sqa-languages.txt"
         export SQA_CODEPAGE=CP932 ;;
       limit) folder="$work/limit"; mkdir "$folder"; numbered_cards 1 6001 "$folder/all.sqa"; cards=6001 ;;
       ruby)

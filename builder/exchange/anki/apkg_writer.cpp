@@ -134,14 +134,16 @@ std::string NotetypeJson(std::int64_t deckId) {
            ", \"latexsvg\": false, \"req\": [[0, \"any\", [0]]], \"tags\": [], \"vers\": []}}";
 }
 
-std::string DeckJson(std::int64_t deckId, std::string_view deckName, std::int64_t seconds) {
+std::string DeckJson(std::int64_t deckId, std::string_view deckName, std::int64_t seconds,
+                     std::string_view description) {
     const std::string id = Number(deckId);
     return "{" + JsonString(id) + ": {\"id\": " + id + ", \"mod\": " + Number(seconds) +
            ", \"name\": " + JsonString(deckName) +
            ", \"usn\": 0, \"lrnToday\": [0, 0], \"revToday\": [0, 0], \"newToday\": [0, 0], "
            "\"timeToday\": [0, 0], \"collapsed\": false, \"browserCollapsed\": false, "
-           "\"desc\": \"\", \"dyn\": 0, \"conf\": " +
-           Number(kDeckOptionsId) + ", \"extendNew\": 0, \"extendRev\": 0}}";
+           "\"desc\": " +
+           JsonString(description) + ", \"dyn\": 0, \"conf\": " + Number(kDeckOptionsId) +
+           ", \"extendNew\": 0, \"extendRev\": 0}}";
 }
 
 std::string DeckOptionsJson(std::int64_t seconds) {
@@ -315,7 +317,8 @@ class CollectionWriter {
 }  // namespace
 
 Result<ExportText> AnkiPackage(std::string_view deckName, const std::vector<ExportCard>& cards,
-                               std::int64_t modified, const PackageHistory* history) {
+                               std::int64_t modified, const PackageHistory* history,
+                               std::string_view deckDescription) {
     ExportText out;
     // No time later than now: Anki would date the cards in the future, and take no later
     // update of a note until its mod has passed.
@@ -391,7 +394,8 @@ Result<ExportText> AnkiPackage(std::string_view deckName, const std::vector<Expo
     }
     if (!(Row(colRow.get()) << seconds - seconds % kSecondsPerDay << firstId << firstId
                             << ConfigJson(deckId, static_cast<std::size_t>(position))
-                            << NotetypeJson(deckId) << DeckJson(deckId, deckName, seconds)
+                            << NotetypeJson(deckId)
+                            << DeckJson(deckId, deckName, seconds, deckDescription)
                             << DeckOptionsJson(seconds))
              .Insert())
         return fail("the collection's settings");

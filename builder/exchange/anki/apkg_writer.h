@@ -24,7 +24,9 @@ inline constexpr std::int64_t kApkgNotetypeId = 1577836800000;  // 2020-01-01, i
 // in the drill order, unless `history` holds the ids that an earlier package gave its guid;
 // a note's mod is its file's time; no id or time is later than `history->now`. The deck and
 // the collection take `modified`. The same cards, times and history always give the same
-// bytes. Refused when SQLite cannot make the collection in memory or the archive cannot be
-// written (ZipWriter).
+// bytes. The deck's description, which Anki shows above the deck's study button, is
+// `deckDescription`. Refused when SQLite cannot make the collection in memory or the
+// archive cannot be written (ZipWriter).
 Result<ExportText> AnkiPackage(std::string_view deckName, const std::vector<ExportCard>& cards,
-                               std::int64_t modified, const PackageHistory* history = nullptr);
+                               std::int64_t modified, const PackageHistory* history = nullptr,
+                               std::string_view deckDescription = {});

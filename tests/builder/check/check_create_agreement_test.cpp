@@ -357,7 +357,9 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
              return Place{root + "/file", root + "/file", ""};
          },
          {},
-         kExitFound,
+         // A folder that is not there cannot be read: the check fails, as the create finds
+         // nothing.
+         kExitFailed,
          "/file: a file, not a folder: give the folder that holds the quiz files; a create "
          "answers \"Not found.\"",
          kExitFound,
@@ -371,6 +373,19 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
          {},
          kExitFound,
          "/empty: no quiz file (*.sqa) here",
+         kExitFound,
+         "Not found.",
+         ""},
+        {"a folder whose quiz file has an editor's extension added",
+         [](const std::string& root) {
+             MakeFolders(root + "/set");
+             WriteBytes(root + "/set/europe.sqa.txt", PlainQuiz("a"));
+             return Place{root + "/set", root + "/set", ""};
+         },
+         {},
+         kExitFound,
+         "/set/europe.sqa.txt:1: named almost like a quiz file: only names that end in \".sqa\" "
+         "are read; rename it \"europe.sqa\"",
          kExitFound,
          "Not found.",
          ""},
@@ -754,7 +769,9 @@ TEST(CheckCreateAgreementTest, TheCheckReportsWhatTheCreateRefusesAndPassesWhatI
                     EXPECT_EQ(said, output);
                 if (run.exitStatus == kExitFound) {
                     // "Not found." is followed by why, in the check's words.
-                    EXPECT_EQ(run.err, ErrorLines(FindingLines(check.out)));
+                    EXPECT_EQ(run.err, check.exitStatus == kExitFailed
+                                           ? check.err
+                                           : ErrorLines(FindingLines(check.out)));
                 } else {
                     EXPECT_EQ(output == run.out ? run.err : run.out, "");
                 }

@@ -225,6 +225,41 @@ TEST_F(FolderCheckTest, EdgesOfTheReadingRules) {
         {"a tab-separated file pairs its lines wrongly",
          "QA  x\n\nFrance\tParis\nJapan\tTokyo\n",
          {{"a.sqa", 3, "tab at column 7"}, {"a.sqa", 4, "tab at column 6"}}},
+        {"blank lines between cards are told once, at the first, with the symptoms",
+         "QA  x\n\nFrance\nParis\n\nJapan\nTokyo\n\nItaly\nRome\n\nSpain\nMadrid\n",
+         {{"a.sqa", 5,
+           "blank line between cards: it is read as a card text, and it shifts every card after "
+           "it"},
+          {"a.sqa", 5, "empty question"},
+          {"a.sqa", 8, "empty answer"},
+          {"a.sqa", 11, "empty question"},
+          {"a.sqa", 13, "left over"}}},
+        {"an empty answer-first line between cards is such a blank line too",
+         "AQ  x\n\nParis\nFrance\n\nTokyo\nJapan\n",
+         {{"a.sqa", 5, "blank line between cards"},
+          {"a.sqa", 5, "empty answer"},
+          {"a.sqa", 7, "left over"}}},
+        {"an empty card, two blank lines, shifts nothing and is no blank line",
+         "QA  x\n\nFrance\nParis\n\n\nJapan\nTokyo\n",
+         {{"a.sqa", 5, "empty question"}, {"a.sqa", 6, "empty answer"}}},
+        {"an empty answer shifts nothing",
+         "QA  x\n\nFrance\n\nJapan\nTokyo\n",
+         {{"a.sqa", 4, "empty answer"}}},
+        {"a legacy header with one space loses the title's first character",
+         "QA French, lesson 1\n\nle chat\nthe cat\n",
+         {{"a.sqa", 1,
+           "one space after \"QA\": the title starts at the fifth byte, so it reads \"rench, "
+           "lesson 1\"; write \"QA  French, lesson 1\" (two spaces; \"QAU French, lesson 1\" "
+           "for a UTF-8 file)"}}},
+        {"a UTF-8 header without its space",
+         "AQUGerman\n\nHaus\nhouse\n",
+         {{"a.sqa", 1,
+           "no space after \"AQU\": the title starts at the fifth byte, so it reads \"erman\"; "
+           "write \"AQU German\""}}},
+        {"the fix for a file saved as UTF-8 keeps the title's first character",
+         "QA Caf\xC3\xA9s\n\nq\na\n",
+         {{"a.sqa", 1, "one space after"}, {"a.sqa", 1, "as in \"QAU Caf\xC3\xA9s\""}}},
+        {"two spaces, and a header of four bytes, are as they should be", "QA  \n\nq\na\n", {}},
         {"a UTF-8 file with a legacy byte is told the line, the byte and the fix",
          "QAU x\n\ncaf\xE9\ncoffee\n\xE9t\xE9\nsummer\n",
          {{"a.sqa", 3,
@@ -257,6 +292,124 @@ TEST_F(FolderCheckTest, InvalidBytesFollowTheLegacyCodePageInForce) {
     const std::string source = FolderWith("a.sqa", "QA  x\n\n\x82\xA0\nq \x82\n");
     ExpectFindings(Check(source), {{"a.sqa", 4, "\\x82 at column 3 is not valid CP932"}});
     platform::SetAnsiCodePage("1252");
+}
+
+// A legacy file written in another code page than the one in force: told which to set,
+// once, before the first bytes that cannot be read; a file that merely holds a stray byte
+// or two is not told to be of another code page.
+TEST_F(FolderCheckTest, AFileOfAnotherCodePageIsToldTheSettingThatReadsIt) {
+    const std::string french =
+        "QA  Fran\xE7\x61is\r\n\r\nle petit-d\xE9jeuner\r\nbreakfast\r\nle caf\xE9\r\ncoffee\r\n"
+        "l'\xE9t\xE9\r\nsummer\r\nla for\xEAt\r\nforest\r\n";
+    // "Katakana" (カタカナ), "loanword" (外来語、) and a long vowel mark (ー) in CP932.
+    const std::string japanese =
+        "QA  \x93\xFA\x96\x7B\x8C\xEA\n\n\x83\x4A\x83\x5E\x83\x4A\x83\x69\nkatakana\n"
+        "\x8A\x4F\x97\x88\x8C\xEA\x81\x41\nloanword\n\x83\x52\x81\x5B\x83\x68\ncode\n"
+        "\x83\x8A\x83\x58\x83\x67\x81\x45\x83\x65\x83\x58\x83\x67\nlist, test\n";
+    const struct {
+        const char* name;
+        const char* codePageInForce;
+        std::string bytes;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"a Western file under a Japanese locale",
+         "932",
+         french,
+         // "d\xE9j" reads as "d駛" there: the first line that CP932 cannot read is the second.
+         {{"a.sqa", 5,
+           "the file reads far better as CP1252 than as CP932, the code page in force: if it "
+           "was written in CP1252, set SQA_CODEPAGE=1252 to check and create the folder"},
+          {"a.sqa", 5, "\\xE9 at column 7 is not valid CP932"},
+          {"a.sqa", 7, "\\xE9 at column 5 is not valid CP932"}}},
+        {"a Japanese file under a Western locale",
+         "1252",
+         japanese,
+         {{"a.sqa", 5, "reads far better as CP932 than as CP1252"},
+          {"a.sqa", 5, "\\x81 at column 7 is not valid CP1252"},
+          {"a.sqa", 7, "\\x81 at column 3"},
+          {"a.sqa", 9, "\\x81 at column 7"}}},
+        // "Привет, мир" and more in UTF-8: CP1251 would read every byte, but as "РџСЂРёРІРµС‚".
+        {"a file saved as UTF-8 is told to be marked so, not to be of another code page",
+         "1252",
+         "QA  x\n\n\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\nhello\n"
+         "\xD0\x9D\xD0\xB5\xD1\x82\nno\n\xD0\x90\xD0\xB1\xD0\x90\nabba\n",
+         {{"a.sqa", 3, "the text reads as UTF-8 and would show garbled: mark it \"QAU\""},
+          {"a.sqa", 5, "\\x9D at column 2 is not valid CP1252"},
+          {"a.sqa", 7, "\\x90 at column 2 is not valid CP1252"}}},
+        {"the same file in the code page it was written in", "1252", french, {}},
+        {"a stray byte in a file of the code page in force",
+         "1252",
+         "QA  x\n\nle caf\xE9\ncoffee\nd\xE9j\xE0 \x81\nalready\n",
+         {{"a.sqa", 5, "\\x81 at column 6 is not valid CP1252"}}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        platform::SetAnsiCodePage(row.codePageInForce);
+        std::filesystem::remove_all(scratch / "set");
+        ExpectFindings(Check(FolderWith("a.sqa", row.bytes)), row.expected);
+    }
+    platform::SetAnsiCodePage("1252");
+}
+
+// A folder without quiz files names the files that were almost meant as ones.
+TEST_F(FolderCheckTest, AFolderWithoutQuizFilesNamesTheFilesAlmostNamedLikeThem) {
+    const std::string folder = scratch / "set";
+    MakeFolders(folder);
+    for (const char* name : {"europe.sqa.txt", "asia.SQA.bak", "africa_sqa", "america.saq",
+                             "oceania.sq", "notes.txt", "data.sql", "sqa", ".sqa.swp"}) {
+        WriteBytes(folder + "/" + name, "QA  x\n\nq\na\n");
+    }
+    MakeFolders(folder + "/old.sqa.d");
+    const FolderCheck check = Check(folder);
+    ExpectFindings(check, {{"", 0, "no quiz file (*.sqa) here"},
+                           {"africa_sqa", 1, "rename it \"africa.sqa\""},
+                           {"america.saq", 1, "rename it \"america.sqa\""},
+                           {"asia.SQA.bak", 1, "rename it \"asia.SQA\""},
+                           {"europe.sqa.txt", 1,
+                            "named almost like a quiz file: only names that end in \".sqa\" are "
+                            "read; rename it \"europe.sqa\""},
+                           {"oceania.sq", 1, "rename it \"oceania.sqa\""}});
+    // A quiz file in the folder: the others are no longer looked at.
+    WriteBytes(folder + "/b.sqa", "QA  x\n\nq\na\n");
+    ExpectFindings(Check(folder), {});
+}
+
+// The folder's settings file is read as a create reads it: what a create cannot take is a
+// finding at its line.
+TEST_F(FolderCheckTest, TheLanguagesFileIsCheckedLineByLine) {
+    const std::string outside = scratch / "outside.txt";
+    WriteBytes(outside, "questions: fr\n");
+    const struct {
+        const char* name;
+        std::function<void(const std::string& file)> make;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {"a good declaration",
+         [](const std::string& file) { WriteBytes(file, "questions: fr\nanswers: en\n"); },
+         {}},
+        {"a bad tag and an unknown setting",
+         [](const std::string& file) {
+             WriteBytes(file, "# French to English\nquestions: French\nlanguage: en\n");
+         },
+         {{"sqa-languages.txt", 2, "\"French\" is not a language tag (BCP 47)"},
+          {"sqa-languages.txt", 3, "unknown setting \"language\""}}},
+        {"a link out of the folder",
+         [&outside](const std::string& file) { std::filesystem::create_symlink(outside, file); },
+         {{"sqa-languages.txt", 1, "link to a file outside the folder: it is not read"}}},
+        {"a folder of nothing else is still a folder without quiz files",
+         [](const std::string& file) {
+             std::filesystem::remove(std::filesystem::path(file).parent_path() / "a.sqa");
+             WriteBytes(file, "questions: French\n");
+         },
+         {{"", 0, "no quiz file (*.sqa) here"}, {"sqa-languages.txt", 1, "is not a language tag"}}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(scratch / "set");
+        const std::string folder = FolderWith("a.sqa", "QAU x\n\nq\na\n");
+        row.make(folder + "/sqa-languages.txt");
+        ExpectFindings(Check(folder), row.expected);
+    }
 }
 
 // The limits of the whole folder are told where they fall.

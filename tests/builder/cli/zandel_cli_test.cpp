@@ -144,7 +144,68 @@ TEST_F(ZandelCliTest, ExitStatusAndMessages) {
          0,
          "Exported 2 cards to " + (folder / "cards.txt") + ".\n",
          ""},
-        {"a check needs a folder", {"--check"}, 2, "", usage},
+        // A missing operand, and a format that is none, are named before the usage.
+        {"a check needs a folder",
+         {"--check"},
+         2,
+         "",
+         "zandel-cli: missing FOLDER: \"--check\" needs the folder that holds the quiz "
+         "files\n" +
+             usage},
+        {"an export needs a folder",
+         {"--export", "study"},
+         2,
+         "",
+         "zandel-cli: missing FOLDER: \"--export study\" needs the folder that holds the quiz "
+         "files\n" +
+             usage},
+        {"an export needs a format",
+         {"--export"},
+         2,
+         "",
+         "zandel-cli: missing FORMAT: \"--export\" needs one of anki, apkg, mnemosyne, "
+         "quizlet, study or study-app\n" +
+             usage},
+        {"a misspelt format",
+         {"--export", "studdy", source},
+         2,
+         "",
+         "zandel-cli: unknown export format \"studdy\": give anki, apkg, mnemosyne, quizlet, "
+         "study or study-app\n" +
+             usage},
+        {"an import needs a deck and a folder",
+         {"--import"},
+         2,
+         "",
+         "zandel-cli: missing FILE and FOLDER: \"--import\" needs the deck file and the folder "
+         "to write its quiz file to\n" +
+             usage},
+        {"an import needs a folder",
+         {"--import", source + "/a.txt"},
+         2,
+         "",
+         "zandel-cli: missing FOLDER: \"--import FILE\" needs the folder to write the quiz file "
+         "to\n" +
+             usage},
+        // A folder that is not there cannot be read: the check has nothing to look at.
+        {"a check of no folder",
+         {"--check", folder / "nosuch"},
+         2,
+         "",
+         "zandel-cli: " + (folder / "nosuch") +
+             ": no folder here: a create answers \"Not found.\"\n"},
+        {"a check of a file for its folder",
+         {"--check", source + "/a.sqa"},
+         2,
+         "",
+         "zandel-cli: " + source +
+             "/a.sqa: a file, not a folder: give the folder that holds the quiz files; a create "
+             "answers \"Not found.\"\n"},
+        {"a check of an empty folder text",
+         {"--check", ""},
+         2,
+         "",
+         "zandel-cli: \"\": no folder given: a create answers \"Not found.\"\n"},
         // The create of the first row left its merged quiz file, which is no finding.
         {"a clean check", {"--check", source}, 0, "2 files, 2 cards, 0 findings\n", ""},
         {"a mode asked for twice",

@@ -452,9 +452,10 @@ TEST_F(DeckExchangeCliTest, EachWrongCommandLineIsRefusedAndWritesNothing) {
         const CliRun run = RunCli(row.arguments, "");
         EXPECT_EQ(run.exitStatus, 2) << run.out << run.err;
         EXPECT_EQ(run.out, "");
-        // An unknown option is named on a line of its own before the usage.
-        const std::string usage = run.err.substr(
-            run.err.starts_with("zandel-cli: unknown option") ? run.err.find('\n') + 1 : 0);
+        // An unknown option, format or a missing operand is named on a line of its own
+        // before the usage.
+        const std::string usage =
+            run.err.substr(run.err.starts_with("zandel-cli: ") ? run.err.find('\n') + 1 : 0);
         EXPECT_TRUE(usage.starts_with("usage: zandel-cli FOLDER")) << run.err;
         EXPECT_EQ(FilesBelow(folder.path()), before);
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -431,6 +432,155 @@ TEST_F(EpubPackageTest, TheCoverShowsAnyTitleEscaped) {
             EXPECT_NE(entry.bytes.find("1 card"), std::string::npos) << entry.bytes;
         }
     }
+}
+
+// The entry of `book` named `name`; empty bytes when there is none.
+std::string EntryBytes(const std::vector<ArchiveEntry>& book, const std::string& name) {
+    for (const ArchiveEntry& entry : book) {
+        if (entry.name == name)
+            return entry.bytes;
+    }
+    return {};
+}
+
+// The book, its cover and its contents take the title that the author gave the quizzes
+// where they share one; the tree and the browser page keep the folder's name, and every
+// output keeps its file name.
+TEST_F(EpubPackageTest, TheQuizzesTitleNamesTheBookWhereTheyShareOne) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;  // name, header
+        std::string title;
+    } cases[] = {
+        {"one quiz file", {{"a.sqa", "QAU Capitals of Europe"}}, "Capitals of Europe"},
+        {"two files of one title",
+         {{"a.sqa", "QAU Capitals of Europe"}, {"b.sqa", "QA  Capitals of Europe"}},
+         "Capitals of Europe"},
+        {"two titles", {{"a.sqa", "QAU Capitals"}, {"b.sqa", "QAU Rivers"}}, "set"},
+        {"no title", {{"a.sqa", "QAU "}}, "set"},
+        {"a legacy title is converted",
+         {{"a.sqa",
+           "QA  Fran\xE7"
+           "ais"}},
+         "Fran\xC3\xA7"
+         "ais"},
+        {"markup in a title stays text", {{"a.sqa", "QAU Q&A <b>"}}, "Q&amp;A &lt;b&gt;"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(source);
+        MakeFolders(source);
+        for (const auto& [file, header] : row.files)
+            WriteBytes(source + "/" + file, QuizText(header, "", NumberedLines(3)));
+        Create();
+        const std::string cards = std::to_string(3 * row.files.size()) + " cards";
+        const std::vector<ArchiveEntry> book = ReadArchive(package);
+        EXPECT_NE(
+            EntryBytes(book, "OEBPS/package.opf").find("<dc:title>" + row.title + "</dc:title>"),
+            std::string::npos);
+        EXPECT_NE(
+            EntryBytes(book, "OEBPS/toc.ncx").find("<docTitle><text>" + row.title + "</text>"),
+            std::string::npos)
+            << EntryBytes(book, "OEBPS/toc.ncx");
+        EXPECT_NE(EntryBytes(book, "OEBPS/cover.svg").find(row.title + ", " + cards),
+                  std::string::npos)
+            << EntryBytes(book, "OEBPS/cover.svg");
+        EXPECT_NE(
+            EntryBytes(book, "OEBPS/cover.xhtml").find("alt=\"" + row.title + ", " + cards + "\""),
+            std::string::npos);
+        EXPECT_NE(
+            EntryBytes(book, "OEBPS/page0001.xhtml").find("<title>" + row.title + " 1</title>"),
+            std::string::npos);
+        // What the folder's name names stays.
+        EXPECT_NE(ReadBytes(source + "/epub/OEBPS/set.opf").find("<dc:title>set</dc:title>"),
+                  std::string::npos);
+        EXPECT_NE(ReadBytes(source + "/set.html").find("<title>set</title>"), std::string::npos);
+    }
+}
+
+// The contents say which quiz each section's cards come from.
+TEST_F(EpubPackageTest, TheContentsNameEachSectionsQuizzes) {
+    std::filesystem::remove_all(source);
+    MakeFolders(source);
+    WriteBytes(source + "/a.sqa", QuizText("QAU Capitals of Europe", "", NumberedLines(15)));
+    WriteBytes(source + "/b.sqa", QuizText("QAU Rivers", "", NumberedLines(5)));
+    WriteBytes(source + "/c.sqa", QuizText("QAU ", "", NumberedLines(10)));
+    Create();
+    const std::vector<ArchiveEntry> book = ReadArchive(package);
+    const std::string dash = " \xE2\x80\x94 ";
+    const std::string labels[] = {
+        "Section 1" + dash + "Capitals of Europe",
+        "Section 2" + dash + "Capitals of Europe, Rivers",
+        "Section 3" + dash + "c.sqa",  // a quiz without a title by its file's name
+        "Section 4",                   // the page after the last card: no card of its own
+    };
+    const std::string contents = EntryBytes(book, "OEBPS/contents.xhtml");
+    const std::string ncx = EntryBytes(book, "OEBPS/toc.ncx");
+    std::size_t inContents = 0;
+    std::size_t inNcx = 0;
+    for (const std::string& label : labels) {
+        inContents = contents.find("\">" + label + "</a></li>", inContents);
+        EXPECT_NE(inContents, std::string::npos) << label << "\n" << contents;
+        inNcx = ncx.find("<text>" + label + "</text>", inNcx);
+        EXPECT_NE(inNcx, std::string::npos) << label << "\n" << ncx;
+    }
+    // The tree's contents page keeps its sections' plain numbers.
+    EXPECT_NE(ReadBytes(source + "/epub/OEBPS/set.html").find(">Section 2</a>"), std::string::npos);
+}
+
+// A folder's languages file marks the sides of each card page and joins the book's
+// languages; without one, or with one that declares nothing, every output keeps its bytes.
+TEST_F(EpubPackageTest, TheDeclaredLanguagesMarkEachSide) {
+    const ScopedVariable epoch("SOURCE_DATE_EPOCH", "1700000000");
+    const ScopedVariable locale("LC_ALL", "C.UTF-8");
+    const std::vector<std::string> outputs = {package, source + "/set.html", source + "/e_set.sqa",
+                                              source + "/epub/OEBPS/set_0002.html"};
+    Create();
+    std::vector<std::string> before;
+    for (const std::string& output : outputs)
+        before.push_back(ReadBytes(output));
+    WriteBytes(source + "/sqa-languages.txt", "# nothing declared yet\n");
+    Create();
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        EXPECT_EQ(ReadBytes(outputs[i]), before[i]) << outputs[i];
+
+    WriteBytes(source + "/sqa-languages.txt", "questions: fr\nanswers: en-gb\n");
+    Create();
+    const std::vector<ArchiveEntry> book = ReadArchive(package);
+    const std::string page = EntryBytes(book, "OEBPS/page0002.xhtml");
+    // Without a locale's language, the book takes the answers' one.
+    EXPECT_NE(page.find("<html xmlns=\"http://www.w3.org/1999/xhtml\" "
+                        "xmlns:epub=\"http://www.idpf.org/2007/ops\" xml:lang=\"en\" lang=\"en\">"),
+              std::string::npos)
+        << page;
+    std::size_t at = page.find("<body>");
+    for (const std::string& side : {"<span xml:lang=\"fr\" lang=\"fr\">q1</span></p>",
+                                    "<span xml:lang=\"en-GB\" lang=\"en-GB\">a1</span></p>",
+                                    "<span xml:lang=\"fr\" lang=\"fr\">q2</span></p>"}) {
+        at = page.find(side, at);
+        EXPECT_NE(at, std::string::npos) << side << "\n" << page;
+    }
+    // An empty text stays an empty paragraph: the first page has no card passed.
+    EXPECT_EQ(
+        EntryBytes(book, "OEBPS/page0001.xhtml").find("<span"),
+        EntryBytes(book, "OEBPS/page0001.xhtml").find("<span xml:lang=\"fr\" lang=\"fr\">q1"));
+    EXPECT_NE(EntryBytes(book, "OEBPS/package.opf")
+                  .find("<dc:language>en</dc:language>\n<dc:language>fr</dc:language>\n"
+                        "<dc:language>en-GB</dc:language>\n<meta"),
+              std::string::npos)
+        << EntryBytes(book, "OEBPS/package.opf");
+    EXPECT_TRUE(IsWellFormedXml(page));
+    // The browser page marks its lines by the side that each shows, which "QA" swaps; the
+    // tree's pages keep their form.
+    const std::string browserPage = ReadBytes(source + "/set.html");
+    EXPECT_NE(browserPage.find("stra[24]=\"a25\";\nvar langq=\"fr\";\nvar langa=\"en-GB\";\n"
+                               "var index=new Array(num+1);\n"),
+              std::string::npos);
+    EXPECT_NE(browserPage.find("  q2=document.getElementById(\"q2\");\n"
+                               "  q1.lang=qa==0?langq:langa;\n  a1.lang=qa==0?langa:langq;\n"
+                               "  q2.lang=q1.lang;\n  if(curi-1>=0){\n"),
+              std::string::npos);
+    EXPECT_EQ(ReadBytes(outputs[3]), before[3]);
 }
 
 // The cover's title lines: broken at spaces, inside a word only when it is wider than a

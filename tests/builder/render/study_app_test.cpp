@@ -18,7 +18,10 @@ namespace {
 std::vector<FolderFile> AppOf(const std::vector<Card>& cards, std::string_view name = "deck") {
     const auto store = std::make_unique<CardStore>();
     FillCardStore(*store, cards);
-    return StudyAppFiles(MakeBookModel(*store, name), "fr", "/quiz/deck");
+    BookMetadata book;
+    book.title = name;
+    book.language = "fr";
+    return StudyAppFiles(MakeBookModel(*store, name), book, "/quiz/deck");
 }
 
 const std::string& FileNamed(const std::vector<FolderFile>& files, std::string_view name) {

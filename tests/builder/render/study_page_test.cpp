@@ -40,7 +40,10 @@ std::string PageOf(const std::vector<Card>& cards, std::string_view name = "deck
                    std::string_view folder = "/home/learner/deck") {
     const auto store = std::make_unique<CardStore>();
     FillCardStore(*store, cards);
-    return StudyPage(MakeBookModel(*store, name), "fr", folder);
+    BookMetadata book;
+    book.title = name;
+    book.language = "fr";
+    return StudyPage(MakeBookModel(*store, name), book, folder);
 }
 
 // Hostile cards go into the data block and nowhere else: the block ends where the page
@@ -119,6 +122,37 @@ TEST(StudyPageTest, TheDeckIdentifierFollowsTheFolderAndKeepsTheFormerKey) {
     EXPECT_EQ(Between(page, "\"deck\":", ","), "\"" + StudyDeckIdentifier("/a/vocab") + "\"");
     EXPECT_EQ(Between(page, "\"formerDeck\":", ","), "\"" + StudyDeckKey("vocab") + "\"");
     EXPECT_EQ(Between(other, "\"formerDeck\":", ","), "\"" + StudyDeckKey("vocab") + "\"");
+}
+
+// The page is titled by the book's title; its deck keeps the folder's name, and each side's
+// language stands beside the cards' one only where the folder declares it.
+TEST(StudyPageTest, TitleAndTheLanguagesOfEachSide) {
+    const auto store = std::make_unique<CardStore>();
+    FillCardStore(*store, {{"le chat", "the cat"}});
+    const BookModel model = MakeBookModel(*store, "lesson1");
+    const struct {
+        const char* name;
+        BookMetadata book;
+        std::string head;
+    } cases[] = {
+        {"no declaration",
+         {"Capitals <of> Europe", "en"},
+         "{\"name\":\"lesson1\",\"language\":\"en\",\"deck\":"},
+        {"both sides",
+         {"Capitals <of> Europe", "en", "fr", "en-GB"},
+         "{\"name\":\"lesson1\",\"language\":\"en\",\"questionLanguage\":\"fr\","
+         "\"answerLanguage\":\"en-GB\",\"deck\":"},
+        {"the answers only",
+         {"Capitals <of> Europe", "und", "", "ja"},
+         "{\"name\":\"lesson1\",\"language\":\"und\",\"answerLanguage\":\"ja\",\"deck\":"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string page = StudyPage(model, row.book, "/home/learner/lesson1");
+        EXPECT_NE(page.find("<title>Capitals &lt;of&gt; Europe</title>"), std::string::npos);
+        EXPECT_NE(page.find(row.head), std::string::npos)
+            << page.substr(page.find("deck-data"), 200);
+    }
 }
 
 }  // namespace
