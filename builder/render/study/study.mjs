@@ -45,6 +45,25 @@ const keyOf = (i) => (keys || (keys = cardKeys(count, question, answer)))[i];
 let store = null;
 const kept = { cards: new Map(), days: new Map(), settings: settingsOf(null), changed: 0 };
 let lastGrade = null;  // what one undo puts back
+// The reviews logged that this tab's copy takes in: all up to `logBase`, and those after it
+// that are `logSeen`. A snapshot of the copy stands for the log up to logBase.
+let logBase = 0;
+const logSeen = new Set();
+let snapshotBase = -1;
+let generation = 0;  // of the store's bulk changes, that this copy takes in
+const applied = new Map();  // card key → the log entry of the state this copy holds
+function sawLog(id) {
+  if (!Number.isInteger(id) || id <= logBase) return;
+  logSeen.add(id);
+  while (logSeen.delete(logBase + 1)) logBase += 1;
+}
+// Written when the page is hidden or after a while, so that the next opening reads one
+// record and the reviews since, not every card's record.
+function keepSnapshot() {
+  if (!store || snapshotBase === logBase) return;
+  snapshotBase = logBase;
+  store.putSnapshot(new Map(kept.cards), logBase, generation).catch(() => { snapshotBase = -1; });
+}
 const dayOf = (time) => studyDay(time, kept.settings.rollover);
 const todayLabel = () => dayLabel(dayOf(Date.now()));
 const today = () => kept.days.get(todayLabel()) || { reviews: 0, learned: 0 };
@@ -85,6 +104,10 @@ async function openStorage() {
   if (!all.meta.moved) await takeOverFormer(all);
 }
 function takeRecords(all) {
+  logBase = Number.isInteger(all.logId) ? all.logId : 0;
+  logSeen.clear();
+  applied.clear();
+  generation = all.generation || 0;
   kept.cards = new Map();
   for (const [key, card] of all.cards) {
     if (typeof key === 'string' && !cardFault(card, Infinity)) kept.cards.set(key, cardOf(card));
@@ -136,12 +159,13 @@ async function takeOverFormer(all) {
     }
   }
   try {
-    await store.putAll(moved);
+    const bulk = await store.putAll(moved);
     takeRecords({ cards: new Map([...kept.cards, ...moved.cards]),
       days: new Map([...kept.days, ...moved.days]),
       meta: { settings: moved.meta.settings || all.meta.settings,
         drill: moved.meta.drill || all.meta.drill,
-        drillOrder: moved.meta.drillOrder || all.meta.drillOrder } });
+        drillOrder: moved.meta.drillOrder || all.meta.drillOrder },
+      logId: all.logId, generation: bulk });
   } catch (e) {
     notKept('The progress of the earlier page', e);
   }
@@ -159,10 +183,14 @@ function keepSettings() {
 function heard(message) {
   if (!message || typeof message !== 'object') return;
   if (message.type === 'card' && typeof message.key === 'string') {
+    // A state older than the one held came late: the later one stands.
+    if ((applied.get(message.key) || 0) > message.logId) return;
+    applied.set(message.key, message.logId);
     if (message.card && !cardFault(message.card, Infinity)) kept.cards.set(message.key, cardOf(message.card));
     else if (message.card === null) kept.cards.delete(message.key);
     if (!dayFault(message.label, message.counts)) kept.days.set(message.label, message.counts);
     if (lastGrade && lastGrade.key === message.key) lastGrade = null;
+    sawLog(message.logId);
   } else if (message.type === 'settings') {
     kept.settings = settingsOf(message.settings);
     kept.settings.view = view;
@@ -313,7 +341,10 @@ async function grade(value) {
   kept.cards.set(key, result.after);
   kept.days.set(label, result.counts);
   lastGrade = { key, index, label, before: result.before };
-  channel.post({ type: 'card', key, card: result.after, label, counts: result.counts });
+  sawLog(result.logId);
+  applied.set(key, result.logId);
+  channel.post({ type: 'card', key, card: result.after, label, counts: result.counts,
+    logId: result.logId });
   busy(false);
   showCard();
   // The grade pressed is gone with the answer: focus goes to what shows the next one.
@@ -329,16 +360,19 @@ async function undo() {
   const counts = kept.days.get(label) || { reviews: 1, learned: 0 };
   const back = { reviews: Math.max(0, counts.reviews - 1),
     learned: Math.max(0, counts.learned - (wasNew(before) ? 1 : 0)) };
+  let logId = 0;
   if (store) {
     try {
-      await store.undo(key, before, label, back, { card: key, time: Date.now(), undone: true });
+      logId = await store.undo(key, before, label, back, { card: key, time: Date.now(), undone: true });
     } catch (e) {
       notKept('The undo', e);
     }
   }
   if (before) kept.cards.set(key, before); else kept.cards.delete(key);
   kept.days.set(label, back);
-  channel.post({ type: 'card', key, card: before, label, counts: back });
+  sawLog(logId);
+  applied.set(key, logId);
+  channel.post({ type: 'card', key, card: before, label, counts: back, logId });
   busy(false);
   shownAgain = index;
   showCard();
@@ -509,7 +543,7 @@ async function takeFile(fileName, read) {
   const settings = read.saved > kept.changed ? { ...kept.settings, ...read.settings } : null;
   if (store) {
     try {
-      await store.putAll({ cards, days,
+      generation = await store.putAll({ cards, days,
         meta: settings ? { settings: { ...settings, changed: read.saved } } : {} });
     } catch (e) {
       notKept('The loaded progress', e);
@@ -524,6 +558,7 @@ async function takeFile(fileName, read) {
     kept.changed = read.saved;
   }
   channel.post({ type: 'loaded' });
+  snapshotBase = -1;
   applySettings();
   note($('file-note'), 'Loaded the progress of ' + cards.size + ' cards from ' + fileName + '.' +
     (newerHere ? ' ' + newerHere + ' cards have later reviews here, which were kept.' : '') +
@@ -654,5 +689,9 @@ async function start() {
   speech = openSpeech(updateSpeak);
   setView(kept.settings.view);
   document.body.dataset.ready = 'true';
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keepSnapshot();
+  });
+  setTimeout(keepSnapshot, 3000);
 }
 start();
