@@ -14,7 +14,7 @@ import { downloadJson, readJson } from './progress_file.mjs';
 import { openProgressStore } from './progress_store.mjs';
 import { reviewQueue } from './review_queue.mjs';
 import { openSpeech } from './speech.mjs';
-import { countReview, dayLabel, lastDays, studyDay } from './study_day.mjs';
+import { countReview, dayLabel, dueDay, lastDays, studyDay } from './study_day.mjs';
 import { openTabChannel } from './tab_channel.mjs';
 import { $, dayChart, diffLine, fillSections, note, plainText, spanText, stateChart }
   from './view.mjs';
@@ -68,8 +68,24 @@ const dayOf = (time) => studyDay(time, kept.settings.rollover);
 const todayLabel = () => dayLabel(dayOf(Date.now()));
 const today = () => kept.days.get(todayLabel()) || { reviews: 0, learned: 0 };
 const stateOf = (i) => kept.cards.get(keyOf(i)) || null;
+// The study day each card is due, remembered by card state (a grade makes a new one) and
+// forgotten when the rollover changes.
+let dueDays = new WeakMap();
+let dueDaysRollover = -1;
+function dueDayOf(card) {
+  if (dueDaysRollover !== kept.settings.rollover) {
+    dueDays = new WeakMap();
+    dueDaysRollover = kept.settings.rollover;
+  }
+  let day = dueDays.get(card);
+  if (day === undefined) {
+    day = dueDay(card, dayOf);
+    dueDays.set(card, day);
+  }
+  return day;
+}
 const queueAt = (now) => reviewQueue({ count, stateOf, anyProgress: kept.cards.size > 0,
-  newPerDay: kept.settings.newPerDay, learnedToday: today().learned, now, dayOf });
+  newPerDay: kept.settings.newPerDay, learnedToday: today().learned, now, dayOf, dueDayOf });
 const channel = openTabChannel(storeName, heard);
 
 const NOT_KEPT = 'This browser keeps no progress for this page (its storage is missing or ' +
@@ -85,9 +101,11 @@ function notKept(what, error) {
 
 // Reads what the store holds; each record is checked, and one that is not well formed is
 // left out, so that nothing stored can stop the page.
+// Asked for before the page's own work at opening, which runs while the browser opens it.
+const opening = openProgressStore(storeName);
 async function openStorage() {
   try {
-    store = await openProgressStore(storeName);
+    store = await opening;
   } catch (e) {
     store = null;
     note($('storage-note'), NOT_KEPT);
@@ -101,7 +119,7 @@ async function openStorage() {
     return;
   }
   takeRecords(all);
-  if (!all.meta.moved) await takeOverFormer(all);
+  if (!all.meta.moved) takeOverFormer(all);
 }
 function takeRecords(all) {
   logBase = Number.isInteger(all.logId) ? all.logId : 0;
@@ -132,7 +150,7 @@ function takeRecords(all) {
 // Earlier pages kept a deck's progress in localStorage under the folder's name alone: the
 // cards of this deck found there (by the keys those pages gave them) are moved in once.
 // The entry stays, for another folder of the same name to take its own cards from.
-async function takeOverFormer(all) {
+function takeOverFormer(all) {
   const former = data.formerDeck ? readFormerProgress('zandel-study:' + data.formerDeck) : null;
   const moved = { cards: new Map(), days: new Map(), meta: { moved: Date.now() } };
   if (former && typeof former === 'object') {
@@ -158,17 +176,17 @@ async function takeOverFormer(all) {
       moved.meta.drillOrder = order;
     }
   }
-  try {
-    const bulk = await store.putAll(moved);
-    takeRecords({ cards: new Map([...kept.cards, ...moved.cards]),
-      days: new Map([...kept.days, ...moved.days]),
-      meta: { settings: moved.meta.settings || all.meta.settings,
-        drill: moved.meta.drill || all.meta.drill,
-        drillOrder: moved.meta.drillOrder || all.meta.drillOrder },
-      logId: all.logId, generation: bulk });
-  } catch (e) {
-    notKept('The progress of the earlier page', e);
-  }
+  takeRecords({ cards: new Map([...kept.cards, ...moved.cards]),
+    days: new Map([...kept.days, ...moved.days]),
+    meta: { settings: moved.meta.settings || all.meta.settings,
+      drill: moved.meta.drill || all.meta.drill,
+      drillOrder: moved.meta.drillOrder || all.meta.drillOrder },
+    logId: all.logId, generation: all.generation });
+  // Written while the page starts; it shows what it moved in at once. Where there was
+  // nothing to move, only that it looked.
+  const write = former ? store.putAll(moved).then((bulk) => { generation = bulk; })
+    : store.putMeta('moved', moved.meta.moved);
+  write.catch((e) => notKept('The progress of the earlier page', e));
 }
 
 function keepSettings() {
@@ -638,6 +656,8 @@ function onSwipe(dx) {
 async function start() {
   $('deck-title').textContent = data.name;
   $('app').hidden = false;
+  // The cards' keys are worked out while the browser opens the store.
+  if (count > 0) keyOf(0);
   await openStorage();
   $('drill-order').textContent = DrillOrder.MODES[drill.mode].label;
   $('drill-qa').textContent = drill.qa ? 'AQ' : 'QA';
