@@ -102,6 +102,21 @@ async function measureRate(browser, rate, progress) {
     await setup.waitForFunction(() => /^Loaded/.test(document.getElementById('file-note').textContent),
       null, { timeout: 120000 });
     await setup.click('#tab-review');
+    // A learner's session is longer than a moment: the page has written its snapshot.
+    await setup.waitForFunction(async () => {
+      const data = JSON.parse(document.getElementById('deck-data').textContent);
+      const name = 'zandel-study ' + data.deck + ' ' + location.href.split(/[?#]/)[0];
+      const db = await new Promise((resolve) => {
+        const request = indexedDB.open(name);
+        request.onsuccess = () => resolve(request.result);
+      });
+      const snapshot = await new Promise((resolve) => {
+        const request = db.transaction('meta').objectStore('meta').get('snapshot');
+        request.onsuccess = () => resolve(request.result);
+      });
+      db.close();
+      return snapshot !== undefined;
+    }, null, { timeout: 60000, polling: 500 });
     await setup.close();
   }
   for (let round = 0; round < RUNS; round++) {
