@@ -9,7 +9,7 @@ import { cardKeys, formerCardKeys } from './card_keys.mjs';
 import { readFormerProgress } from './former_store.mjs';
 import { watchKeys, watchTouches } from './gestures.mjs';
 import { FILE_FORMAT, FILE_VERSION, cardFault, cardOf, dayFault, drillOf, drillOrderOf,
-  readProgressFile, settingsOf } from './progress_check.mjs';
+  mergeFile, readProgressFile, settingsOf } from './progress_check.mjs';
 import { downloadJson, readJson } from './progress_file.mjs';
 import { openProgressStore } from './progress_store.mjs';
 import { reviewQueue } from './review_queue.mjs';
@@ -539,26 +539,13 @@ async function loadFile() {
     await takeFile(file.name, read);
   }
 }
-// Merges a checked file into what is kept: a card takes the file's state only where the
-// file's last review is the later, a day the larger counts, and the settings only where
-// the file was saved after they last changed here. An older file takes nothing newer away.
+// Merges a checked file into what is kept (mergeFile says how).
 async function takeFile(fileName, read) {
   if (read.cards.size === 0 && read.days.size === 0) {
     note($('file-note'), fileName + ' holds no progress of this deck\u2019s cards; nothing was loaded.');
     return;
   }
-  const cards = new Map();
-  let newerHere = 0;
-  for (const [key, card] of read.cards) {
-    const here = kept.cards.get(key);
-    if (!here || card.last > here.last) cards.set(key, card); else newerHere += 1;
-  }
-  const days = new Map();
-  for (const [label, counts] of read.days) {
-    const here = kept.days.get(label);
-    if (!here || counts.reviews > here.reviews) days.set(label, counts);
-  }
-  const settings = read.saved > kept.changed ? { ...kept.settings, ...read.settings } : null;
+  const { cards, days, settings, newerHere } = mergeFile(kept, read);
   if (store) {
     try {
       generation = await store.putAll({ cards, days,
