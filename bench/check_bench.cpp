@@ -42,7 +42,7 @@ struct BenchFolder {
             std::ofstream(everyLine + "/" + entry.path().filename().string(), std::ios::binary)
                 << marked;
         }
-        const FolderCheck check = CheckFolder({}, clean);
+        const FolderCheck check = CheckFolder({}, clean).value();
         if (check.cards != kMaxCards || !check.findings.empty())
             std::abort();
     }
@@ -73,7 +73,7 @@ BENCHMARK(BM_Baseline_MergeStepOfACreate)->Unit(benchmark::kMillisecond)->MinTim
 void BM_CheckAtTheCardLimit(benchmark::State& state) {
     const BenchFolder& folder = Folder();
     for (auto _ : state) {
-        const FolderCheck check = CheckFolder({}, folder.clean);
+        const FolderCheck check = CheckFolder({}, folder.clean).value();
         benchmark::DoNotOptimize(check.findings.size());
     }
 }
@@ -82,11 +82,11 @@ BENCHMARK(BM_CheckAtTheCardLimit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_CheckAtTheCardLimitWithAFindingOnEveryLine(benchmark::State& state) {
     const BenchFolder& folder = Folder();
     for (auto _ : state) {
-        const FolderCheck check = CheckFolder({}, folder.everyLine);
+        const FolderCheck check = CheckFolder({}, folder.everyLine).value();
         benchmark::DoNotOptimize(check.findings.size());
     }
     state.counters["findings"] =
-        static_cast<double>(CheckFolder({}, folder.everyLine).findings.size());
+        static_cast<double>(CheckFolder({}, folder.everyLine).value().findings.size());
 }
 BENCHMARK(BM_CheckAtTheCardLimitWithAFindingOnEveryLine)
     ->Unit(benchmark::kMillisecond)

@@ -89,9 +89,11 @@ void BM_ImportOfTheHostileDeck(benchmark::State& state) {
         fs::remove_all(quizzes, ignored);
         state.ResumeTiming();
         const ImportResult result = RunImportCommand("/", deck.deck, quizzes);
-        if (!result.written)
-            state.SkipWithError(result.message.c_str());
-        cards = std::stoul(result.message.substr(result.message.find(' ') + 1));
+        if (!result) {
+            state.SkipWithError(result.reason().c_str());
+            break;
+        }
+        cards = std::stoul(result.value().substr(result.value().find(' ') + 1));
     }
     state.counters["cards"] = static_cast<double>(cards);
 }
@@ -109,7 +111,7 @@ void BM_ImportPeakMemory(benchmark::State& state) {
         const pid_t child = fork();
         if (child == 0) {
             const ImportResult result = RunImportCommand("/", deck.deck, quizzes);
-            _exit(result.written ? 0 : 1);
+            _exit(result ? 0 : 1);
         }
         int status = 0;
         struct rusage usage {};

@@ -71,11 +71,10 @@ void BM_WriteEpubPackageAtTheCardLimit(benchmark::State& state) {
     const PackageFolders& folders = Folders();
     const std::string path = folders.source + "/bench.epub";
     for (auto _ : state) {
-        std::string reason;
-        const std::string package =
-            EpubPackage(MakeBookModel(*folders.cards, folders.book.title), folders.book, reason);
-        const WriteStatus status =
-            package.empty() ? WriteStatus::Failure(reason) : ReplaceFileWhole(path, package);
+        const Result<std::string> package =
+            EpubPackage(MakeBookModel(*folders.cards, folders.book.title), folders.book);
+        const WriteStatus status = package ? ReplaceFileWhole(path, package.value())
+                                           : WriteStatus::Failure(package.reason());
         if (!status.ok)
             state.SkipWithError(status.message.c_str());
     }

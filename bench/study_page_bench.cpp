@@ -26,11 +26,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kAllowanceBytes = 60 * 1024;
+// The study app's folder: the page, its manifest, icons and worker.
+constexpr std::size_t kAppAllowanceBytes = 100 * 1024;
 
 struct LimitPages {
     std::string source;
     std::string browserPage;  // written by a create
     std::string studyPage;    // written by the export
+    std::string studyApp;     // the folder written by the app's export
     std::size_t textBytes = 0;
     std::unique_ptr<CardStore> cards = std::make_unique<CardStore>();
 
@@ -42,7 +45,11 @@ struct LimitPages {
         if (RunExportCommand({{}, source, {}}, ExportFormat::kStudy, {}).outcome !=
             CreateOutcome::kCreated)
             std::abort();
+        if (RunExportCommand({{}, source, {}}, ExportFormat::kStudyApp, {}).outcome !=
+            CreateOutcome::kCreated)
+            std::abort();
         browserPage = source + "/limit.html";
+        studyApp = source + "/limit.study";
         studyPage = source + "/limit.study.html";
         // The cards as the export reads them.
         MergeSources(CollectSources({}, source), *cards);
@@ -93,12 +100,19 @@ int main(int argc, char** argv) {
     const std::size_t goal = pages.textBytes + kAllowanceBytes;
     std::printf("study page: %zu bytes; card texts %zu bytes + 60 KB = %zu bytes: %s\n", studyBytes,
                 pages.textBytes, goal, studyBytes <= goal ? "within" : "OVER");
+    std::size_t appBytes = 0;
+    for (const auto& entry : fs::directory_iterator(pages.studyApp))
+        appBytes += static_cast<std::size_t>(entry.file_size());
+    const std::size_t appGoal = pages.textBytes + kAppAllowanceBytes;
+    std::printf("study app: %zu bytes in all; card texts %zu bytes + 100 KB = %zu bytes: %s\n",
+                appBytes, pages.textBytes, appGoal, appBytes <= appGoal ? "within" : "OVER");
+    const bool sizesWithin = studyBytes <= goal && appBytes <= appGoal;
     if (std::system("command -v node >/dev/null 2>&1") != 0) {
         std::printf("node is not on PATH: the time to the first tap is not measured\n");
-        return studyBytes <= goal ? 0 : 1;
+        return sizesWithin ? 0 : 1;
     }
     const std::string command = std::string("node ") + SQA_STUDY_READY_SCRIPT + " '" +
                                 pages.browserPage + "' '" + pages.studyPage + "'";
     const int ready = std::system(command.c_str());
-    return studyBytes <= goal && ready == 0 ? 0 : 1;
+    return sizesWithin && ready == 0 ? 0 : 1;
 }

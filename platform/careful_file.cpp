@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_descriptor.h"
+
 namespace platform {
 namespace {
 
@@ -20,27 +22,6 @@ std::string NotARegularFileReason(mode_t mode) {
     }
     return S_ISFIFO(mode) ? "a named pipe, not a regular file" : "not a regular file";
 }
-
-class Descriptor {
-  public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return descriptor_; }
-    int release() {
-        const int descriptor = descriptor_;
-        descriptor_ = -1;
-        return descriptor;
-    }
-
-  private:
-    int descriptor_;
-};
 
 bool IsRegularFile(int descriptor, std::string& reason) {
     struct stat status {};
@@ -92,7 +73,7 @@ OwnedFile OpenRegularFileForReading(const std::string& path, std::string& reason
         betweenLookAndOpen();
     }
     // Should the entry be swapped for a pipe in between, the open still does not wait.
-    Descriptor descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (descriptor.get() < 0) {
         reason = std::strerror(errno);
         return nullptr;
@@ -109,7 +90,7 @@ OwnedFile OpenRegularFileForReading(const std::string& path, std::string& reason
         reason = std::strerror(errno);
         return nullptr;
     }
-    descriptor.release();
+    descriptor.Release();
     return file;
 }
 
@@ -143,12 +124,12 @@ AppendOutcome AppendToRegularFile(const std::string& path, const std::string& he
         reason = errno == ELOOP ? NotARegularFileReason(S_IFLNK) : std::strerror(errno);
         return AppendOutcome::kRefused;
     }
-    Descriptor descriptor(opened);
+    FileDescriptor descriptor(opened);
     if (!IsRegularFile(descriptor.get(), reason) ||
         !WriteAll(descriptor.get(), created ? header + bytes : bytes, reason)) {
         return AppendOutcome::kRefused;
     }
-    if (::close(descriptor.release()) != 0) {
+    if (::close(descriptor.Release()) != 0) {
         reason = std::strerror(errno);
         return AppendOutcome::kRefused;
     }

@@ -95,28 +95,21 @@ void PutCommonFields(std::string& out, const EntryRecord& record, DosTime time,
 
 }  // namespace
 
-std::string ZipWriter(const std::vector<ZipEntry>& entries, std::int64_t modified,
-                      std::string& reason) {
-    if (entries.size() > kMostEntries) {
-        reason = "too many files for a ZIP archive";
-        return {};
-    }
+Result<std::string> ZipWriter(const std::vector<ZipEntry>& entries, std::int64_t modified) {
+    if (entries.size() > kMostEntries)
+        return Result<std::string>::Refused("too many files for a ZIP archive");
     const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
         libdeflate_alloc_compressor(kCompressionLevel));
-    if (!compressor) {
-        reason = "out of memory";
-        return {};
-    }
+    if (!compressor)
+        return Result<std::string>::Refused("out of memory");
     const DosTime time = DosTimeOf(modified);
     std::string archive;
     std::vector<EntryRecord> records;
     records.reserve(entries.size());
     std::string deflated;
     for (const ZipEntry& entry : entries) {
-        if (entry.name.size() > kMostNameBytes || entry.bytes.size() > kMostBytes) {
-            reason = "a file too large for a ZIP archive";
-            return {};
-        }
+        if (entry.name.size() > kMostNameBytes || entry.bytes.size() > kMostBytes)
+            return Result<std::string>::Refused("a file too large for a ZIP archive");
         EntryRecord record;
         record.flags = IsAscii(entry.name) ? 0 : kNameIsUtf8;
         record.size = static_cast<std::uint32_t>(entry.bytes.size());
@@ -136,10 +129,8 @@ std::string ZipWriter(const std::vector<ZipEntry>& entries, std::int64_t modifie
             }
         }
         record.compressedSize = static_cast<std::uint32_t>(data.size());
-        if (archive.size() > kMostBytes) {
-            reason = "too large for a ZIP archive";
-            return {};
-        }
+        if (archive.size() > kMostBytes)
+            return Result<std::string>::Refused("too large for a ZIP archive");
         record.offset = static_cast<std::uint32_t>(archive.size());
         PutUint32(archive, kLocalHeaderSignature);
         PutCommonFields(archive, record, time, entry.name);
@@ -162,10 +153,8 @@ std::string ZipWriter(const std::vector<ZipEntry>& entries, std::int64_t modifie
         archive += entries[i].name;
     }
     const std::size_t directorySize = archive.size() - directoryOffset;
-    if (directoryOffset > kMostBytes || directorySize > kMostBytes) {
-        reason = "too large for a ZIP archive";
-        return {};
-    }
+    if (directoryOffset > kMostBytes || directorySize > kMostBytes)
+        return Result<std::string>::Refused("too large for a ZIP archive");
     PutUint32(archive, kEndOfCentralDirectorySignature);
     PutUint16(archive, 0);  // this disk
     PutUint16(archive, 0);  // the disk where the directory starts
@@ -174,5 +163,5 @@ std::string ZipWriter(const std::vector<ZipEntry>& entries, std::int64_t modifie
     PutUint32(archive, static_cast<std::uint32_t>(directorySize));
     PutUint32(archive, static_cast<std::uint32_t>(directoryOffset));
     PutUint16(archive, 0);  // no comment
-    return archive;
+    return Result<std::string>::Made(std::move(archive));
 }

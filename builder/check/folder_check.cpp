@@ -70,7 +70,7 @@ void AddRefusal(const PlanRefusal& refusal, const SourceList& sources, CheckObse
 
 }  // namespace
 
-FolderCheck CheckFolder(const std::string& startDirectory, const std::string& folderText) {
+Result<FolderCheck> CheckFolder(const std::string& startDirectory, const std::string& folderText) {
     FolderCheck check;
     // The merge empties the store before it reads.
     const auto store = std::make_unique_for_overwrite<CardStore>();
@@ -81,9 +81,7 @@ FolderCheck CheckFolder(const std::string& startDirectory, const std::string& fo
     const auto [sources, plan] = RunFrontStages(request, cards, &observer);
     if (plan.refusal && (plan.refusal->kind == PlanRefusal::Kind::kUnknownCodePage ||
                          plan.refusal->kind == PlanRefusal::Kind::kUnreadableFolder)) {
-        check.readable = false;
-        check.failure = plan.refusal->message;
-        return check;
+        return Result<FolderCheck>::Refused(plan.refusal->message);
     }
 
     if (observer.beyondSourceTable() > 0) {
@@ -107,7 +105,7 @@ FolderCheck CheckFolder(const std::string& startDirectory, const std::string& fo
                              return platform::ListingOrderLess(a.file, b.file);
                          return a.line < b.line;
                      });
-    return check;
+    return Result<FolderCheck>::Made(std::move(check));
 }
 
 std::string FindingText(const std::string& folderText, const Finding& finding) {
@@ -126,8 +124,10 @@ std::string CheckSummary(const FolderCheck& check) {
 std::vector<std::string> NotFoundReasons(const std::string& startDirectory,
                                          const std::string& folderText) {
     std::vector<std::string> reasons;
-    const FolderCheck check = CheckFolder(startDirectory, folderText);
-    for (const Finding& finding : check.findings)
+    const Result<FolderCheck> check = CheckFolder(startDirectory, folderText);
+    if (!check)
+        return reasons;
+    for (const Finding& finding : check.value().findings)
         reasons.push_back(FindingText(folderText, finding));
     return reasons;
 }

@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "builder/check/check_observer.h"
+#include "builder/common/result.h"
 
 struct FolderCheck {
-    // false: the check cannot go on, as a create could not (the folder cannot be read, the
-    // code page is unknown); `failure` says why, in the create's words
-    bool readable = true;
-    std::string failure;
     int files = 0;                  // quiz files read (or left out by a limit)
     int cards = 0;                  // the cards a create would merge
     std::vector<Finding> findings;  // in listing order of the files, then by line
@@ -20,8 +17,9 @@ struct FolderCheck {
 // `folderText` as the user gave it, a relative one taken from `startDirectory` as a create
 // takes it; the text names the files in the findings. A refusal that a create of the
 // folder would meet is one of the findings, so a check without findings means a create
-// that writes its outputs.
-FolderCheck CheckFolder(const std::string& startDirectory, const std::string& folderText);
+// that writes its outputs. Refused when the check cannot go on, as a create could not (the
+// folder cannot be read, the code page is unknown), in the create's words.
+Result<FolderCheck> CheckFolder(const std::string& startDirectory, const std::string& folderText);
 
 // "FOLDER/FILE:LINE: message", or "FOLDER: message" for the folder itself; one line, with
 // the names shown as the create's messages show them.

@@ -37,7 +37,7 @@ constexpr std::string_view kUsage =
     "usage: zandel-cli FOLDER [--password-stdin]\n"
     "       zandel-cli --check FOLDER\n"
     "       zandel-cli --import FILE FOLDER\n"
-    "       zandel-cli --export anki|apkg|mnemosyne|quizlet|study FOLDER [--output FILE]";
+    "       zandel-cli --export anki|apkg|mnemosyne|quizlet|study|study-app FOLDER [--output FILE]";
 
 // What the command line asks for, set as its options are read: one at a time.
 enum class OperationMode {
@@ -133,11 +133,12 @@ bool ReadPasswordLine(std::string& line) {
 }
 
 int RunCheck(const std::string& startDirectory, const std::string& folderText) {
-    const FolderCheck check = CheckFolder(startDirectory, folderText);
-    if (!check.readable) {
-        Error() << check.failure << '\n';
+    const Result<FolderCheck> checked = CheckFolder(startDirectory, folderText);
+    if (!checked) {
+        Error() << checked.reason() << '\n';
         return kExitFailed;
     }
+    const FolderCheck& check = checked.value();
     for (const Finding& finding : check.findings)
         std::cout << FindingText(folderText, finding) << '\n';
     std::cout << CheckSummary(check) << '\n';
@@ -147,8 +148,12 @@ int RunCheck(const std::string& startDirectory, const std::string& folderText) {
 int RunImport(const std::string& startDirectory, const std::string& deckFile,
               const std::string& folder) {
     const ImportResult result = RunImportCommand(startDirectory, deckFile, folder);
-    (result.written ? std::cout : Error()) << result.message << '\n';
-    return result.written ? kExitCreated : kExitFailed;
+    if (!result) {
+        Error() << result.reason() << '\n';
+        return kExitFailed;
+    }
+    std::cout << result.value() << '\n';
+    return kExitCreated;
 }
 
 // The message where a script looks for it, and the exit status of the outcome. "Not
@@ -185,7 +190,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         if (!options.unknownOption.empty())
-            Error() << "unknown option \"" << ShownName(options.unknownOption) << "\"\n";
+            Error() << "unknown option " << QuotedName(options.unknownOption) << "\n";
         std::cerr << kUsage << '\n';
         return kExitFailed;
     }
@@ -212,7 +217,9 @@ int main(int argc, char** argv) {
             << "                  (tab-separated); to FOLDER/NAME.FORMAT.txt (FOLDER/NAME.apkg),\n"
             << "                  or to FILE with --output FILE; study: a page to learn from on\n"
             << "                  a phone, offline, that schedules reviews and keeps progress,\n"
-            << "                  FOLDER/NAME.study.html\n"
+            << "                  FOLDER/NAME.study.html; study-app: the same page as an app\n"
+            << "                  for any web host, which phones install and run offline,\n"
+            << "                  the folder FOLDER/NAME.study/ (or the folder --output names)\n"
             << "--output FILE     a regular file or a new name (\"-\": standard output); a\n"
             << "                  folder, device, FIFO, socket, symbolic link or a name ending\n"
             << "                  in .sqa is refused before anything is read or written\n"

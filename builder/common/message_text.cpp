@@ -38,12 +38,16 @@ std::string ShownName(std::string_view name) {
     return shown;
 }
 
+std::string QuotedName(std::string_view name) {
+    return "\"" + ShownName(name) + "\"";
+}
+
 std::string CannotMessage(std::string_view action, std::string_view path, std::string_view reason) {
     std::string message = "Cannot ";
     message += action;
-    message += " \"";
-    message += path;
-    message += "\": ";
+    message += ' ';
+    message += QuotedName(path);
+    message += ": ";
     message += reason;
     message += '.';
     return message;

@@ -17,11 +17,16 @@ std::string ShownByte(char byte);
 // byte or a byte that is not part of valid UTF-8 shows as \xNN; everything else as it is.
 std::string ShownName(std::string_view name);
 
+// A name quoted in a message, as every message quotes one: "NAME", shown as ShownName
+// shows it.
+std::string QuotedName(std::string_view name);
+
 // A text quoted in a message, on one line as ShownName shows it, cut after 40 bytes at a
 // character boundary ("...\" marks the cut).
 std::string QuotedExcerpt(std::string_view text);
 
-// The one shape of every file failure the builder reports: Cannot <action> "<path>": <reason>.
+// The one shape of every file failure the builder reports: Cannot <action> "<path>": <reason>,
+// the path shown as QuotedName shows it, whatever bytes it holds.
 std::string CannotMessage(std::string_view action, std::string_view path, std::string_view reason);
 
 // What an entry of this mode (from lstat or stat) is, as a message names it: "a folder",

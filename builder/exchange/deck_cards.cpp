@@ -1,6 +1,6 @@
 #include "builder/exchange/deck_cards.h"
 
-#include "builder/exchange/anki/cloze.h"
+#include "builder/exchange/cloze.h"
 #include "builder/exchange/deck_field.h"
 #include "core/quiz_limits.h"
 #include "core/text_convert.h"

@@ -1,8 +1,6 @@
 #include "builder/exchange/deck_field.h"
 
 #include <array>
-#include <cstdint>
-#include <vector>
 
 #include "builder/markup/markup_scan.h"
 
@@ -52,91 +50,6 @@ std::size_t FindIgnoringCase(std::string_view text, std::string_view needle, std
     }
     return std::string_view::npos;
 }
-
-bool IsTagNameCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-bool IsTagSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-// The tags of one field, read by ReadTag's rules. A field of many '<' whose tags never
-// close would cost ReadTag a walk to the end of the field from each of them: here every
-// position's walk to the tag's '>' is remembered, so that all the tags of a field take
-// time in proportion to it.
-class FieldTagReader {
-  public:
-    explicit FieldTagReader(std::string_view text) : text_(text) {}
-
-    bool Read(std::size_t at, Tag& tag) {
-        if (text_[at] != '<')
-            return false;
-        std::size_t i = at + 1;
-        tag.isEnd = i < text_.size() && text_[i] == '/';
-        if (tag.isEnd)
-            ++i;
-        if (i >= text_.size() || !IsTagNameCharacter(text_[i]) ||
-            (text_[i] >= '0' && text_[i] <= '9'))
-            return false;
-        tag.name.clear();
-        for (; i < text_.size() && IsTagNameCharacter(text_[i]); ++i)
-            tag.name += static_cast<char>(text_[i] | 0x20);
-        if (tag.isEnd) {
-            while (i < text_.size() && IsTagSpace(text_[i]))
-                ++i;
-        } else {
-            if (i < text_.size() && !IsTagSpace(text_[i]) && text_[i] != '/' && text_[i] != '>')
-                return false;
-            i = CloseFrom(i);
-        }
-        if (i >= text_.size() || text_[i] != '>')
-            return false;
-        tag.length = i + 1 - at;
-        return true;
-    }
-
-  private:
-    static constexpr std::uint32_t kUnknown = 0;
-    static constexpr std::uint32_t kNoClose = 1;
-
-    // The '>' that a start tag's walk from `from` ends at, quoted values skipped, or npos.
-    std::size_t CloseFrom(std::size_t from) {
-        if (closeFrom_.empty())
-            closeFrom_.assign(text_.size() + 1, kUnknown);
-        std::vector<std::size_t> walked;
-        std::size_t i = from;
-        std::size_t close = std::string_view::npos;
-        while (true) {
-            if (i >= text_.size())
-                break;
-            if (closeFrom_[i] != kUnknown) {
-                close = closeFrom_[i] == kNoClose ? std::string_view::npos : closeFrom_[i] - 2;
-                break;
-            }
-            walked.push_back(i);
-            if (text_[i] == '>') {
-                close = i;
-                break;
-            }
-            if (text_[i] == '"' || text_[i] == '\'') {
-                const std::size_t quoteEnd = text_.find(text_[i], i + 1);
-                if (quoteEnd == std::string_view::npos)
-                    break;
-                i = quoteEnd;
-            }
-            ++i;
-        }
-        const std::uint32_t remembered =
-            close == std::string_view::npos ? kNoClose : static_cast<std::uint32_t>(close + 2);
-        for (const std::size_t position : walked)
-            closeFrom_[position] = remembered;
-        return close;
-    }
-
-    std::string_view text_;
-    std::vector<std::uint32_t> closeFrom_;  // per position: kUnknown, kNoClose or '>' + 2
-};
 
 class FieldConverter {
   public:
@@ -191,7 +104,7 @@ class FieldConverter {
 
   private:
     std::string_view field_;
-    FieldTagReader tags_;
+    TagReader tags_;
     std::size_t soundClose_ = std::string_view::npos;
 };
 
@@ -262,11 +175,12 @@ std::string CardTextWithoutMarkup(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     std::size_t at = 0;
+    TagReader tags(text);
     Tag tag;
     while (at < text.size()) {
         int codePoint = 0;
         std::size_t length = 0;
-        if (text[at] == '<' && ReadTag(text, at, tag)) {
+        if (tags.Read(at, tag)) {
             if (tag.name == "br")
                 out += ' ';
             at += tag.length;

@@ -8,10 +8,14 @@
 #include "builder/pipeline/card_origin_observer.h"
 #include "builder/pipeline/front_stages.h"
 #include "builder/pipeline/merge_limits_message.h"
+#include "builder/pipeline/source_folder.h"
 #include "builder/render/book_model.h"
+#include "builder/render/study_app.h"
 #include "builder/render/study_page.h"
 #include "builder/write/file_output.h"
+#include "builder/write/folder_output.h"
 #include "core/card_store.h"
+#include "core/quiz_file_name.h"
 
 namespace {
 
@@ -43,8 +47,23 @@ ExportText StudyExport(const OutputPlan& outputs, const CardStore& cards) {
     return {
         StudyPage(MakeBookModel(cards, outputs.outputName), outputs.book.language, outputs.folder),
         cards.count,
-        {},
         {}};
+}
+
+// Where the study app goes: a folder, never standard output nor a name that the next
+// create would list as a quiz file.
+Result<ExportOutput> StudyAppOutput(std::string_view startDirectory, std::string_view outputText) {
+    if (outputText == "-")
+        return Result<ExportOutput>::Refused(
+            "The study app is a folder of files: it cannot go to standard output. Name a "
+            "folder with --output. Nothing was written.");
+    ExportOutput output;
+    output.path = ResolveFolder(startDirectory, outputText);
+    if (IsQuizFileName(output.path))
+        return Result<ExportOutput>::Refused(
+            "The export folder " + QuotedName(outputText) +
+            " would be listed as a quiz file: choose a name that does not end in \".sqa\".");
+    return Result<ExportOutput>::Made(std::move(output));
 }
 
 }  // namespace
@@ -54,15 +73,21 @@ std::string DefaultExportName(const std::string& outputName, ExportFormat format
         return outputName + ".apkg";
     if (format == ExportFormat::kStudy)
         return outputName + ".study.html";
+    if (format == ExportFormat::kStudyApp)
+        return outputName + ".study";
     return outputName + "." + std::string(ExportFormatName(format)) + ".txt";
 }
 
 ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
                               const std::string& outputText) {
-    const ExportOutput output =
-        outputText.empty() ? ExportOutput{} : CheckExportOutput(request.startDirectory, outputText);
-    if (!output.refusal.empty())
-        return NothingWritten(CreateOutcome::kFailed, output.refusal);
+    const bool app = format == ExportFormat::kStudyApp;
+    const Result<ExportOutput> checked =
+        outputText.empty() ? Result<ExportOutput>::Made()
+        : app              ? StudyAppOutput(request.startDirectory, outputText)
+                           : CheckExportOutput(request.startDirectory, outputText);
+    if (!checked)
+        return NothingWritten(CreateOutcome::kFailed, checked.reason());
+    const ExportOutput& output = checked.value();
     CardOriginObserver origins;
     const auto store = std::make_unique<CardStore>();
     CardStore& cards = *store;
@@ -71,13 +96,14 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
         return NothingWritten(OutcomeOf(*plan.refusal), plan.refusal->message);
 
     const OutputPlan& outputs = plan.outputs;
-    const ExportText exported =
-        format == ExportFormat::kStudy
-            ? StudyExport(outputs, cards)
-            : ExportCards(format, outputs.outputName, MergedCards(cards, origins),
-                          outputs.book.modified);
-    if (!exported.failure.empty())
-        return NothingWritten(CreateOutcome::kFailed, exported.failure);
+    const Result<ExportText> made =
+        format == ExportFormat::kStudy ? Result<ExportText>::Made(StudyExport(outputs, cards))
+        : app                          ? Result<ExportText>::Made({{}, cards.count, {}})
+              : ExportCards(format, outputs.outputName, MergedCards(cards, origins),
+                            outputs.book.modified);
+    if (!made)
+        return NothingWritten(CreateOutcome::kFailed, made.reason());
+    const ExportText& exported = made.value();
     const std::string& folderText = request.folderText;
     const std::string name = DefaultExportName(outputs.outputName, format);
     const std::string shown = output.standardOutput ? "standard output"
@@ -88,10 +114,20 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
         result.standardOutput = exported.text;
     } else {
         const std::string path = outputText.empty() ? JoinPath(outputs.folder, name) : output.path;
-        if (std::string refusal = ExportPathRefusal(path, shown); !refusal.empty())
-            return NothingWritten(CreateOutcome::kFailed, std::move(refusal));
-        if (const WriteStatus status = ReplaceFileWhole(path, exported.text); !status.ok)
-            return NothingWritten(CreateOutcome::kFailed, status.message);
+        if (app) {
+            const std::vector<FolderFile> files = StudyAppFiles(
+                MakeBookModel(cards, outputs.outputName), outputs.book.language, outputs.folder);
+            if (files.empty())
+                return NothingWritten(CreateOutcome::kFailed,
+                                      "Cannot make the study app's icons: out of memory.");
+            if (const WriteStatus status = WriteFilesIntoFolder(path, shown, files); !status.ok)
+                return NothingWritten(CreateOutcome::kFailed, status.message);
+        } else {
+            if (const Result<> place = CheckExportPath(path, shown); !place)
+                return NothingWritten(CreateOutcome::kFailed, place.reason());
+            if (const WriteStatus status = ReplaceFileWhole(path, exported.text); !status.ok)
+                return NothingWritten(CreateOutcome::kFailed, status.message);
+        }
     }
 
     std::string message = "Exported " +

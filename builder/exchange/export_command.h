@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "builder/exchange/text_deck_writer.h"
+#include "builder/exchange/deck_format.h"
 #include "builder/pipeline/command_outcome.h"
 #include "builder/pipeline/create_request.h"
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "builder/common/message_text.h"
 #include "builder/pipeline/source_folder.h"
 #include "core/quiz_file_name.h"
 
@@ -26,31 +27,34 @@ std::string_view KindOfNonFile(mode_t mode) {
 
 }  // namespace
 
-std::string ExportPathRefusal(const std::string& path, std::string_view shown) {
+Result<> CheckExportPath(const std::string& path, std::string_view shown) {
     struct stat status {};
     if (lstat(path.c_str(), &status) != 0)
-        return {};  // a new name; a path that cannot be written fails at the write
+        return Result<>::Made();  // a new name; a path that cannot be written fails at the write
     const std::string_view kind = KindOfNonFile(status.st_mode);
     if (kind.empty())
-        return {};
-    return "The export file \"" + std::string(shown) + "\" is " + std::string(kind) +
-           ": an export replaces only a regular file. Name a regular file, a new file or \"-\" "
-           "for standard output. Nothing was written.";
+        return Result<>::Made();
+    return Result<>::Refused(
+        "The export file " + QuotedName(shown) + " is " + std::string(kind) +
+        ": an export replaces only a regular file. Name a regular file, a new file or \"-\" "
+        "for standard output. Nothing was written.");
 }
 
-ExportOutput CheckExportOutput(std::string_view startDirectory, std::string_view outputText) {
+Result<ExportOutput> CheckExportOutput(std::string_view startDirectory,
+                                       std::string_view outputText) {
     ExportOutput output;
     if (outputText == "-") {
         output.standardOutput = true;
-        return output;
+        return Result<ExportOutput>::Made(std::move(output));
     }
     output.path = ResolveFolder(startDirectory, outputText);
     if (IsQuizFileName(output.path)) {
-        output.refusal = "The export file \"" + std::string(outputText) +
-                         "\" would be listed as a quiz file: choose a name that does not end "
-                         "in \".sqa\".";
-        return output;
+        return Result<ExportOutput>::Refused(
+            "The export file " + QuotedName(outputText) +
+            " would be listed as a quiz file: choose a name that does not end "
+            "in \".sqa\".");
     }
-    output.refusal = ExportPathRefusal(output.path, outputText);
-    return output;
+    if (const Result<> path = CheckExportPath(output.path, outputText); !path)
+        return Result<ExportOutput>::Refused(path.reason());
+    return Result<ExportOutput>::Made(std::move(output));
 }

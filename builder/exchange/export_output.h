@@ -5,19 +5,22 @@
 #include <string>
 #include <string_view>
 
+#include "builder/common/result.h"
+
 struct ExportOutput {
     bool standardOutput = false;  // "-"
     std::string path;             // resolved from the start directory, as the folder is
-    std::string refusal;          // why the export may not write there; empty when it may
 };
 
 // The output named on the command line. "-" is standard output. Any other name must not
 // end in ".sqa" in any case (the next create would list it as a quiz file) and must be a
 // regular file or a name that does not exist yet: a folder, a device, a FIFO, a socket or
 // a symbolic link is refused, since replacing it would destroy what is not a file that
-// an export wrote (and a link may lead out of anywhere the user meant).
-ExportOutput CheckExportOutput(std::string_view startDirectory, std::string_view outputText);
+// an export wrote (and a link may lead out of anywhere the user meant). Refused with why
+// the export may not write there.
+Result<ExportOutput> CheckExportOutput(std::string_view startDirectory,
+                                       std::string_view outputText);
 
-// Empty when `path` is a regular file or names nothing yet; else why the export may not
-// replace what is there. `shown` is the name as the user gave it.
-std::string ExportPathRefusal(const std::string& path, std::string_view shown);
+// Whether the export may replace what is at `path`: a regular file or nothing yet. `shown`
+// is the name as the user gave it.
+Result<> CheckExportPath(const std::string& path, std::string_view shown);

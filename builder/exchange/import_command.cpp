@@ -32,7 +32,7 @@ std::string WithoutExtension(const std::string& name) {
 }
 
 ImportResult Refused(std::string reason) {
-    return {false, std::move(reason) + " Nothing was written."};
+    return ImportResult::Refused(std::move(reason) + " Nothing was written.");
 }
 
 // Whether `path` is a regular file that can be looked at (with its status), else why not.
@@ -208,12 +208,12 @@ ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string
     const std::string merged = MergedQuizFileName(OutputNameFromFolder(startDirectory, folder));
     for (const PlannedQuiz& quiz : quizzes) {
         if (LastPathComponent(quiz.path) == merged) {
-            return Refused("\"" + quiz.path +
-                           "\" is the name of the folder's merged quiz file, which every create "
+            return Refused(QuotedName(quiz.path) +
+                           " is the name of the folder's merged quiz file, which every create "
                            "rewrites: rename the deck file.");
         }
         if (struct stat status{}; lstat(quiz.path.c_str(), &status) == 0)
-            return Refused("\"" + quiz.path + "\" exists already.");
+            return Refused(QuotedName(quiz.path) + " exists already.");
     }
     if (std::string reason; !MakeFolder(folder, reason))
         return Refused(std::move(reason));
@@ -224,10 +224,10 @@ ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string
         if (const WriteStatus status = WriteNewFileWhole(quiz.path, text); !status.ok) {
             if (written.empty())
                 return Refused(status.message);
-            return {false, status.message + " Written before it:" + written + "."};
+            return ImportResult::Refused(status.message + " Written before it:" + written + ".");
         }
         count += quiz.cards->size();
-        written += (written.empty() ? " " : ", ") + quiz.path;
+        written += (written.empty() ? " " : ", ") + ShownName(quiz.path);
     }
     std::string message = "Imported " + CountOf(count, "card", "cards") + " to ";
     if (quizzes.size() == 1) {
@@ -246,17 +246,18 @@ ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string
             message +=
                 "\n" + ShownName(deckPath) + ":" + std::to_string(loss.line) + ": " + loss.message;
     }
-    return {true, std::move(message)};
+    return ImportResult::Made(std::move(message));
 }
 
 ImportResult ImportPackage(const std::string& startDirectory, const std::string& deckPath,
                            const std::string& folder) {
-    const PackageRead package = ReadDeckPackage(deckPath);
-    if (!package.read)
-        return Refused("\"" + deckPath +
-                       "\" cannot be read as an Anki package: " + package.refusal + ".");
+    const PackageRead read = ReadDeckPackage(deckPath);
+    if (!read)
+        return Refused(QuotedName(deckPath) +
+                       " cannot be read as an Anki package: " + read.reason() + ".");
+    const PackageContents& package = read.value();
     if (package.decks.empty())
-        return Refused("\"" + deckPath + "\" holds no cards.");
+        return Refused(QuotedName(deckPath) + " holds no cards.");
     std::vector<PlannedQuiz> quizzes;
     std::vector<std::string> stems;
     for (const PackageDeck& deck : package.decks) {
@@ -283,13 +284,14 @@ ImportResult RunImportCommand(const std::string& startDirectory, const std::stri
         return ImportPackage(startDirectory, deckPath, folder);
     if (!ReadWholeFile(deckPath, bytes, reason))
         return Refused(std::move(reason));
-    const DeckRead deck = ReadDeck(bytes);
-    if (!deck.recognised) {
-        return Refused("\"" + deckPath +
-                       "\" is none of the formats read (Anki's notes in plain text or packages, "
+    const DeckRead read = ReadDeck(bytes);
+    if (!read) {
+        return Refused(QuotedName(deckPath) +
+                       " is none of the formats read (Anki's notes in plain text or packages, "
                        "Mnemosyne's or Quizlet's tab-separated cards): " +
-                       deck.refusal + ".");
+                       read.reason() + ".");
     }
+    const TextDeck& deck = read.value();
     const std::string stem = WithoutExtension(LastPathComponent(deckPath));
     const PlannedQuiz quiz{JoinPath(folder, stem + std::string(kQuizFileExtension)),
                            deck.deckName.empty() ? stem : deck.deckName, &deck.cards, &deck.losses};

@@ -4,14 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "builder/common/result.h"
 #include "builder/exchange/text_deck_reader.h"
 
-struct ImportResult {
-    bool written = false;
-    // Written: "Imported N cards to FILE." followed by one "DECK:LINE: message" line per
-    // loss. Not written: why, and that nothing was written.
-    std::string message;
-};
+// Made: "Imported N cards to FILE." followed by one "DECK:LINE: message" line per loss.
+// Refused: why, and that nothing was written (or which files were, before a write failed).
+using ImportResult = Result<std::string>;
 
 // Reads the deck file `deckPath` and writes `folder`/<its name without extension>.sqa, a
 // question-first UTF-8 quiz file without a password. Refused, with nothing written, when

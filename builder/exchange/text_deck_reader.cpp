@@ -94,7 +94,7 @@ AnkiHeaders ReadAnkiHeaders(std::string_view text, std::size_t& at, std::size_t&
             if (key == "separator") {
                 if (!SeparatorFromHeader(value, headers.separator))
                     headers.refusal =
-                        "the separator \"" + std::string(value) + "\" is not one that is read";
+                        "the separator " + QuotedName(value) + " is not one that is read";
             } else if (key == "html") {
                 headers.html = Lower(value) != "false";
             } else if (key == "deck") {
@@ -149,21 +149,17 @@ std::string TextRefusal(std::string_view text) {
 }  // namespace
 
 DeckRead ReadDeck(std::string_view bytes) {
-    DeckRead read;
+    TextDeck read;
     std::string_view text = bytes;
     if (text.starts_with(kByteOrderMark))
         text.remove_prefix(kByteOrderMark.size());
-    if (std::string refusal = TextRefusal(text); !refusal.empty()) {
-        read.refusal = std::move(refusal);
-        return read;
-    }
+    if (std::string refusal = TextRefusal(text); !refusal.empty())
+        return DeckRead::Refused(std::move(refusal));
     std::size_t at = 0;
     std::size_t line = 1;
     const AnkiHeaders headers = ReadAnkiHeaders(text, at, line);
-    if (!headers.refusal.empty()) {
-        read.refusal = headers.refusal;
-        return read;
-    }
+    if (!headers.refusal.empty())
+        return DeckRead::Refused(headers.refusal);
     RecordFormat format;
     if (headers.present)
         format = {headers.separator, Quoting::kCsv, true};
@@ -208,12 +204,9 @@ DeckRead ReadDeck(std::string_view bytes) {
         builder.AddNote(record.line, std::move(fields[0]), std::move(fields[1]), headers.html);
     }
     if (!headers.present && !anyPair) {
-        DeckRead refused;
-        refused.refusal =
+        return DeckRead::Refused(
             "no line holds a question and an answer with a tab between them, and no Anki header "
-            "line names a separator";
-        return refused;
+            "line names a separator");
     }
-    read.recognised = true;
-    return read;
+    return DeckRead::Made(std::move(read));
 }

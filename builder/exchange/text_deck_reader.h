@@ -8,16 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/common/result.h"
 #include "builder/exchange/deck_cards.h"
 
-struct DeckRead {
-    bool recognised = false;
-    std::string refusal;   // when not recognised: why the bytes are none of the formats
+struct TextDeck {
     std::string deckName;  // empty when the file names no deck
     std::vector<DeckCard> cards;
     std::vector<DeckLoss> losses;  // in line order
     DeckDrops drops;
 };
+
+// The deck, or why the bytes are none of the formats.
+using DeckRead = Result<TextDeck>;
 
 // The cards of a deck file's bytes. The cards stop where a quiz file would pass its card
 // limit or its size limit (with the longest title line); the reading stops at the card

@@ -1,21 +1,13 @@
 #include "builder/exchange/text_deck_writer.h"
 
-#include <array>
+#include <string>
 
-#include "builder/exchange/anki/apkg_writer.h"
-#include "builder/exchange/anki/card_guid.h"
+#include "builder/exchange/anki/anki_rules.h"
 #include "builder/exchange/deck_field.h"
+#include "builder/exchange/unicode_space.h"
 #include "builder/markup/card_markup.h"
-#include "core/quiz_file_name.h"
 
 namespace {
-
-constexpr std::array<std::pair<std::string_view, ExportFormat>, 5> kFormats = {
-    {{"anki", ExportFormat::kAnki},
-     {"apkg", ExportFormat::kApkg},
-     {"mnemosyne", ExportFormat::kMnemosyne},
-     {"quizlet", ExportFormat::kQuizlet},
-     {"study", ExportFormat::kStudy}}};
 
 void Note(ExportText& out, const ExportCard& card, std::string message) {
     out.notes.push_back({card.file, card.line, std::move(message)});
@@ -57,40 +49,6 @@ std::string AnkiField(std::string_view text) {
     return quoted;
 }
 
-// White space as Python's str.isspace sees it (Mnemosyne strips it), which holds all of
-// Unicode's White_Space (Rust's split_whitespace, which splits Anki's tags).
-constexpr std::array<std::string_view, 19> kWideSpaces = {
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
-    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
-    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
-    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
-
-bool IsAsciiSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r') || (c >= '\x1C' && c <= '\x1F');
-}
-
-// The bytes of the white space character that `text` starts with, or 0.
-std::size_t LeadingSpaceLength(std::string_view text) {
-    if (!text.empty() && IsAsciiSpace(text.front()))
-        return 1;
-    for (const std::string_view space : kWideSpaces) {
-        if (text.starts_with(space))
-            return space.size();
-    }
-    return 0;
-}
-
-// The bytes of the white space character that ends `text`, or 0.
-std::size_t TrailingSpaceLength(std::string_view text) {
-    if (!text.empty() && IsAsciiSpace(text.back()))
-        return 1;
-    for (const std::string_view space : kWideSpaces) {
-        if (text.ends_with(space))
-            return space.size();
-    }
-    return 0;
-}
-
 // Anki reads a header value as a deck id when Rust's i64 parser takes it (an optional
 // sign, then digits): "#deck:2024" would name a deck id that no collection has, and "#deck:1"
 // the Default deck. A space after such a name keeps it a name, and Anki's deck names
@@ -109,11 +67,19 @@ std::string AnkiDeckHeaderName(std::string_view deckName) {
     return name;
 }
 
+std::string_view WithoutTrailingSpace(std::string_view text) {
+    while (const std::size_t length = TrailingSpaceLength(text))
+        text.remove_suffix(length);
+    return text;
+}
+
+}  // namespace
+
 // Columns map to fields by position (no #columns line: every label is empty), so a
 // translated or other note type still gets the answer in its second field; the deck is a
 // header, which creates a deck of that name; a guid that Anki already has updates its note
 // whatever duplicate setting the user chose last.
-ExportText Anki(std::string_view deckName, const std::vector<ExportCard>& cards) {
+ExportText AnkiTextDeck(std::string_view deckName, const std::vector<ExportCard>& cards) {
     ExportText out;
     out.text = "#separator:tab\n#html:true\n#deck:" + AnkiDeckHeaderName(deckName) +
                "\n#if matches:update current\n#guid column:3\n#tags column:4\n";
@@ -137,13 +103,7 @@ ExportText Anki(std::string_view deckName, const std::vector<ExportCard>& cards)
     return out;
 }
 
-std::string_view WithoutTrailingSpace(std::string_view text) {
-    while (const std::size_t length = TrailingSpaceLength(text))
-        text.remove_suffix(length);
-    return text;
-}
-
-ExportText Mnemosyne(const std::vector<ExportCard>& cards) {
+ExportText MnemosyneTextDeck(const std::vector<ExportCard>& cards) {
     ExportText out;
     for (const ExportCard& card : cards) {
         // Mnemosyne shows its cards as HTML too.
@@ -166,7 +126,7 @@ ExportText Mnemosyne(const std::vector<ExportCard>& cards) {
     return out;
 }
 
-ExportText Quizlet(const std::vector<ExportCard>& cards) {
+ExportText QuizletTextDeck(const std::vector<ExportCard>& cards) {
     ExportText out;
     for (const ExportCard& card : cards) {
         std::string term = CardTextWithoutMarkup(card.question);
@@ -178,61 +138,4 @@ ExportText Quizlet(const std::vector<ExportCard>& cards) {
         AppendCardLine(out, term, definition);
     }
     return out;
-}
-
-}  // namespace
-
-std::string AnkiTag(std::string_view file) {
-    if (IsQuizFileName(file))
-        file.remove_suffix(kQuizFileExtension.size());
-    std::string tag;
-    while (!file.empty()) {
-        if (const std::size_t space = LeadingSpaceLength(file)) {
-            tag += '_';
-            file.remove_prefix(space);
-        } else {
-            tag += file.front();
-            file.remove_prefix(1);
-        }
-    }
-    return tag;
-}
-
-bool AnkiLeavesOut(const ExportCard& card) {
-    return card.question.empty();
-}
-
-bool ExportFormatNamed(std::string_view name, ExportFormat& format) {
-    for (const auto& [known, value] : kFormats) {
-        if (name == known) {
-            format = value;
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string_view ExportFormatName(ExportFormat format) {
-    for (const auto& [known, value] : kFormats) {
-        if (value == format)
-            return known;
-    }
-    return {};
-}
-
-ExportText ExportCards(ExportFormat format, std::string_view deckName,
-                       const std::vector<ExportCard>& cards, std::int64_t modified) {
-    switch (format) {
-        case ExportFormat::kAnki:
-            return Anki(deckName, cards);
-        case ExportFormat::kApkg:
-            return AnkiPackage(deckName, cards, modified);
-        case ExportFormat::kMnemosyne:
-            return Mnemosyne(cards);
-        case ExportFormat::kStudy:
-            return {};  // a page, made from the book model by the export command
-        case ExportFormat::kQuizlet:
-            break;
-    }
-    return Quizlet(cards);
 }

@@ -192,6 +192,7 @@ std::string CardXhtml(std::string_view cardText) {
     const std::string text = XmlCharactersOnly(cardText);
     const std::string_view view(text);
     CardMarkup markup(view);
+    TagReader tags(view);
     Tag tag;
     std::size_t at = 0;
     while (at < view.size()) {
@@ -202,7 +203,7 @@ std::string CardXhtml(std::string_view cardText) {
                 break;
             at = special;
         }
-        if (view[at] == '<' && ReadTag(view, at, tag) && IsKeptCardElement(tag.name)) {
+        if (tags.Read(at, tag) && IsKeptCardElement(tag.name)) {
             const std::size_t end = at + tag.length;
             const bool placed =
                 tag.isEnd ? markup.Close(tag.name, at, end) : markup.Open(tag.name, at);

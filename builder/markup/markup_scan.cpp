@@ -29,36 +29,79 @@ bool IsKeptCardElement(std::string_view name) {
     return std::find(kKeptElements.begin(), kKeptElements.end(), name) != kKeptElements.end();
 }
 
-bool ReadTag(std::string_view text, std::size_t at, Tag& tag) {
+bool IsTagNameCharacter(char c) {
+    return IsAsciiLetter(c) || IsAsciiDigit(c);
+}
+
+bool TagReader::Read(std::size_t at, Tag& tag) {
+    if (at >= text_.size() || text_[at] != '<')
+        return false;
     std::size_t i = at + 1;
-    tag.isEnd = i < text.size() && text[i] == '/';
+    tag.isEnd = i < text_.size() && text_[i] == '/';
     if (tag.isEnd)
         ++i;
-    if (i >= text.size() || !IsAsciiLetter(text[i]))
+    if (i >= text_.size() || !IsAsciiLetter(text_[i]))
         return false;
     tag.name.clear();
-    for (; i < text.size() && (IsAsciiLetter(text[i]) || IsAsciiDigit(text[i])); ++i)
-        tag.name += static_cast<char>(text[i] | 0x20);
+    for (; i < text_.size() && IsTagNameCharacter(text_[i]); ++i)
+        tag.name += static_cast<char>(text_[i] | 0x20);
     if (tag.isEnd) {
-        while (i < text.size() && IsSpace(text[i]))
+        while (i < text_.size() && IsSpace(text_[i]))
             ++i;
     } else {
-        if (i < text.size() && !IsSpace(text[i]) && text[i] != '/' && text[i] != '>')
+        if (i < text_.size() && !IsSpace(text_[i]) && text_[i] != '/' && text_[i] != '>')
             return false;
-        while (i < text.size() && text[i] != '>') {
-            if (text[i] == '"' || text[i] == '\'') {
-                const std::size_t close = text.find(text[i], i + 1);
-                if (close == std::string_view::npos)
-                    return false;
-                i = close;
-            }
-            ++i;
-        }
+        i = CloseFrom(i);
     }
-    if (i >= text.size() || text[i] != '>')
+    if (i >= text_.size() || text_[i] != '>')
         return false;
     tag.length = i + 1 - at;
     return true;
+}
+
+// The '>' that a start tag's walk from `from` ends at, quoted values skipped, or npos. The
+// walk from a position always ends at the same place, so a walk that reaches a position
+// another walk passed ends where that one did. The walks are remembered from the one on
+// which they have stepped over more bytes than the text holds: the tags of most texts never
+// do, and need no memory for it.
+std::size_t TagReader::CloseFrom(std::size_t from) {
+    constexpr std::size_t kWalkedBeforeRemembering = 64;
+    constexpr std::size_t kUnknown = 0;
+    constexpr std::size_t kNoClose = 1;  // else: the '>' + 2
+    walked_.clear();
+    std::size_t i = from;
+    std::size_t close = std::string_view::npos;
+    while (i < text_.size()) {
+        if (!closeFrom_.empty() && closeFrom_[i] != kUnknown) {
+            close = closeFrom_[i] == kNoClose ? std::string_view::npos : closeFrom_[i] - 2;
+            break;
+        }
+        if (!closeFrom_.empty())
+            walked_.push_back(i);
+        if (text_[i] == '>') {
+            close = i;
+            break;
+        }
+        if (text_[i] == '"' || text_[i] == '\'') {
+            const std::size_t quoteEnd = text_.find(text_[i], i + 1);
+            if (quoteEnd == std::string_view::npos) {
+                i = text_.size();
+                break;
+            }
+            i = quoteEnd;
+        }
+        ++i;
+    }
+    bytesWalked_ += std::min(i, text_.size()) - from;
+    if (closeFrom_.empty()) {
+        if (bytesWalked_ > text_.size() + kWalkedBeforeRemembering)
+            closeFrom_.assign(text_.size(), kUnknown);
+    } else {
+        const std::size_t remembered = close == std::string_view::npos ? kNoClose : close + 2;
+        for (const std::size_t position : walked_)
+            closeFrom_[position] = remembered;
+    }
+    return close;
 }
 
 bool ReadReference(std::string_view text, std::size_t at, int& codePoint, std::size_t& length) {

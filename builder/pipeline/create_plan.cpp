@@ -38,11 +38,11 @@ std::optional<PlanRefusal> RefusalOfTheRequest(const CreateRequest& request,
         return Refusal("The folder path is longer than " + std::to_string(kPathBytes - 1) +
                        " bytes.");
     if (!request.folderText.empty() && sources.outputName.empty()) {
-        return Refusal("The folder \"" + ShownName(sources.folder) +
-                       "\" has no name for the outputs to take: choose a folder below it.");
+        return Refusal("The folder " + QuotedName(sources.folder) +
+                       " has no name for the outputs to take: choose a folder below it.");
     }
-    if (std::string refusal = OutputNameRefusal(sources.outputName); !refusal.empty())
-        return Refusal(std::move(refusal));
+    if (const Result<> name = CheckOutputName(sources.outputName); !name)
+        return Refusal(name.reason());
     if (sources.outputName.size() > kMaxOutputNameBytes) {
         return Refusal("The folder name is longer than " + std::to_string(kMaxOutputNameBytes) +
                        " bytes: the outputs cannot be named after it.");
@@ -95,8 +95,8 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
     if (plan.refusal = RefusalOfTheRequest(request, sources); plan.refusal)
         return plan;
     if (sources.state == SourceList::Folder::kUnreadable) {
-        plan.refusal = Refusal(CannotMessage("read", ShownName(sources.folder), sources.failure),
-                               {}, -1, PlanRefusal::Kind::kUnreadableFolder);
+        plan.refusal = Refusal(CannotMessage("read", sources.folder, sources.failure), {}, -1,
+                               PlanRefusal::Kind::kUnreadableFolder);
         return plan;
     }
     // A folder that is not there holds no quiz file: the answer is the one for an empty
@@ -110,18 +110,18 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
     const std::string mergedQuiz = MergedQuizFileName(name);
     // What the write stage would refuse, found before it: a check without findings is a
     // create that writes.
-    if (std::string refusal =
-            OutputPlacesRefusal(sources.folder, {mergedQuiz, name + ".html", name + ".epub"}, true);
-        !refusal.empty()) {
-        plan.refusal = Refusal(std::move(refusal));
+    if (const Result<> places =
+            CheckOutputPlaces(sources.folder, {mergedQuiz, name + ".html", name + ".epub"}, true);
+        !places) {
+        plan.refusal = Refusal(places.reason());
         return plan;
     }
     if (const std::string merged = JoinPath(sources.folder, mergedQuiz); IsPlainQuizFile(merged)) {
-        plan.refusal = Refusal("\"" + ShownName(merged) +
-                                   "\" is a quiz file that the builder did not write, and the "
-                                   "merged quiz file needs its name \"" +
-                                   ShownName(mergedQuiz) +
-                                   "\": rename it, and its cards are merged with the others.",
+        plan.refusal = Refusal(QuotedName(merged) +
+                                   " is a quiz file that the builder did not write, and the "
+                                   "merged quiz file needs its name " +
+                                   QuotedName(mergedQuiz) +
+                                   ": rename it, and its cards are merged with the others.",
                                mergedQuiz);
         return plan;
     }
@@ -148,11 +148,12 @@ CreatePlan PlanOutputs(const CreateRequest& request, const SourceList& sources,
         plan.refusal = Refusal("The book's identifier cannot be made: SHA-1 is not available.");
         return plan;
     }
-    if (std::string message; !BookTime(SourcesOtherThanMergedQuiz(sources, mergedQuiz),
-                                       outputs.book.modified, message)) {
-        plan.refusal = Refusal(std::move(message));
+    const Result<std::int64_t> time = BookTime(SourcesOtherThanMergedQuiz(sources, mergedQuiz));
+    if (!time) {
+        plan.refusal = Refusal(time.reason());
         return plan;
     }
+    outputs.book.modified = time.value();
     outputs.folder = sources.folder;
     outputs.outputName = name;
     outputs.passwordLine = passwordLine;

@@ -17,22 +17,22 @@ std::string OutputNameFromFolder(std::string_view startDirectory, std::string_vi
                               : LastPathName(ResolveFolder(startDirectory, folderText));
 }
 
-std::string OutputNameRefusal(std::string_view name) {
+Result<> CheckOutputName(std::string_view name) {
     const std::size_t invalid = FindInvalidUtf8(name).offset;
     for (std::size_t i = 0; i < name.size() && i < invalid; ++i) {
         const char byte = name[i];
         if (byte == '\n' || byte == '\r') {
-            return "The folder name holds a line break (" + ShownByte(byte) +
-                   "): the merged quiz file's header line cannot hold it.";
+            return Result<>::Refused("The folder name holds a line break (" + ShownByte(byte) +
+                                     "): the merged quiz file's header line cannot hold it.");
         }
         if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) {
-            return "The folder name holds the control character " + ShownByte(byte) +
-                   ": the EPUB files cannot hold it.";
+            return Result<>::Refused("The folder name holds the control character " +
+                                     ShownByte(byte) + ": the EPUB files cannot hold it.");
         }
     }
     if (invalid != std::string_view::npos) {
-        return "The folder name is not valid UTF-8 (the byte " + ShownByte(name[invalid]) +
-               "): the EPUB files cannot hold it.";
+        return Result<>::Refused("The folder name is not valid UTF-8 (the byte " +
+                                 ShownByte(name[invalid]) + "): the EPUB files cannot hold it.");
     }
-    return {};
+    return Result<>::Made();
 }

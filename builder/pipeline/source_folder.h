@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "builder/common/result.h"
+
 // The folder that a folder text names: absolute, with "." and ".." resolved, a relative
 // text taken from `startDirectory` (the directory the program started in, taken once, so
 // that a relative folder means the same folder on every create of the run).
@@ -13,6 +15,6 @@ std::string ResolveFolder(std::string_view startDirectory, std::string_view fold
 // start directory. Empty for "/" and for an empty text.
 std::string OutputNameFromFolder(std::string_view startDirectory, std::string_view folderText);
 
-// Empty when `name` can name the outputs; otherwise why not, showing the first byte
-// that stands in the way as \xNN.
-std::string OutputNameRefusal(std::string_view name);
+// Whether `name` can name the outputs; why not shows the first byte that stands in the way
+// as \xNN.
+Result<> CheckOutputName(std::string_view name);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "builder/common/message_text.h"
 #include "core/card_store.h"
 
 namespace {
@@ -82,26 +83,23 @@ bool BookIdentifierCanBeMade() {
     return !NameBasedUuid({}).empty();
 }
 
-bool BookTime(const std::vector<std::string>& sourcePaths, std::int64_t& seconds,
-              std::string& message) {
+Result<std::int64_t> BookTime(const std::vector<std::string>& sourcePaths) {
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr) {
         char* end = nullptr;
         errno = 0;
         const long long value = std::strtoll(epoch, &end, 10);
         if (*epoch < '0' || *epoch > '9' || *end != '\0' || errno == ERANGE) {
-            message =
-                std::string("SOURCE_DATE_EPOCH is not a number of seconds: \"") + epoch + "\".";
-            return false;
+            return Result<std::int64_t>::Refused(
+                "SOURCE_DATE_EPOCH is not a number of seconds: " + QuotedName(epoch) + ".");
         }
         if (value > kLatestBookTime) {
-            message = std::string("SOURCE_DATE_EPOCH is after the year 9999: \"") + epoch + "\".";
-            return false;
+            return Result<std::int64_t>::Refused(
+                "SOURCE_DATE_EPOCH is after the year 9999: " + QuotedName(epoch) + ".");
         }
-        seconds = value;
-        return true;
+        return Result<std::int64_t>::Made(value);
     }
     bool found = false;
-    seconds = kBookTimeWithoutSources;
+    std::int64_t seconds = kBookTimeWithoutSources;
     for (const std::string& path : sourcePaths) {
         struct stat status {};
         if (stat(path.c_str(), &status) != 0)
@@ -110,7 +108,7 @@ bool BookTime(const std::vector<std::string>& sourcePaths, std::int64_t& seconds
         seconds = found ? std::max(seconds, time) : time;
         found = true;
     }
-    return true;
+    return Result<std::int64_t>::Made(seconds);
 }
 
 std::string W3cDateTime(std::int64_t seconds) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/common/result.h"
 #include "core/card_store.h"
 
 struct BookMetadata {
@@ -44,10 +45,9 @@ inline constexpr std::int64_t kLatestBookTime = 253402300799;  // 9999-12-31T23:
 // `sourcePaths` (kBookTimeWithoutSources when there is none; a file's time is taken from
 // 1970 to kLatestBookTime). The package document states this time as it is; the archive's
 // entries carry it brought into the range that ZIP can hold.
-// False with `message` set when SOURCE_DATE_EPOCH is set but is not a number of seconds
-// that the package document can state.
-bool BookTime(const std::vector<std::string>& sourcePaths, std::int64_t& seconds,
-              std::string& message);
+// Refused when SOURCE_DATE_EPOCH is set but is not a number of seconds that the package
+// document can state.
+Result<std::int64_t> BookTime(const std::vector<std::string>& sourcePaths);
 
 // "YYYY-MM-DDThh:mm:ssZ".
 std::string W3cDateTime(std::int64_t seconds);

@@ -329,6 +329,6 @@ std::vector<ZipEntry> EpubPackageEntries(const BookModel& model, const BookMetad
     return entries;
 }
 
-std::string EpubPackage(const BookModel& model, const BookMetadata& book, std::string& reason) {
-    return ZipWriter(EpubPackageEntries(model, book), book.modified, reason);
+Result<std::string> EpubPackage(const BookModel& model, const BookMetadata& book) {
+    return ZipWriter(EpubPackageEntries(model, book), book.modified);
 }

@@ -16,6 +16,5 @@
 // Every entry of the package, "mimetype" first.
 std::vector<ZipEntry> EpubPackageEntries(const BookModel& model, const BookMetadata& book);
 
-// The package's bytes, or an empty string with `reason` set when the archive cannot be
-// made.
-std::string EpubPackage(const BookModel& model, const BookMetadata& book, std::string& reason);
+// The package's bytes, or why the archive cannot be made.
+Result<std::string> EpubPackage(const BookModel& model, const BookMetadata& book);

@@ -43,11 +43,12 @@ WriteStatus RenderOutputs(const CardStore& cards, const OutputPlan& plan, Output
             LaterFiles made;
             made.mergedQuiz.bytes = MergedQuizBytes(cards, plan.outputName, plan.passwordLine);
             made.page.bytes = BrowserPage(*model);
-            std::string reason;
-            made.book.bytes = EpubPackage(*model, plan.book, reason);
-            if (made.book.bytes.empty()) {
+            Result<std::string> book = EpubPackage(*model, plan.book);
+            if (book) {
+                made.book.bytes = std::move(book).value();
+            } else {
                 made.book.status = WriteStatus::Failure(
-                    CannotMessage("write", JoinPath(plan.folder, bookName), reason));
+                    CannotMessage("write", JoinPath(plan.folder, bookName), book.reason()));
             }
             return made;
         }).share();

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "builder/markup/card_markup.h"
+#include "builder/markup/json_string.h"
 #include "builder/markup/markup_escape.h"
 #include "builder/render/book_metadata.h"
 #include "builder/render/study_assets.h"
-#include "builder/render/study_json.h"
 
 namespace {
 
@@ -71,16 +71,23 @@ std::string StudyDeckKey(std::string_view outputName) {
     return uuid.empty() ? "name:" + std::string(outputName) : "urn:uuid:" + uuid;
 }
 
-std::string StudyPagePolicy() {
+std::string StudyPagePolicy(StudyPageForm form) {
     std::string policy = "default-src 'none'; script-src '";
     policy += kStudyScriptHash;
     policy += "'; style-src '";
     policy += kStudyStyleHash;
+    // The installed app loads its manifest, its icon and its worker from its own folder,
+    // and nothing else.
+    if (form == StudyPageForm::kInstalledApp)
+        policy += "'; img-src 'self'; manifest-src 'self'; worker-src 'self";
     policy += "'; base-uri 'none'; form-action 'none'";
     return policy;
 }
 
-std::string StudyPage(const BookModel& model, std::string_view language, std::string_view folder) {
+namespace {
+
+std::string StudyPageOfForm(const BookModel& model, std::string_view language,
+                            std::string_view folder, StudyPageForm form) {
     std::string page;
     std::size_t textBytes = 0;
     for (const CardTexts& card : model.cards)
@@ -92,8 +99,16 @@ std::string StudyPage(const BookModel& model, std::string_view language, std::st
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         "<meta name=\"color-scheme\" content=\"light dark\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"";
-    page += StudyPagePolicy();
-    page += "\">\n<title>";
+    page += StudyPagePolicy(form);
+    page += "\">\n";
+    if (form == StudyPageForm::kInstalledApp) {
+        page +=
+            "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n"
+            "<link rel=\"icon\" href=\"icon-192.png\">\n"
+            "<link rel=\"apple-touch-icon\" href=\"icon-192.png\">\n"
+            "<meta name=\"theme-color\" content=\"#1f5fa8\">\n";
+    }
+    page += "<title>";
     AppendEscapedMarkup(page, model.outputName);
     page += "</title>\n<style>";
     page += kStudyStyle;
@@ -105,4 +120,15 @@ std::string StudyPage(const BookModel& model, std::string_view language, std::st
     page += kStudyScript;
     page += "</script>\n</body>\n</html>\n";
     return page;
+}
+
+}  // namespace
+
+std::string StudyPage(const BookModel& model, std::string_view language, std::string_view folder) {
+    return StudyPageOfForm(model, language, folder, StudyPageForm::kSingleFile);
+}
+
+std::string StudyAppPage(const BookModel& model, std::string_view language,
+                         std::string_view folder) {
+    return StudyPageOfForm(model, language, folder, StudyPageForm::kInstalledApp);
 }

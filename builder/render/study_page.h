@@ -23,6 +23,15 @@ std::string StudyDeckIdentifier(std::string_view folder);
 // page takes over what was kept under it.
 std::string StudyDeckKey(std::string_view outputName);
 
-// The page's Content-Security-Policy: nothing may load, and only the page's own style and
-// script (named by their SHA-256) may apply or run.
-std::string StudyPagePolicy();
+// The single file for the desktop and for sharing, or the page of the installed app
+// (builder/render/study_app.h), which names its manifest, icon and worker.
+enum class StudyPageForm { kSingleFile, kInstalledApp };
+
+// The same page as the study app's index.html.
+std::string StudyAppPage(const BookModel& model, std::string_view language,
+                         std::string_view folder);
+
+// The page's Content-Security-Policy: only the page's own style and script (named by their
+// SHA-256) may apply or run, and nothing may load but, in the app, its own manifest, icon
+// and worker.
+std::string StudyPagePolicy(StudyPageForm form = StudyPageForm::kSingleFile);

@@ -13,11 +13,13 @@
 
 #include "builder/common/message_text.h"
 #include "builder/common/path_name.h"
-#include "builder/write/file_descriptor.h"
 #include "builder/write/folder_removal.h"
 #include "builder/write/output_places.h"
 #include "builder/write/output_set.h"
 #include "builder/write/unfinished_names.h"
+#include "platform/file_descriptor.h"
+
+using platform::FileDescriptor;
 
 namespace {
 

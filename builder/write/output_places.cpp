@@ -12,9 +12,11 @@
 #include "builder/common/message_text.h"
 #include "builder/common/path_name.h"
 #include "builder/write/earlier_tree.h"
-#include "builder/write/file_descriptor.h"
 #include "builder/write/output_set.h"
 #include "builder/write/unfinished_names.h"
+#include "platform/file_descriptor.h"
+
+using platform::FileDescriptor;
 
 namespace {
 
@@ -60,7 +62,7 @@ std::string LeftoverRefusal(int folder, const std::string& folderPath) {
             fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
             IsBuildersLeftover(status))
             continue;
-        return "\"" + JoinPath(folderPath, entry->d_name) + "\" is " +
+        return QuotedName(JoinPath(folderPath, entry->d_name)) + " is " +
                EntryKindName(status.st_mode) +
                " under the name of a create's unfinished work: the builder leaves it alone. "
                "Remove it.";
@@ -74,6 +76,9 @@ bool IsBuildersLeftover(const struct stat& status) {
     return S_ISREG(status.st_mode) || S_ISDIR(status.st_mode);
 }
 
+namespace {
+
+// The checks below, each an empty string or the refusal.
 std::string OutputPlacesRefusalAt(int folder, const std::string& folderPath,
                                   const std::vector<std::string>& files, bool tree) {
     if (faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
@@ -112,4 +117,20 @@ std::string OutputPlacesRefusal(const std::string& folderPath,
         return CannotMessage("read", JoinPath(folderPath, treeName), std::strerror(errno));
     std::vector<TreeEntry> entries;
     return ListEarlierTree(earlier.get(), JoinPath(folderPath, treeName), entries);
+}
+
+Result<> MadeOrRefused(std::string refusal) {
+    return refusal.empty() ? Result<>::Made() : Result<>::Refused(std::move(refusal));
+}
+
+}  // namespace
+
+Result<> CheckOutputPlacesAt(int folder, const std::string& folderPath,
+                             const std::vector<std::string>& files, bool tree) {
+    return MadeOrRefused(OutputPlacesRefusalAt(folder, folderPath, files, tree));
+}
+
+Result<> CheckOutputPlaces(const std::string& folderPath, const std::vector<std::string>& files,
+                           bool tree) {
+    return MadeOrRefused(OutputPlacesRefusal(folderPath, files, tree));
 }

@@ -6,18 +6,20 @@
 #include <string>
 #include <vector>
 
-// Empty when a create may write its outputs into the folder at `folderPath`: the files
-// named `files` and, when `tree`, the EPUB tree. Else the create's message: the folder
+#include "builder/common/result.h"
+
+// Whether a create may write its outputs into the folder at `folderPath`: the files named
+// `files` and, when `tree`, the EPUB tree. Refused with the create's message: the folder
 // cannot be written; an output's place holds a folder, a link, a named pipe, a device or a
 // socket where a file goes, or anything but a folder where the tree goes; a leftover of
 // an unfinished create is not a file or folder of the builder's; the earlier tree holds
 // what a create cannot carry over or remove (see ListEarlierTree).
-std::string OutputPlacesRefusal(const std::string& folderPath,
-                                const std::vector<std::string>& files, bool tree);
+Result<> CheckOutputPlaces(const std::string& folderPath, const std::vector<std::string>& files,
+                           bool tree);
 
 // The same, without the walk of the earlier tree, which the write stage makes anyway.
-std::string OutputPlacesRefusalAt(int folder, const std::string& folderPath,
-                                  const std::vector<std::string>& files, bool tree);
+Result<> CheckOutputPlacesAt(int folder, const std::string& folderPath,
+                             const std::vector<std::string>& files, bool tree);
 
 // Whether an entry named as a create's unfinished work is one that the builder can have
 // made: a file or a folder, never a link or anything else.

@@ -17,10 +17,12 @@
 
 #include "builder/common/path_name.h"
 #include "builder/write/earlier_tree.h"
-#include "builder/write/file_descriptor.h"
 #include "builder/write/file_output.h"
 #include "builder/write/folder_removal.h"
 #include "builder/write/unfinished_names.h"
+#include "platform/file_descriptor.h"
+
+using platform::FileDescriptor;
 
 namespace {
 

@@ -8,13 +8,15 @@
 #include "builder/write/output_writer.h"
 
 #include "builder/common/path_name.h"
-#include "builder/write/file_descriptor.h"
 #include "builder/write/file_output.h"
 #include "builder/write/folder_removal.h"
 #include "builder/write/output_places.h"
 #include "builder/write/output_set.h"
 #include "builder/write/output_tree.h"
 #include "builder/write/swap_in.h"
+#include "platform/file_descriptor.h"
+
+using platform::FileDescriptor;
 
 namespace {
 
@@ -89,10 +91,10 @@ WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outpu
     std::vector<std::string> files;
     for (const OutputFile& file : outputs.files)
         files.push_back(file.name);
-    if (std::string refusal =
-            OutputPlacesRefusalAt(folder.get(), sourceFolder, files, !outputs.tree.empty());
-        !refusal.empty())
-        return WriteStatus::Failure(std::move(refusal));
+    if (const Result<> places =
+            CheckOutputPlacesAt(folder.get(), sourceFolder, files, !outputs.tree.empty());
+        !places)
+        return WriteStatus::Failure(places.reason());
     // What a create killed half-way left behind. Never the work of one that still runs.
     RemoveAbandonedTemporaries(sourceFolder, calls);
 

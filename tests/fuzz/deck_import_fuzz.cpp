@@ -92,19 +92,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] >= 0xF0) {
         const PackageRead package = ReadDeckPackageBytes(bytes);
-        if (!package.read && (!package.decks.empty() || package.refusal.empty()))
-            std::abort();
-        for (const PackageDeck& deck : package.decks)
+        if (!package) {
+            if (package.reason().empty())
+                std::abort();
+            return 0;
+        }
+        for (const PackageDeck& deck : package.value().decks)
             CheckCards(deck.cards, deck.name);
         return 0;
     }
     const std::string input = data[0] % 2 == 0 ? std::string(bytes) : DelimitedText(bytes);
     const DeckRead read = ReadDeck(input);
-    if (!read.recognised) {
-        if (!read.cards.empty() || read.refusal.empty())
+    if (!read) {
+        if (read.reason().empty())
             std::abort();
         return 0;
     }
-    CheckCards(read.cards, read.deckName);
+    CheckCards(read.value().cards, read.value().deckName);
     return 0;
 }

@@ -19,21 +19,16 @@ using ZipWriter = std::unique_ptr<zip_t, ZipCloser>;
 
 PackageRead ReadArchive(zip_t* archive) {
     UnpackedCollection collection;
-    if (std::string failure = collection.Unpack(archive); !failure.empty())
-        return PackageRefusal(std::move(failure));
+    if (const Result<> unpacked = collection.Unpack(archive); !unpacked)
+        return PackageRefusal(unpacked.reason());
     PackageRead read = ReadAnkiCollection(collection.Path());
     // The files a package carries, or where it carries none, the references to them.
-    read.drops.media = std::max(read.drops.media, PackageMediaFiles(archive));
+    if (read)
+        read.value().drops.media = std::max(read.value().drops.media, PackageMediaFiles(archive));
     return read;
 }
 
 }  // namespace
-
-PackageRead PackageRefusal(std::string reason) {
-    PackageRead read;
-    read.refusal = std::move(reason);
-    return read;
-}
 
 bool LooksLikePackage(std::string_view firstBytes) {
     return firstBytes.starts_with(kZipStart);

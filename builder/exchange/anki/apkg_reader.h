@@ -5,29 +5,10 @@
 // file has no decks.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "builder/exchange/anki/package_unpack.h"
-#include "builder/exchange/deck_cards.h"
-
-struct PackageDeck {
-    std::string name;  // as the collection names it, "::" between nested decks
-    std::vector<DeckCard> cards;
-    std::vector<DeckLoss> losses;  // by note number: the note's place in the package
-};
-
-struct PackageRead {
-    bool read = false;
-    std::string refusal;             // when not read: why
-    std::vector<PackageDeck> decks;  // in the order of their names
-    DeckDrops drops;
-};
-
-// A package not read, and why.
-PackageRead PackageRefusal(std::string reason);
+#include "builder/exchange/anki/package_read.h"
 
 // True when the bytes start as a zip file does.
 bool LooksLikePackage(std::string_view firstBytes);

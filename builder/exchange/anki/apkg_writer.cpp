@@ -4,15 +4,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "builder/archive/zip_writer.h"
-#include "builder/exchange/anki/card_guid.h"
+#include "builder/exchange/anki/anki_rules.h"
 #include "builder/exchange/deck_field.h"
 #include "builder/markup/card_markup.h"
+#include "builder/markup/json_string.h"
 
 // What the collection holds, as Anki's schema 11 reads it back:
 //
@@ -90,21 +90,9 @@ constexpr std::string_view kStylesheet =
     "}\n";
 
 std::string JsonString(std::string_view text) {
-    std::string json = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            json += escaped;
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
+    std::string json;
+    AppendJsonString(json, text, JsonStringUse::kDatabase);
+    return json;
 }
 
 std::string Number(std::int64_t value) {
@@ -276,8 +264,8 @@ class CollectionWriter {
 
 }  // namespace
 
-ExportText AnkiPackage(std::string_view deckName, const std::vector<ExportCard>& cards,
-                       std::int64_t modified) {
+Result<ExportText> AnkiPackage(std::string_view deckName, const std::vector<ExportCard>& cards,
+                               std::int64_t modified) {
     ExportText out;
     const std::int64_t seconds = std::max(modified, kEarliestIdSeconds);
     const std::int64_t firstId = seconds * 1000;
@@ -286,10 +274,8 @@ ExportText AnkiPackage(std::string_view deckName, const std::vector<ExportCard>&
 
     CollectionWriter collection;
     const auto fail = [&](std::string_view step) {
-        out = {};
-        out.failure =
-            "Cannot make the Anki package (" + std::string(step) + "): " + collection.Error() + ".";
-        return out;
+        return Result<ExportText>::Refused("Cannot make the Anki package (" + std::string(step) +
+                                           "): " + collection.Error() + ".");
     };
     if (!collection.Open())
         return fail("the collection");
@@ -336,12 +322,10 @@ ExportText AnkiPackage(std::string_view deckName, const std::vector<ExportCard>&
     std::string database;
     if (!collection.Finish(database))
         return fail("the database file");
-    std::string reason;
-    out.text =
-        ZipWriter({{"collection.anki2", std::move(database)}, {"media", "{}"}}, seconds, reason);
-    if (out.text.empty()) {
-        out = {};
-        out.failure = "Cannot make the Anki package: " + reason;
-    }
-    return out;
+    Result<std::string> package =
+        ZipWriter({{"collection.anki2", std::move(database)}, {"media", "{}"}}, seconds);
+    if (!package)
+        return Result<ExportText>::Refused("Cannot make the Anki package: " + package.reason());
+    out.text = std::move(package).value();
+    return Result<ExportText>::Made(std::move(out));
 }

@@ -8,6 +8,9 @@
 #include <memory>
 #include <string_view>
 
+#include "builder/common/message_text.h"
+#include "builder/exchange/anki/package_unpack.h"
+
 namespace {
 
 // Decks of one package made into quiz files; the notes of further decks are reported.
@@ -217,7 +220,7 @@ std::vector<std::string> SplitFields(const std::string& joined) {
 
 class PackageDecks {
   public:
-    PackageDecks(PackageRead& read, std::map<std::int64_t, std::string> names)
+    PackageDecks(PackageContents& read, std::map<std::int64_t, std::string> names)
         : read_(read), names_(std::move(names)) {}
 
     // The builder of the deck `id`, or null when the package has too many decks.
@@ -261,7 +264,7 @@ class PackageDecks {
     }
 
   private:
-    PackageRead& read_;
+    PackageContents& read_;
     std::map<std::int64_t, std::string> names_;
     std::vector<std::unique_ptr<PackageDeck>> decks_;
     std::map<std::int64_t, std::unique_ptr<DeckCardBuilder>> builders_;
@@ -276,7 +279,7 @@ void AddSkippedKind(DeckDrops& drops, const std::string& kind) {
 }
 
 PackageRead ReadCollection(Collection& collection) {
-    PackageRead read;
+    PackageContents read;
     const bool current = collection.HasTable("notetypes");
     if (!collection.HasTable("notes") || !collection.HasTable("cards") ||
         (!current && !collection.HasTable("col")))
@@ -305,9 +308,10 @@ PackageRead ReadCollection(Collection& collection) {
             ++note;
             skipNote = kind == kinds.end() || (kind->second.kind != 0 && kind->second.kind != 1);
             if (skipNote) {
-                AddSkippedKind(read.drops, kind == kinds.end()
-                                               ? "without a note type in the package"
-                                               : "of the note type \"" + kind->second.name + "\"");
+                AddSkippedKind(read.drops,
+                               kind == kinds.end()
+                                   ? "without a note type in the package"
+                                   : "of the note type " + QuotedName(kind->second.name));
                 continue;
             }
         } else if (skipNote || kind->second.kind == 1) {
@@ -332,16 +336,15 @@ PackageRead ReadCollection(Collection& collection) {
             builder->AddPlainCard(note, std::move(fields[1]), std::move(fields[0]), true);
         } else {
             builder->LeaveOut(note,
-                              "card " + std::to_string(ord + 1) + " of the note type \"" +
-                                  kind->second.name +
-                                  "\" left out: only its first card and a reverse card are read");
+                              "card " + std::to_string(ord + 1) + " of the note type " +
+                                  QuotedName(kind->second.name) +
+                                  " left out: only its first card and a reverse card are read");
         }
     }
     if (step != SQLITE_ROW && step != SQLITE_DONE)
         return PackageRefusal("its collection cannot be read: " + collection.Error());
     decks.Finish();
-    read.read = true;
-    return read;
+    return PackageRead::Made(std::move(read));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "builder/exchange/anki/apkg_reader.h"
+#include "builder/exchange/anki/package_read.h"
 
 // The collection at `path`, opened read-only. A package's media are not counted here.
 PackageRead ReadAnkiCollection(const std::string& path);

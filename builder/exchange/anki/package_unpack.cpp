@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "builder/write/file_output.h"
+#include "platform/file_descriptor.h"
 
 namespace {
 
@@ -28,21 +29,6 @@ struct ZstdFree {
     void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
 };
 using ZipFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
-
-class Descriptor {
-  public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() {
-        if (descriptor_ >= 0)
-            close(descriptor_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return descriptor_; }
-
-  private:
-    int descriptor_;
-};
 
 std::string CollectionTooLarge() {
     return "its collection is larger than the " + std::to_string(kMaxCollectionBytes) +
@@ -128,7 +114,12 @@ UnpackedCollection::~UnpackedCollection() {
         rmdir(folder_.c_str());
 }
 
-std::string UnpackedCollection::Unpack(zip_t* archive) {
+Result<> UnpackedCollection::Unpack(zip_t* archive) {
+    std::string refusal = Refusal(archive);
+    return refusal.empty() ? Result<>::Made() : Result<>::Refused(std::move(refusal));
+}
+
+std::string UnpackedCollection::Refusal(zip_t* archive) {
     if (const std::uint64_t version = PackageVersion(archive); version > kNewestPackageVersion)
         return "it is a package of a newer version (" + std::to_string(version) +
                ") than the ones read (up to " + std::to_string(kNewestPackageVersion) +
@@ -158,12 +149,12 @@ std::string UnpackedCollection::Unpack(zip_t* archive) {
         return std::string("no temporary folder can be made: ") + std::strerror(errno);
     folder_ = pattern;
     const std::string path = folder_ + "/collection";
-    const Descriptor output(
+    const platform::FileDescriptor output(
         open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (output.Get() < 0)
+    if (output.get() < 0)
         return std::string("its collection cannot be unpacked: ") + std::strerror(errno);
     path_ = path;
-    return CopyEntry(archive, static_cast<zip_uint64_t>(index), compressed, output.Get());
+    return CopyEntry(archive, static_cast<zip_uint64_t>(index), compressed, output.get());
 }
 
 std::size_t PackageMediaFiles(zip_t* archive) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/common/result.h"
+
 // The collection a package holds is copied out, uncompressed, to at most this many bytes:
 // a collection larger than this holds far more than any quiz file, and a hostile zip or
 // zstd frame must not fill the disk.
@@ -21,11 +23,13 @@ class UnpackedCollection {
     UnpackedCollection(const UnpackedCollection&) = delete;
     UnpackedCollection& operator=(const UnpackedCollection&) = delete;
 
-    // Unpacks the collection of `archive`. Empty, or why it cannot be.
-    std::string Unpack(zip_t* archive);
+    // Unpacks the collection of `archive`, or says why it cannot be.
+    Result<> Unpack(zip_t* archive);
     const std::string& Path() const { return path_; }
 
   private:
+    std::string Refusal(zip_t* archive);  // empty once unpacked
+
     std::string folder_;
     std::string path_;
 };

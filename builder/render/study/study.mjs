@@ -5,6 +5,7 @@
 import * as Fsrs from './fsrs.mjs';
 import * as DrillOrder from './drill_order.mjs';
 import { answerDiff, normalisedAnswer } from './answer_diff.mjs';
+import { startAppUpdates } from './app_updates.mjs';
 import { cardKeys, formerCardKeys } from './card_keys.mjs';
 import { readFormerProgress } from './former_store.mjs';
 import { watchKeys, watchTouches } from './gestures.mjs';
@@ -695,6 +696,10 @@ async function start() {
   });
   speech = openSpeech(updateSpeak);
   setView(kept.settings.view);
+  startAppUpdates((takeOver) => {
+    $('app-reload').onclick = takeOver;
+    $('app-update').hidden = false;
+  });
   document.body.dataset.ready = 'true';
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') keepSnapshot();

@@ -24,14 +24,13 @@ TEST(ZipArchiveTest, HoldsEntriesUpToTheCountItsDirectoryCanSay) {
         std::vector<ZipEntry> entries(row.entries);
         for (std::size_t i = 0; i < entries.size(); ++i)
             entries[i].name = std::to_string(i);
-        std::string reason;
-        const std::string archive = ZipWriter(entries, kEarliestZipTime, reason);
-        EXPECT_EQ(!archive.empty(), row.made) << reason;
-        EXPECT_EQ(reason.empty(), row.made);
+        const Result<std::string> archive = ZipWriter(entries, kEarliestZipTime);
+        EXPECT_EQ(archive.made(), row.made) << archive.reason();
+        EXPECT_EQ(archive.reason().empty(), row.made);
         if (!row.made)
             continue;
         const ScratchFolder folder;
-        WriteBytes(folder / "a.zip", archive);
+        WriteBytes(folder / "a.zip", archive.value());
         EXPECT_EQ(ReadArchive(folder / "a.zip").size(), row.entries);
     }
 }
@@ -47,9 +46,9 @@ TEST(ZipArchiveTest, EveryEntryReadsBackAsWritten) {
          "x", false},
         {"empty", "", false},
     };
-    std::string reason;
-    const std::string archive = ZipWriter(entries, 1700000000, reason);
-    ASSERT_FALSE(archive.empty()) << reason;
+    const Result<std::string> made = ZipWriter(entries, 1700000000);
+    ASSERT_TRUE(made) << made.reason();
+    const std::string& archive = made.value();
     EXPECT_EQ(archive.substr(30, 8), "mimetype");  // first and stored, as a book needs
     const ScratchFolder folder;
     WriteBytes(folder / "a.zip", archive);

@@ -28,7 +28,6 @@ struct Expected {
 };
 
 void ExpectFindings(const FolderCheck& check, const std::vector<Expected>& expected) {
-    ASSERT_TRUE(check.readable) << check.failure;
     std::string all;
     for (const Finding& finding : check.findings)
         all += FindingText("F", finding) + "\n";
@@ -50,7 +49,11 @@ class FolderCheckTest : public ::testing::Test {
     void SetUp() override { platform::SetAnsiCodePage("1252"); }
 
     // A check as zandel-cli runs it; the folders here are absolute.
-    static FolderCheck Check(const std::string& folderText) { return CheckFolder({}, folderText); }
+    static FolderCheck Check(const std::string& folderText) {
+        Result<FolderCheck> check = CheckFolder({}, folderText);
+        EXPECT_TRUE(check) << check.reason();
+        return check ? std::move(check).value() : FolderCheck{};
+    }
 
     // A folder named `name` in the scratch folder holding one quiz file.
     std::string FolderWith(const std::string& fileName, std::string_view bytes,

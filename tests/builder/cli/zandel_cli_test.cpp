@@ -40,7 +40,8 @@ TEST_F(ZandelCliTest, ExitStatusAndMessages) {
         "usage: zandel-cli FOLDER [--password-stdin]\n"
         "       zandel-cli --check FOLDER\n"
         "       zandel-cli --import FILE FOLDER\n"
-        "       zandel-cli --export anki|apkg|mnemosyne|quizlet|study FOLDER [--output FILE]\n";
+        "       zandel-cli --export anki|apkg|mnemosyne|quizlet|study|study-app FOLDER [--output "
+        "FILE]\n";
     const struct {
         const char* name;
         std::vector<std::string> arguments;

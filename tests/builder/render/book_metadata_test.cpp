@@ -132,29 +132,27 @@ TEST(BookMetadataTest, TimeFromTheNewestSourceOrSourceDateEpoch) {
             setenv("SOURCE_DATE_EPOCH", row.epoch, 1);
         else
             unsetenv("SOURCE_DATE_EPOCH");
-        std::int64_t seconds = -1;
-        std::string message;
-        EXPECT_EQ(BookTime({older, newer}, seconds, message), row.ok) << row.name;
+        const Result<std::int64_t> seconds = BookTime({older, newer});
+        EXPECT_EQ(seconds.made(), row.ok) << row.name;
         if (row.ok)
-            EXPECT_EQ(seconds, row.seconds) << row.name;
+            EXPECT_EQ(seconds.value(), row.seconds) << row.name;
         else
-            EXPECT_EQ(message, std::string("SOURCE_DATE_EPOCH is not a number of seconds: \"") +
-                                   row.epoch + "\".");
+            EXPECT_EQ(seconds.reason(),
+                      std::string("SOURCE_DATE_EPOCH is not a number of seconds: \"") + row.epoch +
+                          "\".");
     }
     // The package document's form has four digits of year.
     setenv("SOURCE_DATE_EPOCH", "253402300800", 1);
-    std::int64_t seconds = -1;
-    std::string refusal;
-    EXPECT_FALSE(BookTime({older, newer}, seconds, refusal));
-    EXPECT_EQ(refusal, "SOURCE_DATE_EPOCH is after the year 9999: \"253402300800\".");
+    const Result<std::int64_t> late = BookTime({older, newer});
+    EXPECT_FALSE(late);
+    EXPECT_EQ(late.reason(), "SOURCE_DATE_EPOCH is after the year 9999: \"253402300800\".");
     if (saved != nullptr)
         setenv("SOURCE_DATE_EPOCH", savedValue.c_str(), 1);
     else
         unsetenv("SOURCE_DATE_EPOCH");
-    std::int64_t none = -1;
-    std::string message;
-    EXPECT_TRUE(BookTime({}, none, message));
-    EXPECT_EQ(none, kBookTimeWithoutSources);
+    const Result<std::int64_t> none = BookTime({});
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none.value(), kBookTimeWithoutSources);
 }
 
 TEST(BookMetadataTest, W3cDateTimeInUtc) {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "builder/render/book_model.h"
-#include "builder/render/study_json.h"
 #include "core/card_store.h"
 #include "core/quiz_limits.h"
 #include "tests/builder/builder_test_support.h"
@@ -42,30 +41,6 @@ std::string PageOf(const std::vector<Card>& cards, std::string_view name = "deck
     const auto store = std::make_unique<CardStore>();
     FillCardStore(*store, cards);
     return StudyPage(MakeBookModel(*store, name), "fr", folder);
-}
-
-TEST(StudyPageTest, JsonStringsHoldNothingThatEndsTheDataBlock) {
-    const struct {
-        const char* name;
-        std::string text;
-        std::string json;
-    } cases[] = {
-        {"plain UTF-8 stays", "l'\xC3\xA9t\xC3\xA9 \xE6\x97\xA5",
-         "\"l'\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\""},
-        {"quotes and backslashes", "say \"hi\" C:\\new\\", "\"say \\\"hi\\\" C:\\\\new\\\\\""},
-        {"an end tag cannot form", "</script><script>alert(1)</script>",
-         "\"<\\/script><script>alert(1)<\\/script>\""},
-        {"nor a comment opener", "<!--<script>", "\"\\u003c!--<script>\""},
-        {"kept markup stays short", "<b>gras</b>", "\"<b>gras<\\/b>\""},
-        {"control characters", std::string("a\x01\tb\n\x1F", 6), "\"a\\u0001\\tb\\n\\u001f\""},
-        {"bytes that are not UTF-8", "r\xE9ponse \xE6\x97", "\"r\xEF\xBF\xBDponse \xEF\xBF\xBD\""},
-        {"line and paragraph separators are JSON", "a\xE2\x80\xA8z", "\"a\xE2\x80\xA8z\""},
-    };
-    for (const auto& row : cases) {
-        std::string json;
-        AppendJsonString(json, row.text);
-        EXPECT_EQ(json, row.json) << row.name;
-    }
 }
 
 // Hostile cards go into the data block and nowhere else: the block ends where the page

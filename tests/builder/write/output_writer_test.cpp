@@ -15,17 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "builder/write/file_descriptor.h"
 #include "builder/write/file_output.h"
 #include "builder/write/output_set.h"
 #include "builder/write/output_writer.h"
 #include "builder/write/swap_in.h"
 #include "builder/write/unfinished_names.h"
+#include "platform/file_descriptor.h"
 #include "tests/builder/builder_test_support.h"
 #include "tests/builder/faulty_system_calls.h"
 #include "tests/builder/file_size_limit.h"
 
 namespace fs = std::filesystem;
+
+using platform::FileDescriptor;
 
 namespace {
 
@@ -341,38 +343,6 @@ TEST_F(OutputWriterTest, ALeftoverThatTheBuilderCannotHaveMadeIsLeftAlone) {
     EXPECT_EQ(FilesBelow(outside.path()), std::vector<std::string>{"secret"});
 }
 
-TEST(UnfinishedNamesTest, TellTheirWriterAndKind) {
-    const struct {
-        const char* name;
-        bool ours;
-        UnfinishedKind kind;
-        pid_t writer;
-    } rows[] = {
-        {".zandel-unfinished-42-0.tmp", true, UnfinishedKind::kFile, 42},
-        {".zandel-unfinished-42-17.tree", true, UnfinishedKind::kTree, 42},
-        {".zandel-earlier-7-1.tree", true, UnfinishedKind::kEarlierTree, 7},
-        {".zandel-unfinished-notes.tmp", false, {}, 0},
-        {".zandel-unfinished-12-x.tmp", false, {}, 0},
-        {".zandel-unfinished--1.tmp", false, {}, 0},
-        {".zandel-unfinished-1-.tmp", false, {}, 0},
-        {".zandel-unfinished-1234567890-0.tmp", false, {}, 0},
-        {".zandel-earlier-7-1.tmp", false, {}, 0},
-        {".zandel-unfinished-.tmp", false, {}, 0},
-        {"set.html.tmp", false, {}, 0},
-    };
-    for (const auto& row : rows) {
-        const auto owner = OwnerOfUnfinished(row.name);
-        ASSERT_EQ(owner.has_value(), row.ours) << row.name;
-        if (owner) {
-            EXPECT_EQ(owner->kind, row.kind) << row.name;
-            EXPECT_EQ(owner->writer, row.writer) << row.name;
-        }
-    }
-    const auto own = OwnerOfUnfinished(UnfinishedName(UnfinishedKind::kTree, 5));
-    ASSERT_TRUE(own);
-    EXPECT_EQ(own->writer, getpid());
-}
-
 // The replace itself: the new bytes under the old name, with the old file's permissions
 // (a new file's when there was none), and on failure the old file untouched and nothing
 // left beside it.
@@ -413,70 +383,6 @@ TEST(ReplaceFileWholeTest, ReplacesWholeKeepingPermissionsOrNotAtAll) {
     EXPECT_EQ(ReadBytes(path), "earlier");
     EXPECT_EQ(ModeOf(path), 0600u);
     EXPECT_EQ(FilesBelow(folder.path()), std::vector<std::string>{"e_set.sqa"});
-}
-
-// Putting in place, with the file system's exchange and with the renames that stand in
-// for it elsewhere: the new output takes the place, can be taken back until the end, and
-// the earlier output goes only when asked.
-TEST(SwapInTest, PutsInPlaceTakesBackAndRemovesTheEarlier) {
-    const struct {
-        const char* name;
-        bool folderOutput;
-        bool earlier;
-        int renameFlagError;  // 0: the file system has the exchange
-        int linkError;        // 0: it has links
-    } rows[] = {
-        {"file over file, exchanged", false, true, 0, 0},
-        {"file over file, without exchange", false, true, EINVAL, 0},
-        {"file over file, without exchange or links", false, true, EOPNOTSUPP, EPERM},
-        {"new file", false, false, 0, 0},
-        {"new file, without the rename that replaces nothing", false, false, ENOSYS, 0},
-        {"folder over folder, exchanged", true, true, 0, 0},
-        {"folder over folder, without exchange", true, true, EINVAL, 0},
-        {"folder over folder, without exchange (ENOSYS)", true, true, ENOSYS, EPERM},
-        {"new folder", true, false, EINVAL, 0},
-    };
-    const auto make = [](const std::string& path, bool isFolder, const std::string& mark) {
-        if (isFolder) {
-            MakeFolders(path);
-            WriteBytes(path + "/page", mark);
-        } else {
-            WriteBytes(path, mark);
-        }
-    };
-    const auto contents = [](const std::string& path, bool isFolder) {
-        return ReadBytes(isFolder ? path + "/page" : path);
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        for (const bool takeBack : {false, true}) {
-            ScratchFolder scratch;
-            const FileDescriptor folder(open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY));
-            make(scratch / "staged", row.folderOutput, "new");
-            if (row.earlier)
-                make(scratch / "target", row.folderOutput, "earlier");
-            FaultySystemCalls calls;
-            calls.renameFlagError = row.renameFlagError;
-            calls.linkError = row.linkError;
-            Placement placement;
-            const WriteStatus status =
-                PutInPlace(folder.get(), scratch.path(), "staged", "target", placement, calls);
-            ASSERT_TRUE(status.ok) << status.message;
-            EXPECT_EQ(contents(scratch / "target", row.folderOutput), "new");
-            if (takeBack) {
-                TakeBack(folder.get(), placement, calls);
-                if (row.earlier)
-                    EXPECT_EQ(contents(scratch / "target", row.folderOutput), "earlier");
-                else
-                    EXPECT_FALSE(PathExists(scratch / "target"));
-            } else {
-                RemoveEarlier(folder.get(), placement, calls);
-                EXPECT_EQ(contents(scratch / "target", row.folderOutput), "new");
-                const std::vector<std::string> left = {row.folderOutput ? "target/page" : "target"};
-                EXPECT_EQ(FilesBelow(scratch.path()), left);
-            }
-        }
-    }
 }
 
 // The file systems that the write stage meets: with the exchange, and without it (the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "builder/exchange/anki/apkg_reader.h"
+#include "builder/exchange/anki/package_unpack.h"
 #include "builder/exchange/import_command.h"
 #include "tests/support/scratch_folder.h"
 
@@ -265,9 +266,10 @@ TEST(DeckPackageTest, ReadsEachFormOfPackage) {
     for (const Form form : {Form::kLegacy, Form::kCurrent}) {
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(form == Form::kLegacy ? "legacy: " : "current: ") + row.name);
-            const PackageRead read =
+            const PackageRead made =
                 ReadDeckPackage(PackageOf(form, row.notes, scratch.path(), row.withMedia));
-            ASSERT_TRUE(read.read) << read.refusal;
+            ASSERT_TRUE(made) << made.reason();
+            const PackageContents& read = made.value();
             std::vector<DeckCards> decks;
             for (const PackageDeck& deck : read.decks) {
                 decks.push_back({deck.name, {}});
@@ -316,8 +318,8 @@ TEST(DeckPackageTest, ImportReportsEveryDropOnALineOfItsOwn) {
     const std::string package = PackageOf(Form::kCurrent, notes, scratch.path(), true);
     const std::string folder = scratch / "new";
     const ImportResult result = RunImportCommand("/", package, folder);
-    ASSERT_TRUE(result.written) << result.message;
-    EXPECT_EQ(result.message,
+    ASSERT_TRUE(result) << result.reason();
+    EXPECT_EQ(result.value(),
               "Imported 3 cards to 2 quiz files: " + folder + "/Default.sqa (1 card), " + folder +
                   "/Lang - French.sqa (2 cards).\n"
                   "Decks split into files: 2 decks, one quiz file each, as a quiz file has no "
@@ -359,8 +361,8 @@ TEST(DeckPackageTest, RefusesWhatIsNoPackageItCanRead) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const PackageRead read = ReadDeckPackage(Package(row.entries, scratch.path()));
-        EXPECT_FALSE(read.read);
-        EXPECT_EQ(read.refusal, row.refusal);
+        EXPECT_FALSE(read);
+        EXPECT_EQ(read.reason(), row.refusal);
     }
 }
 

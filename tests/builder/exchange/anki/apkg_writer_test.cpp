@@ -1,5 +1,6 @@
-// The export for Anki: the text file by the rules of Anki's own text import, the guids
-// that both forms share, and the package (.apkg) read back with SQLite.
+// The package (.apkg) read back with SQLite.
+#include "builder/exchange/anki/apkg_writer.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -10,122 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "builder/exchange/anki/card_guid.h"
-#include "builder/exchange/text_deck_writer.h"
+#include "builder/exchange/anki/anki_rules.h"
+#include "builder/exchange/deck_format.h"
 #include "tests/builder/book_reading.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
-
-// The text with each guid (a field of 16 hex digits) written as G.
-std::string WithoutGuids(const std::string& text) {
-    return std::regex_replace(text, std::regex("\t[0-9a-f]{16}\t"), "\tG\t");
-}
-
-TEST(AnkiTextExportTest, FollowsTheRulesOfAnkisTextImport) {
-    const struct {
-        const char* name;
-        std::string deckName;
-        std::vector<ExportCard> cards;
-        std::string deckLine;
-        std::string notes;  // the file after its header lines, guids as G
-        std::vector<std::string> reported;
-    } rows[] = {
-        {"a plain name",
-         "French",
-         {{"q", "a", "verbs.sqa", 3}},
-         "#deck:French",
-         "q\ta\tG\tverbs\n",
-         {}},
-        // Anki reads a header value that Rust parses as an i64 as a deck id: "2024" would be a
-        // deck that no collection has, "1" the Default deck.
-        {"a folder named by digits", "2024", {}, "#deck:2024 ", "", {}},
-        {"the Default deck's id", "1", {}, "#deck:1 ", "", {}},
-        {"a sign and digits", "-7", {}, "#deck:-7 ", "", {}},
-        {"digits among other text stay a name", "2024 notes", {}, "#deck:2024 notes", "", {}},
-        {"control characters would end the header line", "a\nb\rc\td", {}, "#deck:abcd", "", {}},
-        {"a field that starts with # is quoted, as are tabs, quotes and line breaks",
-         "d",
-         {{"#1 first", "plain", "f.sqa", 3},
-          {"tab\there", "say \"hi\"", "f.sqa", 5},
-          {"line<br>break", "\"two\"\nlines", "f.sqa", 7}},
-         "#deck:d",
-         "\"#1 first\"\tplain\tG\tf\n"
-         "\"tab\there\"\tsay &quot;hi&quot;\tG\tf\n"
-         "line<br/>break\t\"&quot;two&quot;\nlines\"\tG\tf\n",
-         {}},
-        {"tags hold no white space of any kind",
-         "d",
-         {{"q1", "a", "two words.sqa", 3},
-          {"q2", "a", "ideographic\xE3\x80\x80space.SQA", 3},
-          {"q3", "a", "no-break\xC2\xA0space and\ttab.sqa", 3}},
-         "#deck:d",
-         "q1\ta\tG\ttwo_words\nq2\ta\tG\tideographic_space\n"
-         "q3\ta\tG\tno-break_space_and_tab\n",
-         {}},
-        {"a card without question is left out and reported: Anki skips it",
-         "d",
-         {{"", "lost", "f.sqa", 9}, {"kept", "", "f.sqa", 11}},
-         "#deck:d",
-         "kept\t\tG\tf\n",
-         {"f.sqa:9: card left out: Anki cannot import an empty question"}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const ExportText out = ExportCards(ExportFormat::kAnki, row.deckName, row.cards);
-        // Columns by position: no #columns line, so every label is empty.
-        EXPECT_EQ(WithoutGuids(out.text), "#separator:tab\n#html:true\n" + row.deckLine +
-                                              "\n#if matches:update current\n#guid column:3\n"
-                                              "#tags column:4\n" +
-                                              row.notes);
-        std::vector<std::string> reported;
-        for (const ExportNote& note : out.notes)
-            reported.push_back(note.file + ":" + std::to_string(note.line) + ": " + note.message);
-        EXPECT_EQ(reported, row.reported);
-        EXPECT_EQ(out.cards, static_cast<int>(row.cards.size() - row.reported.size()));
-    }
-}
-
-TEST(CardGuidTest, KeepsANoteThroughWhatDoesNotMakeItAnotherCard) {
-    const std::vector<ExportCard> before = {
-        {"q", "a1", "f.sqa", 3}, {"q", "a2", "f.sqa", 5}, {"other", "x", "f.sqa", 7}};
-    const auto guids = CardGuids(before);
-    ASSERT_EQ(guids.size(), 3u);
-    EXPECT_EQ(std::set<std::string>(guids.begin(), guids.end()).size(), 3u)
-        << "a repeated question in one file is another note";
-    for (const std::string& guid : guids) {
-        EXPECT_EQ(guid.size(), 16u);
-        EXPECT_EQ(guid.find_first_not_of("0123456789abcdef"), std::string::npos);
-    }
-
-    const struct {
-        const char* name;
-        std::vector<ExportCard> after;
-        std::vector<std::string> guids;
-    } rows[] = {
-        {"an edited answer and a card moved down its file",
-         {{"other", "x", "f.sqa", 3}, {"q", "new answer", "f.sqa", 5}, {"q", "a2", "f.sqa", 9}},
-         {guids[2], guids[0], guids[1]}},
-        {"a card added before", {{"new", "n", "f.sqa", 1}, before[0]}, {"", guids[0]}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const auto after = CardGuids(row.after);
-        for (std::size_t i = 0; i < after.size(); ++i) {
-            if (!row.guids[i].empty())
-                EXPECT_EQ(after[i], row.guids[i]) << i;
-        }
-    }
-    // The same question in another file is another note: Anki matches guids across the
-    // whole collection.
-    EXPECT_NE(CardGuids({{"q", "a", "g.sqa", 3}})[0], guids[0]);
-    // The folder's name takes no part: the text export of a renamed folder keeps them.
-    const ExportText first = ExportCards(ExportFormat::kAnki, "French", before);
-    const ExportText renamed = ExportCards(ExportFormat::kAnki, "French verbs", before);
-    EXPECT_EQ(first.text.substr(first.text.find("\n#if")),
-              renamed.text.substr(renamed.text.find("\n#if")));
-}
 
 struct CloseDatabase {
     void operator()(sqlite3* database) const { sqlite3_close(database); }
@@ -192,13 +84,14 @@ TEST_F(AnkiPackageTest, HoldsASchema11CollectionThatAnkiAndMnemosyneRead) {
         {"repeat", "two", "b.sqa", 5},
         {"", "no question", "b.sqa", 7},
     };
-    const ExportText out = ExportCards(ExportFormat::kApkg, "2024", cards, kTime);
-    ASSERT_EQ(out.failure, "");
+    const Result<ExportText> made = ExportCards(ExportFormat::kApkg, "2024", cards, kTime);
+    ASSERT_TRUE(made) << made.reason();
+    const ExportText& out = made.value();
     EXPECT_EQ(out.cards, 4);
     ASSERT_EQ(out.notes.size(), 1u);
     EXPECT_EQ(out.notes[0].line, 7u);
     // The same cards and time give the same bytes.
-    EXPECT_EQ(ExportCards(ExportFormat::kApkg, "2024", cards, kTime).text, out.text);
+    EXPECT_EQ(ExportCards(ExportFormat::kApkg, "2024", cards, kTime).value().text, out.text);
     Open(out.text);
     sqlite3* db = database.get();
 
@@ -279,7 +172,7 @@ TEST_F(AnkiPackageTest, HoldsASchema11CollectionThatAnkiAndMnemosyneRead) {
     // (Python: int(hashlib.sha1("café".encode()).hexdigest()[:8], 16)).
     EXPECT_EQ(Query(db, "SELECT csum FROM notes WHERE sfld = 'caf\xC3\xA9'")[0][0], "4096017706");
     // The text export gives the same guids.
-    const std::string text = ExportCards(ExportFormat::kAnki, "2024", cards).text;
+    const std::string text = ExportCards(ExportFormat::kAnki, "2024", cards).value().text;
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_NE(text.find("\t" + guids[i] + "\t"), std::string::npos) << i;
 }
@@ -288,17 +181,17 @@ TEST_F(AnkiPackageTest, HoldsASchema11CollectionThatAnkiAndMnemosyneRead) {
 // since Mnemosyne keeps the card under it and would add a second card for a new id.
 TEST_F(AnkiPackageTest, AnotherTimeMovesTheNotesButNotTheCards) {
     const std::vector<ExportCard> cards = {{"q", "a", "f.sqa", 3}};
-    Open(ExportCards(ExportFormat::kApkg, "deck", cards, kTime).text);
+    Open(ExportCards(ExportFormat::kApkg, "deck", cards, kTime).value().text);
     const auto firstCards = Query(database.get(), "SELECT id FROM cards");
     const std::vector<ExportCard> moved = {{"new", "n", "f.sqa", 1}, cards[0]};
-    Open(ExportCards(ExportFormat::kApkg, "deck", moved, kTime + 86400).text);
+    Open(ExportCards(ExportFormat::kApkg, "deck", moved, kTime + 86400).value().text);
     EXPECT_EQ(Query(database.get(),
                     "SELECT n.id, n.mod, c.id FROM notes n JOIN cards c ON "
                     "c.nid = n.id WHERE n.sfld = 'q'"),
               (std::vector<std::vector<std::string>>{
                   {"1700086400001", "1700086400", firstCards.at(0).at(0)}}));
     // No cards still make a package that Anki opens: the tables and one deck.
-    Open(ExportCards(ExportFormat::kApkg, "deck", {}, kTime).text);
+    Open(ExportCards(ExportFormat::kApkg, "deck", {}, kTime).value().text);
     EXPECT_EQ(Query(database.get(), "SELECT count(*) FROM notes"),
               (std::vector<std::vector<std::string>>{{"0"}}));
 }
@@ -310,7 +203,7 @@ TEST_F(AnkiPackageTest, ARenamedFolderKeepsItsGuidsInBothForms) {
         {"#1", "a", "f.sqa", 3}, {"same", "one", "f.sqa", 5}, {"same", "two", "f.sqa", 7}};
     const auto guidsOf = [&](ExportFormat format, std::string_view folder) {
         std::vector<std::string> guids;
-        const ExportText out = ExportCards(format, folder, cards, kTime);
+        const ExportText out = ExportCards(format, folder, cards, kTime).value();
         if (format == ExportFormat::kAnki) {
             for (const std::string& guid : CardGuids(cards)) {
                 if (out.text.find("\t" + guid + "\t") != std::string::npos)

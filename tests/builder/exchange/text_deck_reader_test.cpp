@@ -1,5 +1,5 @@
-// The decks of other flash-card programs, read in and written out: the reader of their
-// text files, the writers for them, and the round trip through both.
+#include "builder/exchange/text_deck_reader.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,11 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "builder/exchange/anki/apkg_reader.h"
-#include "builder/exchange/anki/cloze.h"
 #include "builder/exchange/import_command.h"
-#include "builder/exchange/text_deck_reader.h"
-#include "builder/exchange/text_deck_writer.h"
 #include "core/card_store.h"
 #include "core/quiz_limits.h"
 #include "core/quiz_loader.h"
@@ -25,18 +21,25 @@ namespace {
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 using Losses = std::vector<std::pair<std::size_t, std::string>>;
 
-Pairs CardsOf(const DeckRead& read) {
+Pairs CardsOf(const TextDeck& read) {
     Pairs pairs;
     for (const DeckCard& card : read.cards)
         pairs.emplace_back(card.question, card.answer);
     return pairs;
 }
 
-Losses LossesOf(const DeckRead& read) {
+Losses LossesOf(const TextDeck& read) {
     Losses losses;
     for (const DeckLoss& loss : read.losses)
         losses.emplace_back(loss.line, loss.message);
     return losses;
+}
+
+// The deck of bytes that must read as one.
+TextDeck DeckOf(std::string_view bytes) {
+    DeckRead read = ReadDeck(bytes);
+    EXPECT_TRUE(read) << read.reason();
+    return read ? std::move(read).value() : TextDeck{};
 }
 
 std::string Repeat(std::string_view piece, int times) {
@@ -184,8 +187,9 @@ TEST(DeckReaderTest, ReadsEachFormat) {
     alarm(20);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const DeckRead read = ReadDeck(row.input);
-        ASSERT_TRUE(read.recognised) << read.refusal;
+        const DeckRead made = ReadDeck(row.input);
+        ASSERT_TRUE(made) << made.reason();
+        const TextDeck& read = made.value();
         EXPECT_EQ(read.deckName, row.deckName);
         EXPECT_EQ(CardsOf(read), row.cards);
         EXPECT_EQ(LossesOf(read), row.losses);
@@ -219,9 +223,8 @@ TEST(DeckReaderTest, RefusesWhatIsNoneOfTheFormats) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const DeckRead read = ReadDeck(row.input);
-        EXPECT_FALSE(read.recognised);
-        EXPECT_EQ(read.refusal, row.refusal);
-        EXPECT_TRUE(read.cards.empty());
+        EXPECT_FALSE(read);
+        EXPECT_EQ(read.reason(), row.refusal);
     }
 }
 
@@ -241,7 +244,7 @@ TEST(DeckReaderTest, StopsReadingAtTheCardLimitAndSaysWhere) {
         std::string input;
         for (int i = 0; i < row.cards; ++i)
             input += "q" + std::to_string(i) + "\ta\n";
-        const DeckRead read = ReadDeck(input);
+        const TextDeck read = DeckOf(input);
         ASSERT_EQ(read.cards.size(), static_cast<std::size_t>(kMaxCards));
         EXPECT_EQ(read.cards.back().question, "q6000");
         EXPECT_EQ(LossesOf(read), row.losses);
@@ -251,7 +254,7 @@ TEST(DeckReaderTest, StopsReadingAtTheCardLimitAndSaysWhere) {
 // Cards left out cost their reading but count toward no limit of the quiz file: past so
 // many, the reading stops and says so. Texts that are cut do not stop it.
 TEST(DeckReaderTest, StopsReadingAfterSoManyCardsLeftOutButNotForCutTexts) {
-    const DeckRead empty = ReadDeck("q\ta\n" + Repeat("\t\n", kMaxCardsLeftOut + 5));
+    const TextDeck empty = DeckOf("q\ta\n" + Repeat("\t\n", kMaxCardsLeftOut + 5));
     ASSERT_EQ(empty.cards.size(), 1u);
     ASSERT_EQ(empty.losses.size(), kMaxCardsLeftOut + 1);
     EXPECT_EQ(empty.losses.back().line, kMaxCardsLeftOut + 1);
@@ -260,7 +263,7 @@ TEST(DeckReaderTest, StopsReadingAfterSoManyCardsLeftOutButNotForCutTexts) {
               "the deck is not read");
 
     const std::string longText = Repeat("y", 300);
-    const DeckRead cut = ReadDeck(Repeat(longText + "\t" + longText + "\n", 2000));
+    const TextDeck cut = DeckOf(Repeat(longText + "\t" + longText + "\n", 2000));
     EXPECT_EQ(cut.cards.size(), 2000u);
     EXPECT_EQ(cut.losses.size(), 4000u);
 }
@@ -270,7 +273,7 @@ TEST(DeckReaderTest, StopsWhereTheQuizFileWouldPassItsSizeLimit) {
     std::string input;
     for (int i = 0; i < 3001; ++i)
         input += text + "\t" + text + "\n";
-    const DeckRead read = ReadDeck(input);
+    const TextDeck read = DeckOf(input);
     // The longest header line, the password line and 2999 cards of two full lines fit.
     ASSERT_EQ(read.cards.size(), 2999u);
     ASSERT_EQ(read.losses.size(), 2u);
@@ -298,8 +301,8 @@ TEST(DeckReaderTest, ADeckThatFillsTheQuizFileExactlyIsImportedWhole) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const DeckRead read =
-            ReadDeck(fullCards + text + "\t" + std::string(row.lastAnswerBytes, 'y') + "\n");
+        const TextDeck read =
+            DeckOf(fullCards + text + "\t" + std::string(row.lastAnswerBytes, 'y') + "\n");
         ASSERT_EQ(read.cards.size(), row.cards);
         EXPECT_EQ(read.losses.size(), 3000 - row.cards);
         const std::string quiz = QuizTextOfDeck(longestTitle, read.cards);
@@ -316,14 +319,14 @@ TEST(DeckReaderTest, ADeckThatFillsTheQuizFileExactlyIsImportedWhole) {
 
 TEST(DeckReaderTest, FieldsLongerThanTheReadLimitAreCutBeforeTheirMarkup) {
     const std::string field = "<b>" + Repeat("y", static_cast<int>(kMaxDeckFieldBytes)) + "</b>";
-    const DeckRead read = ReadDeck(field + "\tok\n");
+    const TextDeck read = DeckOf(field + "\tok\n");
     ASSERT_EQ(read.cards.size(), 1u);
     EXPECT_EQ(read.cards[0].question, "<b>" + Repeat("y", 252));
     EXPECT_EQ(LossesOf(read), (Losses{{1, "question of 16384 bytes cut to 255"}}));
 
     // The deletions past the part that is read make no card (here c2 and c3): that is told.
     const std::string clozes = Repeat("{{c1::a}} ", 1700) + "{{c2::b}} {{c3::c}}";
-    const DeckRead cloze = ReadDeck("#separator:tab\n" + clozes + "\tback\n");
+    const TextDeck cloze = DeckOf("#separator:tab\n" + clozes + "\tback\n");
     ASSERT_EQ(cloze.cards.size(), 1u);
     EXPECT_EQ(LossesOf(cloze),
               (Losses{{2,
@@ -331,176 +334,6 @@ TEST(DeckReaderTest, FieldsLongerThanTheReadLimitAreCutBeforeTheirMarkup) {
                        "deletions after that make no card"},
                       {2, "question of 9832 bytes cut to 255"},
                       {2, "answer of 3288 bytes cut to 255"}}));
-}
-
-TEST(ClozeTest, NumbersHintsAndNesting) {
-    const struct {
-        const char* text;
-        std::vector<int> numbers;
-        int hidden;
-        const char* question;
-        const char* answer;
-    } rows[] = {
-        {"{{c2::b}} {{c1::a::hint}}", {1, 2}, 1, "b [hint]", "b a"},
-        {"{{c1::outer {{c2::inner}} end}}",
-         {1, 2},
-         2,
-         "outer [\xE2\x80\xA6] end",
-         "outer inner end"},
-        {"{{c1::outer {{c2::inner}} end}}", {1, 2}, 1, "[\xE2\x80\xA6]", "outer inner end"},
-        {"{{c1::never closed", {}, 1, "{{c1::never closed", "{{c1::never closed"},
-        {"{{c0::zero}} {{cx::no}}", {}, 1, "{{c0::zero}} {{cx::no}}", "{{c0::zero}} {{cx::no}}"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.text);
-        EXPECT_EQ(ClozeNumbers(row.text), row.numbers);
-        EXPECT_EQ(ClozeQuestion(row.text, row.hidden), row.question);
-        EXPECT_EQ(ClozeAnswer(row.text), row.answer);
-    }
-}
-
-std::vector<ExportCard> EdgeCards() {
-    return {
-        {"#1 <b>bold</b>", "say \"hi\"", "a b.sqa", 3},
-        {"tab\there", "", "a b.sqa", 5},
-        {"same", "one", "x.sqa", 3},
-        {"same", "two", "x.sqa", 5},
-        {"a < b & c", "ans  ", "x.sqa", 7},
-        {"q\tone", "a\ttwo", "t.sqa", 3},
-    };
-}
-
-using Notes = std::vector<std::string>;
-
-Notes NotesOf(const ExportText& text) {
-    Notes notes;
-    for (const ExportNote& note : text.notes)
-        notes.push_back(note.file + ":" + std::to_string(note.line) + ": " + note.message);
-    return notes;
-}
-
-TEST(DeckExportTest, WritesEachFormat) {
-    const struct {
-        ExportFormat format;
-        std::string text;
-        int cards;
-        Notes notes;
-    } rows[] = {
-        {ExportFormat::kAnki,
-         "#separator:tab\n#html:true\n#deck:vocab\n#if matches:update current\n"
-         "#guid column:3\n#tags column:4\n"
-         "\"#1 <b>bold</b>\"\tsay &quot;hi&quot;\t1ce6c03fda2f0eda\ta_b\n"
-         "\"tab\there\"\t\t716d267a8c1762b4\ta_b\n"
-         "same\tone\t5fd5d87c151dc8ad\tx\n"
-         "same\ttwo\t800601719373d40a\tx\n"
-         "a &lt; b &amp; c\tans  \t0e89ea3e9cd203f6\tx\n"
-         "\"q\tone\"\t\"a\ttwo\"\t54cdd60c61525713\tt\n",
-         6,
-         {}},
-        {ExportFormat::kMnemosyne,
-         "#1 <b>bold</b>\tsay &quot;hi&quot;\nsame\tone\nsame\ttwo\na &lt; b &amp; c\tans\n"
-         "q one\ta two\n",
-         5,
-         {"a b.sqa:5: card left out: Mnemosyne cannot import an empty question or answer",
-          "x.sqa:7: space at the end of the answer dropped: Mnemosyne strips it",
-          "t.sqa:3: tab written as a space: Mnemosyne splits its lines at tabs"}},
-        {ExportFormat::kQuizlet,
-         "#1 bold\tsay \"hi\"\ntab here\t\nsame\tone\nsame\ttwo\na < b & c\tans  \n"
-         "q one\ta two\n",
-         6,
-         {"a b.sqa:3: markup removed: Quizlet shows it as typed",
-          "a b.sqa:5: tab written as a space: Quizlet splits its lines at tabs",
-          "t.sqa:3: tab written as a space: Quizlet splits its lines at tabs"}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(ExportFormatName(row.format)));
-        const ExportText out = ExportCards(row.format, "vocab", EdgeCards());
-        EXPECT_EQ(out.text, row.text);
-        EXPECT_EQ(out.cards, row.cards);
-        EXPECT_EQ(NotesOf(out), row.notes);
-        EXPECT_EQ(FindInvalidUtf8(out.text).offset, std::string_view::npos);
-    }
-}
-
-// The tag is the quiz file's name without its extension, matched as the listing matches
-// quiz files.
-TEST(DeckExportTest, AnkiTagIsTheQuizFileNameWithoutItsExtension) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"a b.sqa", "a_b"},
-        {"B_utf8.SQA", "B_utf8"},
-        {"notes.sqa.txt", "notes.sqa.txt"},
-    };
-    for (const auto& [file, tag] : cases) {
-        const std::string text =
-            ExportCards(ExportFormat::kAnki, "deck", {{"q", "a", file, 3}}).text;
-        const std::string line = text.substr(text.rfind('\n', text.size() - 2) + 1);
-        EXPECT_EQ(line.substr(line.rfind('\t') + 1), std::string(tag) + "\n") << file;
-    }
-}
-
-// What each format's writer holds is what the import's reader gives back (the package's
-// through the package reader), but for what the writer reported it could not hold.
-TEST(DeckRoundTripTest, ExportThenImportGivesTheSameCards) {
-    const std::string full = Repeat("\xC3\xA9", 127) + "a";  // 255 bytes
-    const std::vector<ExportCard> cards = {
-        {"plain", "text", "a.sqa", 3},
-        {"#hash first", "\"quoted\" answer", "a.sqa", 5},
-        {"<b>bold</b> and <i>it</i>", "line<br>break", "a.sqa", 7},
-        {"a < b & c > d", "x", "a.sqa", 9},
-        {"same", "one", "b c.sqa", 3},
-        {"same", "two", "b c.sqa", 5},
-        {full, full, "b c.sqa", 7},
-        {"\"q\"", "a \"b\" c", "b c.sqa", 9},
-        {"tab\there", "", "b c.sqa", 11},
-        {"trailing", "space ", "b c.sqa", 13},
-        {"<script>x</script>", "<div>y</div>", "b c.sqa", 15},
-    };
-    // The package is read by the import's package reader: one deck, named as exported.
-    const auto readBack = [](ExportFormat format, const std::string& bytes) {
-        if (format != ExportFormat::kApkg)
-            return ReadDeck(bytes);
-        const PackageRead package = ReadDeckPackageBytes(bytes);
-        DeckRead read;
-        read.recognised = package.read && package.decks.size() == 1;
-        read.refusal = package.refusal;
-        if (read.recognised) {
-            read.deckName = package.decks.front().name;
-            read.cards = package.decks.front().cards;
-            read.losses = package.decks.front().losses;
-        }
-        return read;
-    };
-    for (const ExportFormat format : {ExportFormat::kAnki, ExportFormat::kApkg,
-                                      ExportFormat::kMnemosyne, ExportFormat::kQuizlet}) {
-        SCOPED_TRACE(std::string(ExportFormatName(format)));
-        const ExportText out = ExportCards(format, "deck", cards);
-        const DeckRead read = readBack(format, out.text);
-        ASSERT_TRUE(read.recognised) << read.refusal;
-        EXPECT_TRUE(read.losses.empty());
-        if (format == ExportFormat::kAnki || format == ExportFormat::kApkg) {
-            EXPECT_EQ(read.deckName, "deck");
-        }
-        std::size_t next = 0;
-        for (const ExportCard& card : cards) {
-            bool reported = false;
-            bool leftOut = false;
-            for (const ExportNote& note : out.notes) {
-                if (note.file == card.file && note.line == card.line) {
-                    reported = true;
-                    leftOut = leftOut || note.message.starts_with("card left out");
-                }
-            }
-            if (leftOut)
-                continue;
-            ASSERT_LT(next, read.cards.size());
-            const DeckCard& back = read.cards[next++];
-            if (!reported) {
-                EXPECT_EQ(back.question, card.question) << card.file << ":" << card.line;
-                EXPECT_EQ(back.answer, card.answer) << card.file << ":" << card.line;
-            }
-        }
-        EXPECT_EQ(next, read.cards.size());
-    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "builder/exchange/anki/cloze.h"
+#include "builder/exchange/cloze.h"
 
 #include <algorithm>
 

@@ -1,10 +1,13 @@
-#include "builder/exchange/anki/card_guid.h"
+#include "builder/exchange/anki/anki_rules.h"
 
 #include <openssl/evp.h>
 
 #include <map>
 #include <string_view>
 #include <utility>
+
+#include "builder/exchange/unicode_space.h"
+#include "core/quiz_file_name.h"
 
 namespace {
 
@@ -39,4 +42,24 @@ std::vector<std::string> CardGuids(const std::vector<ExportCard>& cards) {
         guids.push_back(HexOfDigest(input));
     }
     return guids;
+}
+
+std::string AnkiTag(std::string_view file) {
+    if (IsQuizFileName(file))
+        file.remove_suffix(kQuizFileExtension.size());
+    std::string tag;
+    while (!file.empty()) {
+        if (const std::size_t space = LeadingSpaceLength(file)) {
+            tag += '_';
+            file.remove_prefix(space);
+        } else {
+            tag += file.front();
+            file.remove_prefix(1);
+        }
+    }
+    return tag;
+}
+
+bool AnkiLeavesOut(const ExportCard& card) {
+    return card.question.empty();
 }
