@@ -137,3 +137,23 @@ export function readProgressFile(raw, deck, now) {
   if (faults.length > 0) return { refusal: 'invalid', faults, other };
   return { cards, days, settings, others, saved: Number.isNaN(saved) ? 0 : saved, other };
 }
+
+// What a checked file `read` changes in what is `kept` (cards and days by key, settings and
+// when they last changed): a card takes the file's state only where the file's last review
+// is the later, a day the larger counts, and the settings only where the file was saved
+// after they last changed here. An older file takes nothing newer away.
+export function mergeFile(kept, read) {
+  const cards = new Map();
+  let newerHere = 0;
+  for (const [key, card] of read.cards) {
+    const here = kept.cards.get(key);
+    if (!here || card.last > here.last) cards.set(key, card); else newerHere += 1;
+  }
+  const days = new Map();
+  for (const [label, counts] of read.days) {
+    const here = kept.days.get(label);
+    if (!here || counts.reviews > here.reviews) days.set(label, counts);
+  }
+  const settings = read.saved > kept.changed ? { ...kept.settings, ...read.settings } : null;
+  return { cards, days, settings, newerHere };
+}

@@ -6,16 +6,16 @@ import * as Fsrs from './fsrs.mjs';
 import * as DrillOrder from './drill_order.mjs';
 import { answerDiff, normalisedAnswer } from './answer_diff.mjs';
 import { startAppUpdates } from './app_updates.mjs';
-import { cardKeys, formerCardKeys } from './card_keys.mjs';
+import { cardKeys, formerCardKeys, textsFingerprint } from './card_keys.mjs';
 import { readFormerProgress } from './former_store.mjs';
 import { watchKeys, watchTouches } from './gestures.mjs';
 import { FILE_FORMAT, FILE_VERSION, cardFault, cardOf, dayFault, drillOf, drillOrderOf,
-  readProgressFile, settingsOf } from './progress_check.mjs';
+  mergeFile, readProgressFile, settingsOf } from './progress_check.mjs';
 import { downloadJson, readJson } from './progress_file.mjs';
 import { openProgressStore } from './progress_store.mjs';
 import { reviewQueue } from './review_queue.mjs';
 import { openSpeech } from './speech.mjs';
-import { countReview, dayLabel, lastDays, studyDay } from './study_day.mjs';
+import { countReview, dayLabel, dueDay, lastDays, studyDay } from './study_day.mjs';
 import { openTabChannel } from './tab_channel.mjs';
 import { $, dayChart, diffLine, fillSections, note, plainText, spanText, stateChart }
   from './view.mjs';
@@ -38,20 +38,59 @@ const HINT_STEP = 4;
 // folders of one name nor two copies of one page in two places share one.
 const storeName = 'zandel-study ' + data.deck + ' ' + location.href.split(/[?#]/)[0];
 
-// Worked out when first needed: a first visit, with no progress yet, needs none.
+// Worked out when first needed (a first visit, with no progress yet, needs none), or taken
+// from the snapshot while the texts are the same.
 let keys = null;
+let fingerprint = '';
 const keyOf = (i) => (keys || (keys = cardKeys(count, question, answer)))[i];
 
 // ---- what is kept: in memory as the store holds it
 let store = null;
 const kept = { cards: new Map(), days: new Map(), settings: settingsOf(null), changed: 0 };
 let lastGrade = null;  // what one undo puts back
+// The reviews logged that this tab's copy takes in: all up to `logBase`, and those after it
+// that are `logSeen`. A snapshot of the copy stands for the log up to logBase.
+let logBase = 0;
+const logSeen = new Set();
+let snapshotBase = -1;
+let generation = 0;  // of the store's bulk changes, that this copy takes in
+const applied = new Map();  // card key → the log entry of the state this copy holds
+function sawLog(id) {
+  if (!Number.isInteger(id) || id <= logBase) return;
+  logSeen.add(id);
+  while (logSeen.delete(logBase + 1)) logBase += 1;
+}
+// Written when the page is hidden or after a while, so that the next opening reads one
+// record and the reviews since, not every card's record.
+function keepSnapshot() {
+  if (!store || snapshotBase === logBase) return;
+  snapshotBase = logBase;
+  keyOf(0);
+  store.putSnapshot(new Map(kept.cards), logBase, generation, { fingerprint, list: keys })
+    .catch(() => { snapshotBase = -1; });
+}
 const dayOf = (time) => studyDay(time, kept.settings.rollover);
 const todayLabel = () => dayLabel(dayOf(Date.now()));
 const today = () => kept.days.get(todayLabel()) || { reviews: 0, learned: 0 };
 const stateOf = (i) => kept.cards.get(keyOf(i)) || null;
+// The study day each card is due, remembered by card state (a grade makes a new one) and
+// forgotten when the rollover changes.
+let dueDays = new WeakMap();
+let dueDaysRollover = -1;
+function dueDayOf(card) {
+  if (dueDaysRollover !== kept.settings.rollover) {
+    dueDays = new WeakMap();
+    dueDaysRollover = kept.settings.rollover;
+  }
+  let day = dueDays.get(card);
+  if (day === undefined) {
+    day = dueDay(card, dayOf);
+    dueDays.set(card, day);
+  }
+  return day;
+}
 const queueAt = (now) => reviewQueue({ count, stateOf, anyProgress: kept.cards.size > 0,
-  newPerDay: kept.settings.newPerDay, learnedToday: today().learned, now, dayOf });
+  newPerDay: kept.settings.newPerDay, learnedToday: today().learned, now, dayOf, dueDayOf });
 const channel = openTabChannel(storeName, heard);
 
 const NOT_KEPT = 'This browser keeps no progress for this page (its storage is missing or ' +
@@ -67,9 +106,11 @@ function notKept(what, error) {
 
 // Reads what the store holds; each record is checked, and one that is not well formed is
 // left out, so that nothing stored can stop the page.
+// Asked for before the page's own work at opening, which runs while the browser opens it.
+const opening = openProgressStore(storeName);
 async function openStorage() {
   try {
-    store = await openProgressStore(storeName);
+    store = await opening;
   } catch (e) {
     store = null;
     note($('storage-note'), NOT_KEPT);
@@ -83,9 +124,19 @@ async function openStorage() {
     return;
   }
   takeRecords(all);
-  if (!all.meta.moved) await takeOverFormer(all);
+  if (!all.meta.moved) takeOverFormer(all);
 }
 function takeRecords(all) {
+  const known = all.keys;
+  const keysKnown = known && known.fingerprint === fingerprint && Array.isArray(known.list) &&
+    known.list.length === count && known.list.every((key) => typeof key === 'string');
+  if (!keys && keysKnown) keys = known.list;
+  logBase = Number.isInteger(all.logId) ? all.logId : 0;
+  // A snapshot that holds all this copy holds need not be written again.
+  snapshotBase = all.current && keysKnown ? logBase : -1;
+  logSeen.clear();
+  applied.clear();
+  generation = all.generation || 0;
   kept.cards = new Map();
   for (const [key, card] of all.cards) {
     if (typeof key === 'string' && !cardFault(card, Infinity)) kept.cards.set(key, cardOf(card));
@@ -110,7 +161,7 @@ function takeRecords(all) {
 // Earlier pages kept a deck's progress in localStorage under the folder's name alone: the
 // cards of this deck found there (by the keys those pages gave them) are moved in once.
 // The entry stays, for another folder of the same name to take its own cards from.
-async function takeOverFormer(all) {
+function takeOverFormer(all) {
   const former = data.formerDeck ? readFormerProgress('zandel-study:' + data.formerDeck) : null;
   const moved = { cards: new Map(), days: new Map(), meta: { moved: Date.now() } };
   if (former && typeof former === 'object') {
@@ -136,16 +187,17 @@ async function takeOverFormer(all) {
       moved.meta.drillOrder = order;
     }
   }
-  try {
-    await store.putAll(moved);
-    takeRecords({ cards: new Map([...kept.cards, ...moved.cards]),
-      days: new Map([...kept.days, ...moved.days]),
-      meta: { settings: moved.meta.settings || all.meta.settings,
-        drill: moved.meta.drill || all.meta.drill,
-        drillOrder: moved.meta.drillOrder || all.meta.drillOrder } });
-  } catch (e) {
-    notKept('The progress of the earlier page', e);
-  }
+  takeRecords({ cards: new Map([...kept.cards, ...moved.cards]),
+    days: new Map([...kept.days, ...moved.days]),
+    meta: { settings: moved.meta.settings || all.meta.settings,
+      drill: moved.meta.drill || all.meta.drill,
+      drillOrder: moved.meta.drillOrder || all.meta.drillOrder },
+    logId: all.logId, generation: all.generation });
+  // Written while the page starts; it shows what it moved in at once. Where there was
+  // nothing to move, only that it looked.
+  const write = former ? store.putAll(moved).then((bulk) => { generation = bulk; })
+    : store.putMeta('moved', moved.meta.moved);
+  write.catch((e) => notKept('The progress of the earlier page', e));
 }
 
 function keepSettings() {
@@ -160,10 +212,14 @@ function keepSettings() {
 function heard(message) {
   if (!message || typeof message !== 'object') return;
   if (message.type === 'card' && typeof message.key === 'string') {
+    // A state older than the one held came late: the later one stands.
+    if ((applied.get(message.key) || 0) > message.logId) return;
+    applied.set(message.key, message.logId);
     if (message.card && !cardFault(message.card, Infinity)) kept.cards.set(message.key, cardOf(message.card));
     else if (message.card === null) kept.cards.delete(message.key);
     if (!dayFault(message.label, message.counts)) kept.days.set(message.label, message.counts);
     if (lastGrade && lastGrade.key === message.key) lastGrade = null;
+    sawLog(message.logId);
   } else if (message.type === 'settings') {
     kept.settings = settingsOf(message.settings);
     kept.settings.view = view;
@@ -314,7 +370,10 @@ async function grade(value) {
   kept.cards.set(key, result.after);
   kept.days.set(label, result.counts);
   lastGrade = { key, index, label, before: result.before };
-  channel.post({ type: 'card', key, card: result.after, label, counts: result.counts });
+  sawLog(result.logId);
+  applied.set(key, result.logId);
+  channel.post({ type: 'card', key, card: result.after, label, counts: result.counts,
+    logId: result.logId });
   busy(false);
   showCard();
   // The grade pressed is gone with the answer: focus goes to what shows the next one.
@@ -330,16 +389,19 @@ async function undo() {
   const counts = kept.days.get(label) || { reviews: 1, learned: 0 };
   const back = { reviews: Math.max(0, counts.reviews - 1),
     learned: Math.max(0, counts.learned - (wasNew(before) ? 1 : 0)) };
+  let logId = 0;
   if (store) {
     try {
-      await store.undo(key, before, label, back, { card: key, time: Date.now(), undone: true });
+      logId = await store.undo(key, before, label, back, { card: key, time: Date.now(), undone: true });
     } catch (e) {
       notKept('The undo', e);
     }
   }
   if (before) kept.cards.set(key, before); else kept.cards.delete(key);
   kept.days.set(label, back);
-  channel.post({ type: 'card', key, card: before, label, counts: back });
+  sawLog(logId);
+  applied.set(key, logId);
+  channel.post({ type: 'card', key, card: before, label, counts: back, logId });
   busy(false);
   shownAgain = index;
   showCard();
@@ -488,29 +550,16 @@ async function loadFile() {
     await takeFile(file.name, read);
   }
 }
-// Merges a checked file into what is kept: a card takes the file's state only where the
-// file's last review is the later, a day the larger counts, and the settings only where
-// the file was saved after they last changed here. An older file takes nothing newer away.
+// Merges a checked file into what is kept (mergeFile says how).
 async function takeFile(fileName, read) {
   if (read.cards.size === 0 && read.days.size === 0) {
     note($('file-note'), fileName + ' holds no progress of this deck\u2019s cards; nothing was loaded.');
     return;
   }
-  const cards = new Map();
-  let newerHere = 0;
-  for (const [key, card] of read.cards) {
-    const here = kept.cards.get(key);
-    if (!here || card.last > here.last) cards.set(key, card); else newerHere += 1;
-  }
-  const days = new Map();
-  for (const [label, counts] of read.days) {
-    const here = kept.days.get(label);
-    if (!here || counts.reviews > here.reviews) days.set(label, counts);
-  }
-  const settings = read.saved > kept.changed ? { ...kept.settings, ...read.settings } : null;
+  const { cards, days, settings, newerHere } = mergeFile(kept, read);
   if (store) {
     try {
-      await store.putAll({ cards, days,
+      generation = await store.putAll({ cards, days,
         meta: settings ? { settings: { ...settings, changed: read.saved } } : {} });
     } catch (e) {
       notKept('The loaded progress', e);
@@ -525,6 +574,7 @@ async function takeFile(fileName, read) {
     kept.changed = read.saved;
   }
   channel.post({ type: 'loaded' });
+  snapshotBase = -1;
   applySettings();
   note($('file-note'), 'Loaded the progress of ' + cards.size + ' cards from ' + fileName + '.' +
     (newerHere ? ' ' + newerHere + ' cards have later reviews here, which were kept.' : '') +
@@ -604,6 +654,8 @@ function onSwipe(dx) {
 async function start() {
   $('deck-title').textContent = data.name;
   $('app').hidden = false;
+  // The texts' fingerprint is taken while the browser opens the store.
+  fingerprint = textsFingerprint(data.texts || '');
   await openStorage();
   $('drill-order').textContent = DrillOrder.MODES[drill.mode].label;
   $('drill-qa').textContent = drill.qa ? 'AQ' : 'QA';
@@ -659,5 +711,9 @@ async function start() {
     $('app-update').hidden = false;
   });
   document.body.dataset.ready = 'true';
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keepSnapshot();
+  });
+  setTimeout(keepSnapshot, 3000);
 }
 start();

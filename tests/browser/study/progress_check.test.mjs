@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cardKeys, formerCardKeys } from '../../../builder/render/study/card_keys.mjs';
 import { DAY } from '../../../builder/render/study/fsrs.mjs';
-import { drillOf, drillOrderOf, readProgressFile, settingsOf } from
+import { drillOf, drillOrderOf, mergeFile, readProgressFile, settingsOf } from
   '../../../builder/render/study/progress_check.mjs';
 
 const NOW = Date.UTC(2026, 4, 1, 12, 0, 0);
@@ -104,4 +104,25 @@ test('stored settings and drill places out of range fall back, and never throw',
   assert.equal(drillOf({ position: 0, mode: 4, seed: 7, qa: 1 }, 3), null);
   assert.deepEqual(drillOrderOf([2, 0, 1], 3), [2, 0, 1]);
   for (const order of [[0, 0, 1], [0, 1], [0, 1, 3], 'x']) assert.equal(drillOrderOf(order, 3), null);
+});
+
+// An older file loaded over newer progress: ten reviews and a changed setting stay.
+test('a file merges in only what is newer than what is kept', () => {
+  const kept = { cards: new Map([[house, { ...good, last: NOW - 1000, reps: 10 }]]),
+    days: new Map([['2026-05-01', { reviews: 10, learned: 1 }]]),
+    settings: { retention: 0.85, newPerDay: 7 }, changed: NOW - 500 };
+  const older = readProgressFile(file({ saved: new Date(NOW - 5 * DAY).toISOString(),
+    cards: { [house]: good, [cat]: good } }), deck, NOW);
+  const merged = mergeFile(kept, older);
+  assert.deepEqual([...merged.cards.keys()], [cat]);
+  assert.equal(merged.newerHere, 1);
+  assert.equal(merged.days.size, 0);
+  assert.equal(merged.settings, null);
+  const newer = readProgressFile(file({ saved: new Date(NOW).toISOString(), newPerDay: 30,
+    cards: { [house]: { ...good, last: NOW - 10, due: NOW + DAY } },
+    days: { '2026-05-01': { reviews: 12, learned: 2 } } }), deck, NOW);
+  const taken = mergeFile(kept, newer);
+  assert.deepEqual([...taken.cards.keys()], [house]);
+  assert.deepEqual(taken.days.get('2026-05-01'), { reviews: 12, learned: 2 });
+  assert.deepEqual(taken.settings, { retention: 0.9, newPerDay: 30 });
 });
