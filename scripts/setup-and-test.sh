@@ -17,15 +17,7 @@ tested=(-DSQA_BUILD_TESTS=ON -DSQA_BUILD_GUI=ON -DSQA_BUILD_FUZZ=OFF -DSQA_REQUI
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSQA_SANITIZE=OFF \
   -DSQA_BUILD_BENCH=ON "${tested[@]}"
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" -E '^study_page_in_chromium$'
-# The study page's test alone runs once more when it fails, and fails the command only when
-# it fails again. The cause lies in Chromium, not in the page: the page keeps its progress
-# with localStorage.setItem, and on a busy machine another page of the origin, or the page
-# reloaded, may not see what was set for many seconds (one run in about forty, six browser
-# tests at once at a load of 30 on 15 cores): the reload starts without the progress, or the
-# test's wait for the write times out. A fault of the page fails both runs.
-ctest --test-dir build --output-on-failure --no-tests=error -R '^study_page_in_chromium$' \
-  --repeat until-pass:2
+ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
 # The Debian package of that build, installed on this machine and checked as installed.
 bash scripts/check-package.sh build
 
