@@ -73,10 +73,10 @@ void BM_WriteEpubPackageAtTheCardLimit(benchmark::State& state) {
     for (auto _ : state) {
         const Result<std::string> package =
             EpubPackage(MakeBookModel(*folders.cards, folders.book.title), folders.book);
-        const WriteStatus status = package ? ReplaceFileWhole(path, package.value())
-                                           : WriteStatus::Failure(package.reason());
-        if (!status.ok)
-            state.SkipWithError(status.message.c_str());
+        const Result<> status =
+            package ? ReplaceFileWhole(path, package.value()) : Result<>::Refused(package.reason());
+        if (!status.made())
+            state.SkipWithError(status.reason().c_str());
     }
     state.counters["bytes"] = static_cast<double>(fs::file_size(path));
 }
@@ -96,12 +96,12 @@ void BM_RenderOutputsAtTheCardLimit(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         OutputSet outputs;
-        if (!RenderOutputs(*folders.cards, plan, outputs).ok)
+        if (!RenderOutputs(*folders.cards, plan, outputs).made())
             state.SkipWithError("the outputs could not be rendered");
         bytes = 0;
         for (const std::vector<OutputFile>* files : {&outputs.files, &outputs.tree}) {
             for (const OutputFile& file : *files) {
-                WriteStatus made;
+                Result<> made = Result<>::Made();
                 const std::string* fileBytes = BytesOf(file, made);
                 bytes += fileBytes != nullptr ? fileBytes->size() : 0;
             }

@@ -36,13 +36,13 @@ CreateResult RunCreateCommand(const CreateRequest& request, const CreateWaiting&
         return {OutcomeOf(*plan.refusal), plan.refusal->message};
     OutputSet outputs;
     std::shared_ptr<const EarlierRemoval> earlierRemoval;
-    WriteStatus status = RenderOutputs(cards, plan.outputs, outputs);
-    if (status.ok)
+    Result<> status = RenderOutputs(cards, plan.outputs, outputs);
+    if (status.made())
         status = WriteOutputs(
             plan.outputs.folder, outputs, RealSystemCalls(), waiting,
             removal == EarlierTreeRemoval::kAfterReturning ? &earlierRemoval : nullptr);
-    if (!status.ok)
-        return {CreateOutcome::kFailed, std::move(status.message)};
+    if (!status.made())
+        return {CreateOutcome::kFailed, status.reason()};
     CreateResult created{CreateOutcome::kCreated, CreatedMessage(plan.limits), plan.outputs.folder};
     if (!plan.outputs.passwordLine.empty())
         created.passwordProtected = MergedQuizFileName(plan.outputs.outputName);

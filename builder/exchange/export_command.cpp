@@ -169,13 +169,13 @@ ExportResult RunExportCommand(const CreateRequest& request, ExportFormat format,
             if (files.empty())
                 return NothingWritten(CreateOutcome::kFailed,
                                       "Cannot make the study app's icons: out of memory.");
-            if (const WriteStatus status = WriteFilesIntoFolder(path, shown, files); !status.ok)
-                return NothingWritten(CreateOutcome::kFailed, status.message);
+            if (const Result<> status = WriteFilesIntoFolder(path, shown, files); !status.made())
+                return NothingWritten(CreateOutcome::kFailed, status.reason());
         } else {
             if (const Result<> place = CheckExportPath(path, shown); !place)
                 return NothingWritten(CreateOutcome::kFailed, place.reason());
-            if (const WriteStatus status = ReplaceFileWhole(path, exported.text); !status.ok)
-                return NothingWritten(CreateOutcome::kFailed, status.message);
+            if (const Result<> status = ReplaceFileWhole(path, exported.text); !status.made())
+                return NothingWritten(CreateOutcome::kFailed, status.reason());
         }
     }
 

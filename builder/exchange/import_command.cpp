@@ -258,12 +258,12 @@ ImportResult WriteQuizFiles(const std::string& startDirectory, const std::string
     for (std::size_t i = 0; i < quizzes.size(); ++i) {
         const PlannedQuiz& quiz = quizzes[i];
         const std::string text = QuizTextOfDeck(quiz.title, *quiz.cards);
-        const WriteStatus status =
+        const Result<> status =
             replacing[i] ? ReplaceFileWhole(quiz.path, text) : WriteNewFileWhole(quiz.path, text);
-        if (!status.ok) {
+        if (!status.made()) {
             if (written.empty())
-                return Refused(status.message);
-            return ImportResult::Refused(status.message + " Written before it:" + written + ".");
+                return Refused(status.reason());
+            return ImportResult::Refused(status.reason() + " Written before it:" + written + ".");
         }
         count += quiz.cards->size();
         written += (written.empty() ? " " : ", ") + ShownName(quiz.path);

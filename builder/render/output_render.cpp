@@ -30,7 +30,7 @@ std::shared_future<LaterBytes> OneOf(const std::shared_future<LaterFiles>& files
 
 }  // namespace
 
-WriteStatus RenderOutputs(const CardStore& cards, const OutputPlan& plan, OutputSet& outputs) {
+Result<> RenderOutputs(const CardStore& cards, const OutputPlan& plan, OutputSet& outputs) {
     auto model =
         std::make_shared<const BookModel>(MakeBookModel(cards, plan.outputName, plan.parts));
     outputs = {};
@@ -49,7 +49,7 @@ WriteStatus RenderOutputs(const CardStore& cards, const OutputPlan& plan, Output
             if (book) {
                 made.book.bytes = std::move(book).value();
             } else {
-                made.book.status = WriteStatus::Failure(
+                made.book.status = Result<>::Refused(
                     CannotMessage("write", JoinPath(plan.folder, bookName), book.reason()));
             }
             return made;
@@ -59,5 +59,5 @@ WriteStatus RenderOutputs(const CardStore& cards, const OutputPlan& plan, Output
     outputs.files.push_back({plan.outputName + ".html", {}, OneOf(files, &LaterFiles::page)});
     outputs.files.push_back({bookName, {}, OneOf(files, &LaterFiles::book)});
     outputs.tree = EpubTree(*model);
-    return WriteStatus::Success();
+    return Result<>::Made();
 }

@@ -12,4 +12,4 @@
 // `later`); a failure to make the book, which in memory means that memory ran out, reaches
 // the write stage, which reports it naming the book before anything is put in place.
 // `cards` must outlive `outputs`.
-WriteStatus RenderOutputs(const CardStore& cards, const OutputPlan& plan, OutputSet& outputs);
+Result<> RenderOutputs(const CardStore& cards, const OutputPlan& plan, OutputSet& outputs);

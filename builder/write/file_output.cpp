@@ -73,8 +73,8 @@ bool LinkUnsupported(int error) {
     return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-WriteStatus FileFailure(std::string_view action, const std::string& path, int error) {
-    return WriteStatus::Failure(CannotMessage(action, path, std::strerror(error)));
+Result<> FileFailure(std::string_view action, const std::string& path, int error) {
+    return Result<>::Refused(CannotMessage(action, path, std::strerror(error)));
 }
 
 bool WriteAll(int descriptor, std::string_view bytes, const SystemCalls& calls) {
@@ -102,9 +102,9 @@ bool TakeModeAndOwner(int descriptor, const struct stat& earlier, const SystemCa
     return errno == EPERM || errno == EOPNOTSUPP;
 }
 
-WriteStatus StageFileBeside(int folder, const std::string& folderPath,
-                            const std::string& targetName, std::string_view bytes,
-                            std::string& stagedName, const SystemCalls& calls) {
+Result<> StageFileBeside(int folder, const std::string& folderPath, const std::string& targetName,
+                         std::string_view bytes, std::string& stagedName,
+                         const SystemCalls& calls) {
     const std::string target = JoinPath(folderPath, targetName);
     FileDescriptor file(OpenUnfinishedFile(folder, stagedName, calls));
     if (!file)
@@ -123,7 +123,7 @@ WriteStatus StageFileBeside(int folder, const std::string& folderPath,
     if (file.Close() != 0 && error == 0)
         error = errno;
     if (error == 0)
-        return WriteStatus::Success();
+        return Result<>::Made();
     calls.UnlinkAt(folder, stagedName.c_str(), 0);
     return FileFailure("write", target, error);
 }
@@ -133,15 +133,15 @@ namespace {
 // Stages `bytes` beside `path`, then moves them to `path` with `place`, a rename of one
 // kind or another that returns 0 or sets errno.
 template <typename Place>
-WriteStatus StageAndPlace(const std::string& path, std::string_view bytes, const SystemCalls& calls,
-                          Place place) {
+Result<> StageAndPlace(const std::string& path, std::string_view bytes, const SystemCalls& calls,
+                       Place place) {
     const auto [folderPath, name] = SplitPath(path);
     const FileDescriptor folder(open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
         return FileFailure("write", path, errno);
     std::string staged;
-    if (WriteStatus status = StageFileBeside(folder.get(), folderPath, name, bytes, staged, calls);
-        !status.ok)
+    if (Result<> status = StageFileBeside(folder.get(), folderPath, name, bytes, staged, calls);
+        !status.made())
         return status;
     if (place(folder.get(), staged, name) != 0) {
         const int error = errno;
@@ -149,21 +149,21 @@ WriteStatus StageAndPlace(const std::string& path, std::string_view bytes, const
         return FileFailure("write", path, error);
     }
     SyncFolder(folder.get(), calls);
-    return WriteStatus::Success();
+    return Result<>::Made();
 }
 
 }  // namespace
 
-WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes,
-                             const SystemCalls& calls) {
+Result<> ReplaceFileWhole(const std::string& path, std::string_view bytes,
+                          const SystemCalls& calls) {
     return StageAndPlace(path, bytes, calls,
                          [&calls](int folder, const std::string& staged, const std::string& name) {
                              return calls.Rename(folder, staged.c_str(), name.c_str(), 0);
                          });
 }
 
-WriteStatus WriteNewFileWhole(const std::string& path, std::string_view bytes,
-                              const SystemCalls& calls) {
+Result<> WriteNewFileWhole(const std::string& path, std::string_view bytes,
+                           const SystemCalls& calls) {
     return StageAndPlace(path, bytes, calls,
                          [&calls](int folder, const std::string& staged, const std::string& name) {
                              const int placed = calls.Rename(folder, staged.c_str(), name.c_str(),

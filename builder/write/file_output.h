@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "builder/common/result.h"
 #include "builder/write/system_calls.h"
-#include "builder/write/write_status.h"
 
 // CannotMessage with the reason of errno `error`, as a failed status.
-WriteStatus FileFailure(std::string_view action, const std::string& path, int error);
+Result<> FileFailure(std::string_view action, const std::string& path, int error);
 
 // Writes all of `bytes` to an open descriptor, going on after a short write. False with
 // errno set when a write fails.
@@ -27,15 +27,15 @@ bool TakeModeAndOwner(int descriptor, const struct stat& earlier,
 // beside `targetName`, and flushes it to the disk. The file has the permissions and owner of
 // the file at `targetName` when there is one, else those of a new file. The unfinished
 // name goes to `stagedName`; on failure nothing is left and the message names the target.
-WriteStatus StageFileBeside(int folder, const std::string& folderPath,
-                            const std::string& targetName, std::string_view bytes,
-                            std::string& stagedName, const SystemCalls& calls = RealSystemCalls());
+Result<> StageFileBeside(int folder, const std::string& folderPath, const std::string& targetName,
+                         std::string_view bytes, std::string& stagedName,
+                         const SystemCalls& calls = RealSystemCalls());
 
 // Writes `bytes` to a new file beside `path`, flushes it to the disk and renames it over
 // `path`, so that a write that fails half-way, or a power cut, leaves the file already at
 // `path` as it was. The new file keeps the permissions and owner of the one it replaces.
-WriteStatus ReplaceFileWhole(const std::string& path, std::string_view bytes,
-                             const SystemCalls& calls = RealSystemCalls());
+Result<> ReplaceFileWhole(const std::string& path, std::string_view bytes,
+                          const SystemCalls& calls = RealSystemCalls());
 
 // Makes the renames in the open folder durable: its entries reach the disk too.
 void SyncFolder(int folder, const SystemCalls& calls = RealSystemCalls());
@@ -44,8 +44,8 @@ void SyncFolder(int folder, const SystemCalls& calls = RealSystemCalls());
 // leaves the file that is there, when `path` is taken by the time of the rename. Where the
 // file system has neither that rename nor links, `path` is looked at just before a plain
 // rename: a file put there in between is replaced.
-WriteStatus WriteNewFileWhole(const std::string& path, std::string_view bytes,
-                              const SystemCalls& calls = RealSystemCalls());
+Result<> WriteNewFileWhole(const std::string& path, std::string_view bytes,
+                           const SystemCalls& calls = RealSystemCalls());
 
 // Removes what creates killed before their end left in `folder`: unfinished files and
 // trees. An earlier tree set aside goes back in place when the tree itself is missing, and

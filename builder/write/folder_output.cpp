@@ -16,8 +16,8 @@ namespace {
 
 using platform::FileDescriptor;
 
-WriteStatus Refused(std::string_view shown, std::string_view reason) {
-    return WriteStatus::Failure(CannotMessage("write", shown, reason));
+Result<> Refused(std::string_view shown, std::string_view reason) {
+    return Result<>::Refused(CannotMessage("write", shown, reason));
 }
 
 // Why an entry that is there may not be replaced by a file; empty when it may.
@@ -32,8 +32,8 @@ std::string EntryRefusal(int folder, const std::string& name) {
 
 }  // namespace
 
-WriteStatus WriteFilesIntoFolder(const std::string& path, std::string_view shown,
-                                 const std::vector<FolderFile>& files, const SystemCalls& calls) {
+Result<> WriteFilesIntoFolder(const std::string& path, std::string_view shown,
+                              const std::vector<FolderFile>& files, const SystemCalls& calls) {
     struct stat entry {};
     if (lstat(path.c_str(), &entry) != 0) {
         if (errno != ENOENT)
@@ -63,9 +63,9 @@ WriteStatus WriteFilesIntoFolder(const std::string& path, std::string_view shown
 
     for (const FolderFile& file : files) {
         std::string staged;
-        if (WriteStatus status =
+        if (Result<> status =
                 StageFileBeside(folder.get(), path, file.name, file.bytes, staged, calls);
-            !status.ok)
+            !status.made())
             return status;
         if (calls.Rename(folder.get(), staged.c_str(), file.name.c_str(), 0) != 0) {
             const int error = errno;
@@ -74,5 +74,5 @@ WriteStatus WriteFilesIntoFolder(const std::string& path, std::string_view shown
         }
     }
     SyncFolder(folder.get(), calls);
-    return WriteStatus::Success();
+    return Result<>::Made();
 }

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/common/result.h"
 #include "builder/write/system_calls.h"
-#include "builder/write/write_status.h"
 
 struct FolderFile {
     std::string name;  // one name, no '/'
@@ -20,6 +20,6 @@ struct FolderFile {
 // to one, and each file it replaces a regular file: anything else is refused before a file
 // is written. Other entries of the folder stay as they are. `shown` names the folder in
 // messages, as the user gave it.
-WriteStatus WriteFilesIntoFolder(const std::string& path, std::string_view shown,
-                                 const std::vector<FolderFile>& files,
-                                 const SystemCalls& calls = RealSystemCalls());
+Result<> WriteFilesIntoFolder(const std::string& path, std::string_view shown,
+                              const std::vector<FolderFile>& files,
+                              const SystemCalls& calls = RealSystemCalls());

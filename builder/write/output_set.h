@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "builder/write/write_status.h"
+#include "builder/common/result.h"
 
 // The folder of the EPUB book tree, in the source folder.
 inline constexpr std::string_view kTreeFolder = "epub";
 
 // An output's bytes made on another thread, or why they could not be made.
 struct LaterBytes {
-    WriteStatus status;
+    Result<> status = Result<>::Made();
     std::string bytes;
 };
 
@@ -28,12 +28,12 @@ struct OutputFile {
 
 // The bytes of `file`, waiting for them when another thread still makes them; nullptr
 // with `status` set when they could not be made.
-inline const std::string* BytesOf(const OutputFile& file, WriteStatus& status) {
+inline const std::string* BytesOf(const OutputFile& file, Result<>& status) {
     if (!file.later.valid())
         return &file.bytes;
     const LaterBytes& later = file.later.get();
     status = later.status;
-    return later.status.ok ? &later.bytes : nullptr;
+    return later.status.made() ? &later.bytes : nullptr;
 }
 
 struct OutputSet {

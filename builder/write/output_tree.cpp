@@ -144,7 +144,7 @@ class FreshTree {
             earlier_.emplace(entry.path, &entry.status);
     }
 
-    WriteStatus Write(const std::vector<OutputFile>& tree) {
+    Result<> Write(const std::vector<OutputFile>& tree) {
         std::optional<EarlierPageComparison> comparison;
         if (earlierTree_ >= 0) {
             std::vector<const struct stat*> candidates;
@@ -175,11 +175,11 @@ class FreshTree {
             if (!WriteAll(out.get(), file.bytes, calls_) || out.Close() != 0)
                 return Failure("write", file.name);
         }
-        return WriteStatus::Success();
+        return Result<>::Made();
     }
 
-    WriteStatus KeepAuthorsFiles(int earlierTree, const std::vector<TreeEntry>& earlier,
-                                 const std::vector<OutputFile>& tree) {
+    Result<> KeepAuthorsFiles(int earlierTree, const std::vector<TreeEntry>& earlier,
+                              const std::vector<OutputFile>& tree) {
         std::unordered_set<std::string_view> written;
         for (const OutputFile& file : tree)
             written.insert(file.name);
@@ -206,11 +206,11 @@ class FreshTree {
                 return Failure("keep", entry.path);
             }
         }
-        return WriteStatus::Success();
+        return Result<>::Made();
     }
 
     // Last, so that a folder that the author made read-only still took its files.
-    WriteStatus TakeFolderModes() {
+    Result<> TakeFolderModes() {
         for (const std::string& path : folders_) {
             const struct stat* earlier = Earlier(path);
             if (earlier == nullptr || !S_ISDIR(earlier->st_mode))
@@ -220,7 +220,7 @@ class FreshTree {
             if (!folder || !TakeModeAndOwner(folder.get(), Carried(*earlier), calls_))
                 return Failure("write", path);
         }
-        return WriteStatus::Success();
+        return Result<>::Made();
     }
 
     // What a file or folder of the fresh tree takes over from the earlier one it replaces:
@@ -328,7 +328,7 @@ class FreshTree {
         return calls_.MkdirAt(fresh_, path.c_str(), 0777) == 0 || errno == EEXIST;
     }
 
-    WriteStatus Failure(std::string_view action, const std::string& path) const {
+    Result<> Failure(std::string_view action, const std::string& path) const {
         return FileFailure(action, JoinPath(treePath_, path), errno);
     }
 
@@ -386,9 +386,9 @@ bool NewFolderMode(int fresh, mode_t& mode, const SystemCalls& calls) {
 
 }  // namespace
 
-WriteStatus WriteFreshTree(int folder, const std::string& folderPath,
-                           const std::vector<OutputFile>& tree, std::string& freshName,
-                           const SystemCalls& calls) {
+Result<> WriteFreshTree(int folder, const std::string& folderPath,
+                        const std::vector<OutputFile>& tree, std::string& freshName,
+                        const SystemCalls& calls) {
     const std::string treeName(kTreeFolder);
     const std::string treePath = JoinPath(folderPath, treeName);
     std::vector<TreeEntry> earlierEntries;
@@ -403,13 +403,13 @@ WriteStatus WriteFreshTree(int folder, const std::string& folderPath,
             return FileFailure("read", treePath, errno);
         if (std::string refusal = ListEarlierTree(earlier.get(), treePath, earlierEntries);
             !refusal.empty())
-            return WriteStatus::Failure(std::move(refusal));
+            return Result<>::Refused(std::move(refusal));
         std::vector<std::string_view> names;
         names.reserve(tree.size());
         for (const OutputFile& file : tree)
             names.push_back(file.name);
         if (const Result<> kinds = CheckTreeKinds(earlierEntries, names, treePath); !kinds)
-            return WriteStatus::Failure(kinds.reason());
+            return Result<>::Refused(kinds.reason());
     }
     struct stat quizFolder {};
     if (fstat(folder, &quizFolder) != 0)
@@ -419,22 +419,23 @@ WriteStatus WriteFreshTree(int folder, const std::string& folderPath,
     if (!fresh)
         return FileFailure("make the folder", treePath, errno);
     mode_t widest = 0;
-    WriteStatus status = NewFolderMode(fresh.get(), widest, calls)
-                             ? WriteStatus::Success()
-                             : FileFailure("make the folder", treePath, errno);
+    Result<> status = NewFolderMode(fresh.get(), widest, calls)
+                          ? Result<>::Made()
+                          : FileFailure("make the folder", treePath, errno);
     FreshTree writer(fresh.get(), earlier ? earlier.get() : -1, earlier ? &earlierRoot : nullptr,
                      treePath, earlierEntries, widest, quizFolder.st_uid, calls);
-    if (status.ok)
+    if (status.made())
         status = writer.Write(tree);
-    if (status.ok && earlier)
+    if (status.made() && earlier)
         status = writer.KeepAuthorsFiles(earlier.get(), earlierEntries, tree);
-    if (status.ok)
+    if (status.made())
         status = writer.TakeFolderModes();
-    if (status.ok && !(earlier ? TakeModeAndOwner(fresh.get(), writer.Carried(earlierRoot), calls)
-                               : calls.Fchmod(fresh.get(), widest) == 0 || errno == EPERM ||
-                                     errno == EOPNOTSUPP))
+    if (status.made() &&
+        !(earlier
+              ? TakeModeAndOwner(fresh.get(), writer.Carried(earlierRoot), calls)
+              : calls.Fchmod(fresh.get(), widest) == 0 || errno == EPERM || errno == EOPNOTSUPP))
         status = FileFailure("write", treePath, errno);
-    if (!status.ok) {
+    if (!status.made()) {
         fresh = FileDescriptor();
         RemoveFolderTree(folder, freshName, calls);
     }

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "builder/common/result.h"
 #include "builder/write/output_set.h"
 #include "builder/write/system_calls.h"
-#include "builder/write/write_status.h"
 
 // Writes `tree` into a new folder of an unfinished name in `folder` (open, at
 // `folderPath`), beside the earlier tree `kTreeFolder`; its name goes to `freshName`. Each
@@ -16,6 +16,6 @@
 // file is the builder's when its name is one of `tree`'s, or one of them with other digits
 // (the page of a card beyond the new last one). On failure nothing is left, and the
 // message names the file in the tree.
-WriteStatus WriteFreshTree(int folder, const std::string& folderPath,
-                           const std::vector<OutputFile>& tree, std::string& freshName,
-                           const SystemCalls& calls = RealSystemCalls());
+Result<> WriteFreshTree(int folder, const std::string& folderPath,
+                        const std::vector<OutputFile>& tree, std::string& freshName,
+                        const SystemCalls& calls = RealSystemCalls());

@@ -40,14 +40,14 @@ class StagedOutputs {
     // Puts every staged output in place, in the order staged. When one cannot go, the
     // ones already in place are taken back, so that the earlier set stands whole. The
     // earlier tree is removed on another thread when `later` is given, which then owns it.
-    WriteStatus PutAllInPlace(const std::string& folderPath,
-                              std::shared_ptr<const EarlierRemoval>* later) {
+    Result<> PutAllInPlace(const std::string& folderPath,
+                           std::shared_ptr<const EarlierRemoval>* later) {
         std::vector<Placement> placed;
         for (const Staged& staged : staged_) {
             Placement placement;
-            WriteStatus status =
+            Result<> status =
                 PutInPlace(folder_, folderPath, staged.name, staged.target, placement, calls_);
-            if (!status.ok) {
+            if (!status.made()) {
                 for (auto undone = placed.rbegin(); undone != placed.rend(); ++undone)
                     TakeBack(folder_, *undone, calls_);
                 return status;
@@ -64,7 +64,7 @@ class StagedOutputs {
                 RemoveEarlier(folder_, placement, calls_);
         }
         staged_.clear();
-        return WriteStatus::Success();
+        return Result<>::Made();
     }
 
   private:
@@ -79,9 +79,9 @@ class StagedOutputs {
 
 }  // namespace
 
-WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outputs,
-                         const SystemCalls& calls, const CreateWaiting& waiting,
-                         std::shared_ptr<const EarlierRemoval>* earlierRemoval) {
+Result<> WriteOutputs(const std::string& sourceFolder, const OutputSet& outputs,
+                      const SystemCalls& calls, const CreateWaiting& waiting,
+                      std::shared_ptr<const EarlierRemoval>* earlierRemoval) {
     const FileDescriptor folder(open(sourceFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
         return FileFailure("write into", sourceFolder, errno);
@@ -89,7 +89,7 @@ WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outpu
     // goes when its holder ends, as a killed one does.
     const Result<CreateLock> lock = CreateLock::Take(folder.get(), sourceFolder, waiting, calls);
     if (!lock)
-        return WriteStatus::Failure(lock.reason());
+        return Result<>::Refused(lock.reason());
     // The plan refused these places; they may have changed since.
     std::vector<std::string> files;
     for (const OutputFile& file : outputs.files)
@@ -97,7 +97,7 @@ WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outpu
     if (const Result<> places =
             CheckOutputPlacesAt(folder.get(), sourceFolder, files, !outputs.tree.empty(), calls);
         !places)
-        return WriteStatus::Failure(places.reason());
+        return Result<>::Refused(places.reason());
     // What a create killed half-way left behind. Never the work of one that still runs.
     RemoveAbandonedTemporaries(sourceFolder, calls);
 
@@ -107,21 +107,21 @@ WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outpu
     // after the swap can, as it could when the tree was written in place.
     if (!outputs.tree.empty()) {
         std::string fresh;
-        if (WriteStatus status =
+        if (Result<> status =
                 WriteFreshTree(folder.get(), sourceFolder, outputs.tree, fresh, calls);
-            !status.ok)
+            !status.made())
             return status;
         staged.Add(std::move(fresh), std::string(kTreeFolder));
     }
     for (const OutputFile& file : outputs.files) {
-        WriteStatus made;
+        Result<> made = Result<>::Made();
         const std::string* bytes = BytesOf(file, made);
         if (bytes == nullptr)
             return made;
         std::string name;
-        if (WriteStatus status =
+        if (Result<> status =
                 StageFileBeside(folder.get(), sourceFolder, file.name, *bytes, name, calls);
-            !status.ok)
+            !status.made())
             return status;
         staged.Add(std::move(name), file.name);
     }

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "builder/common/result.h"
 #include "builder/write/create_lock.h"
 #include "builder/write/earlier_removal.h"
 #include "builder/write/output_set.h"
 #include "builder/write/system_calls.h"
-#include "builder/write/write_status.h"
 
 // Puts every output of `outputs` into `sourceFolder`. The only step of a create that
 // writes to the disk.
@@ -25,7 +25,7 @@
 // in tests. When `earlierRemoval` is given, the earlier tree's names go on a thread that
 // it then owns, and the outputs are in place when this returns: the caller says so at
 // once and lets the removal end before it ends itself.
-WriteStatus WriteOutputs(const std::string& sourceFolder, const OutputSet& outputs,
-                         const SystemCalls& calls = RealSystemCalls(),
-                         const CreateWaiting& waiting = {},
-                         std::shared_ptr<const EarlierRemoval>* earlierRemoval = nullptr);
+Result<> WriteOutputs(const std::string& sourceFolder, const OutputSet& outputs,
+                      const SystemCalls& calls = RealSystemCalls(),
+                      const CreateWaiting& waiting = {},
+                      std::shared_ptr<const EarlierRemoval>* earlierRemoval = nullptr);

@@ -57,12 +57,12 @@ bool MovedAside(int folder, Placement& placement, UnfinishedKind kind, const Sys
     return false;
 }
 
-WriteStatus PutInPlaceWithoutExchange(int folder, const std::string& path, bool isFolder,
-                                      Placement& placement, const SystemCalls& calls) {
+Result<> PutInPlaceWithoutExchange(int folder, const std::string& path, bool isFolder,
+                                   Placement& placement, const SystemCalls& calls) {
     if (!isFolder && LinkedAside(folder, placement, calls)) {
         placement.way = Placement::Way::kLinkedAside;
         if (Renamed(folder, placement.staged, placement.target, calls))
-            return WriteStatus::Success();
+            return Result<>::Made();
         const int error = errno;
         calls.UnlinkAt(folder, placement.aside.c_str(), 0);
         return FileFailure("write", path, error);
@@ -76,7 +76,7 @@ WriteStatus PutInPlaceWithoutExchange(int folder, const std::string& path, bool 
     // create moves a tree back (RemoveAbandonedTemporaries) and writes a file anew.
     placement.way = Placement::Way::kMovedAside;
     if (Renamed(folder, placement.staged, placement.target, calls))
-        return WriteStatus::Success();
+        return Result<>::Made();
     const int error = errno;
     Renamed(folder, placement.aside, placement.target, calls);
     return FileFailure("replace", path, error);
@@ -84,8 +84,8 @@ WriteStatus PutInPlaceWithoutExchange(int folder, const std::string& path, bool 
 
 }  // namespace
 
-WriteStatus PutInPlace(int folder, const std::string& folderPath, const std::string& staged,
-                       const std::string& target, Placement& placement, const SystemCalls& calls) {
+Result<> PutInPlace(int folder, const std::string& folderPath, const std::string& staged,
+                    const std::string& target, Placement& placement, const SystemCalls& calls) {
     placement = Placement{Placement::Way::kNew, staged, target, {}};
     const std::string path = JoinPath(folderPath, target);
     struct stat earlier {};
@@ -94,12 +94,12 @@ WriteStatus PutInPlace(int folder, const std::string& folderPath, const std::str
             return FileFailure("write", path, errno);
         if (Renamed(folder, staged, target, calls, RENAME_NOREPLACE) ||
             (RenameFlagUnsupported(errno) && Renamed(folder, staged, target, calls)))
-            return WriteStatus::Success();
+            return Result<>::Made();
         return FileFailure("write", path, errno);
     }
     if (Renamed(folder, staged, target, calls, RENAME_EXCHANGE)) {
         placement.way = Placement::Way::kExchanged;
-        return WriteStatus::Success();
+        return Result<>::Made();
     }
     if (!RenameFlagUnsupported(errno))
         return FileFailure("write", path, errno);

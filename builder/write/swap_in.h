@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "builder/common/result.h"
 #include "builder/write/system_calls.h"
-#include "builder/write/write_status.h"
 
 // How one output went in, so that it can be taken back and the earlier one removed.
 struct Placement {
@@ -25,9 +25,9 @@ struct Placement {
 // of `target`. Swaps the two atomically where the file system can (RENAME_EXCHANGE). Where
 // it cannot, the earlier output is kept under a second name, or moved aside, until the
 // caller is done.
-WriteStatus PutInPlace(int folder, const std::string& folderPath, const std::string& staged,
-                       const std::string& target, Placement& placement,
-                       const SystemCalls& calls = RealSystemCalls());
+Result<> PutInPlace(int folder, const std::string& folderPath, const std::string& staged,
+                    const std::string& target, Placement& placement,
+                    const SystemCalls& calls = RealSystemCalls());
 
 // Puts the earlier output back; the staged one is left under its unfinished name.
 void TakeBack(int folder, const Placement& placement, const SystemCalls& calls = RealSystemCalls());

@@ -32,12 +32,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string name = argv[3];
-    const WriteStatus status = ReplaceFileWhole(
+    const Result<> status = ReplaceFileWhole(
         JoinPath(argv[2], name + ".html"),
         argc == 6 ? BrowserPage(MakeBookModel(reader->cards, name), argv[4], argv[5])
                   : BrowserPage(MakeBookModel(reader->cards, name)));
-    if (!status.ok) {
-        std::fprintf(stderr, "%s\n", status.message.c_str());
+    if (!status.made()) {
+        std::fprintf(stderr, "%s\n", status.reason().c_str());
         return 1;
     }
     std::printf("%d cards\n", reader->cards.count);

@@ -138,15 +138,15 @@ TEST(BrowserPageTest, ADiskThatFillsIsReportedAndKeepsTheEarlierPage) {
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const WriteStatus status = WriteOutputs(folder.path(), outputs);
+    const Result<> status = WriteOutputs(folder.path(), outputs);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, savedSignal);
 
-    EXPECT_FALSE(status.ok);
+    EXPECT_FALSE(status.made());
     EXPECT_NE(
-        status.message.find("Cannot write \"" + folder / "drill.html" + "\": File too large."),
+        status.reason().find("Cannot write \"" + folder / "drill.html" + "\": File too large."),
         std::string::npos)
-        << status.message;
+        << status.reason();
     EXPECT_EQ(ReadBytes(folder / "drill.html"), earlier);
     for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
         if (entry.is_regular_file()) {

@@ -44,9 +44,9 @@ OutputPlan PlanFor(const CardStore& cards, const std::string& outputName,
 
 // The bytes of an output, once the thread that makes them is done.
 std::string Made(const OutputFile& file) {
-    WriteStatus status;
+    Result<> status = Result<>::Made();
     const std::string* bytes = BytesOf(file, status);
-    EXPECT_TRUE(status.ok) << status.message;
+    EXPECT_TRUE(status.made()) << status.reason();
     return bytes != nullptr ? *bytes : std::string();
 }
 
@@ -85,7 +85,7 @@ TEST(RenderOutputsTest, EveryOutputComesFromTheCardsAndThePlan) {
     const std::string name = "Q&A #1";
     const OutputPlan plan = PlanFor(*store, name, "p\xE4ss");
     OutputSet outputs;
-    ASSERT_TRUE(RenderOutputs(*store, plan, outputs).ok);
+    ASSERT_TRUE(RenderOutputs(*store, plan, outputs).made());
 
     ASSERT_EQ(outputs.files.size(), 3u);
     EXPECT_EQ(outputs.files[0].name, "e_Q&A #1.sqa");
@@ -118,8 +118,8 @@ TEST(RenderOutputsTest, TwoRendersOfTheSameCardsAreTheSameBytes) {
     const auto store = StoreOf(NumberedCards(3));
     OutputSet first;
     OutputSet second;
-    ASSERT_TRUE(RenderOutputs(*store, PlanFor(*store, "set", ""), first).ok);
-    ASSERT_TRUE(RenderOutputs(*store, PlanFor(*store, "set", ""), second).ok);
+    ASSERT_TRUE(RenderOutputs(*store, PlanFor(*store, "set", ""), first).made());
+    ASSERT_TRUE(RenderOutputs(*store, PlanFor(*store, "set", ""), second).made());
     EXPECT_EQ(ByName(first.files), ByName(second.files));
     EXPECT_EQ(ByName(first.tree), ByName(second.tree));
 }

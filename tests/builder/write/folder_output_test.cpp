@@ -67,9 +67,9 @@ TEST(FolderOutputTest, WritesOnlyIntoAFolderOfTheUsersOwnAndReplacesOnlyFiles) {
         const ScratchFolder scratch;
         c.arrange(scratch);
         const std::vector<std::string> before = FilesBelow(scratch.path());
-        const WriteStatus status = WriteFilesIntoFolder(scratch / app, "shown/app.study", kFiles);
+        const Result<> status = WriteFilesIntoFolder(scratch / app, "shown/app.study", kFiles);
         if (c.refusal == nullptr) {
-            EXPECT_TRUE(status.ok) << status.message;
+            EXPECT_TRUE(status.made()) << status.reason();
             EXPECT_EQ(ReadBytes(scratch / (app + "/index.html")), "page");
             EXPECT_EQ(ReadBytes(scratch / (app + "/sw.js")), "worker");
             if (PathExists(scratch / (app + "/notes.txt")))
@@ -78,10 +78,10 @@ TEST(FolderOutputTest, WritesOnlyIntoAFolderOfTheUsersOwnAndReplacesOnlyFiles) {
             ASSERT_EQ(lstat((scratch / app).c_str(), &made), 0);
             EXPECT_TRUE(S_ISDIR(made.st_mode));
         } else {
-            EXPECT_FALSE(status.ok);
-            EXPECT_EQ(status.message.rfind("Cannot write \"shown/app.study\": ", 0), 0u)
-                << status.message;
-            EXPECT_NE(status.message.find(c.refusal), std::string::npos) << status.message;
+            EXPECT_FALSE(status.made());
+            EXPECT_EQ(status.reason().rfind("Cannot write \"shown/app.study\": ", 0), 0u)
+                << status.reason();
+            EXPECT_NE(status.reason().find(c.refusal), std::string::npos) << status.reason();
             EXPECT_EQ(FilesBelow(scratch.path()), before) << "nothing is written";
         }
     }

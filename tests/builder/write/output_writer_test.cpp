@@ -105,8 +105,8 @@ class OutputWriterTest : public ::testing::Test {
 
 TEST_F(OutputWriterTest, WritesEveryOutputIntoAnEmptyFolder) {
     const OutputSet outputs = SetOf(3, "one");
-    const WriteStatus status = WriteOutputs(folder.path(), outputs);
-    ASSERT_TRUE(status.ok) << status.message;
+    const Result<> status = WriteOutputs(folder.path(), outputs);
+    ASSERT_TRUE(status.made()) << status.reason();
     EXPECT_EQ(FilesIn(folder.path()), FilesOf(outputs));
     for (const std::string& file : FilesBelow(folder.path()))
         EXPECT_EQ(ModeOf(Path(file)), NewFileMode()) << file;
@@ -115,7 +115,7 @@ TEST_F(OutputWriterTest, WritesEveryOutputIntoAnEmptyFolder) {
 // A create from fewer cards than the one before: the pages beyond the new last one go;
 // what the author put into the tree stays, links and folders included.
 TEST_F(OutputWriterTest, TheTreeHoldsThisCreatesFilesAndTheAuthorsOwn) {
-    ASSERT_TRUE(WriteOutputs(folder.path(), SetOf(14, "one")).ok);
+    ASSERT_TRUE(WriteOutputs(folder.path(), SetOf(14, "one")).made());
     const std::map<std::string, std::string> authors = {
         {"epub/notes.txt", "my notes"},
         {"epub/OEBPS/set_notes.html", "not a page of the builder's"},
@@ -130,8 +130,8 @@ TEST_F(OutputWriterTest, TheTreeHoldsThisCreatesFilesAndTheAuthorsOwn) {
     MakeFolders(Path("epub/empty"));
 
     const OutputSet fewer = SetOf(5, "two");
-    const WriteStatus status = WriteOutputs(folder.path(), fewer);
-    ASSERT_TRUE(status.ok) << status.message;
+    const Result<> status = WriteOutputs(folder.path(), fewer);
+    ASSERT_TRUE(status.made()) << status.reason();
 
     std::map<std::string, std::string> expected = FilesOf(fewer);
     expected.insert(authors.begin(), authors.end());
@@ -144,7 +144,7 @@ TEST_F(OutputWriterTest, TheTreeHoldsThisCreatesFilesAndTheAuthorsOwn) {
 // Each output keeps the permissions of the one it replaces, the tree's files and folders
 // too; as root, its owner and group as well.
 TEST_F(OutputWriterTest, EveryOutputKeepsThePermissionsOfTheOneItReplaces) {
-    ASSERT_TRUE(WriteOutputs(folder.path(), SetOf(2, "one")).ok);
+    ASSERT_TRUE(WriteOutputs(folder.path(), SetOf(2, "one")).made());
     const struct {
         const char* path;
         mode_t mode;
@@ -161,8 +161,8 @@ TEST_F(OutputWriterTest, EveryOutputKeepsThePermissionsOfTheOneItReplaces) {
         ASSERT_EQ(chown(Path("e_set.sqa").c_str(), 1234, 5678), 0);
     }
 
-    const WriteStatus status = WriteOutputs(folder.path(), SetOf(2, "two"));
-    ASSERT_TRUE(status.ok) << status.message;
+    const Result<> status = WriteOutputs(folder.path(), SetOf(2, "two"));
+    ASSERT_TRUE(status.made()) << status.reason();
     for (const auto& row : kept)
         EXPECT_EQ(ModeOf(Path(row.path)), row.mode) << row.path;
     EXPECT_EQ(ModeOf(Path("epub/OEBPS/set_0001.html")), NewFileMode());
@@ -217,7 +217,7 @@ TEST_F(OutputWriterTest, AFailedReplaceKeepsTheEarlierSet) {
             continue;  // only root makes a device
         SCOPED_TRACE(row.output);
         ScratchFolder source;
-        ASSERT_TRUE(WriteOutputs(source.path(), SetOf(3, "one")).ok);
+        ASSERT_TRUE(WriteOutputs(source.path(), SetOf(3, "one")).made());
         ASSERT_EQ(chmod((source / "e_set.sqa").c_str(), 0600), 0);
         OutputSet next = SetOf(2, "two");
         if (row.fault == Fault::kDiskFull) {
@@ -246,15 +246,15 @@ TEST_F(OutputWriterTest, AFailedReplaceKeepsTheEarlierSet) {
         }
         const auto before = Snapshot(source.path());
 
-        WriteStatus status;
+        Result<> status = Result<>::Made();
         {
             const FileSizeLimit limit(row.fault == Fault::kDiskFull ? 32 * 1024 : RLIM_INFINITY);
             status = WriteOutputs(source.path(), next);
         }
-        EXPECT_FALSE(status.ok);
+        EXPECT_FALSE(status.made());
         std::string message = row.message;
         message.replace(message.find("{}"), 2, source.path());
-        EXPECT_EQ(status.message, message);
+        EXPECT_EQ(status.reason(), message);
         EXPECT_EQ(Snapshot(source.path()), before);
         EXPECT_EQ(FilesIn(outside.path()),
                   (std::map<std::string, std::string>{{"home/secret", "outside"}}));
@@ -262,9 +262,9 @@ TEST_F(OutputWriterTest, AFailedReplaceKeepsTheEarlierSet) {
 }
 
 TEST_F(OutputWriterTest, ASourceFolderThatIsNotThereIsAFailure) {
-    const WriteStatus status = WriteOutputs(Path("gone"), SetOf(1, "one"));
-    EXPECT_FALSE(status.ok);
-    EXPECT_EQ(status.message,
+    const Result<> status = WriteOutputs(Path("gone"), SetOf(1, "one"));
+    EXPECT_FALSE(status.made());
+    EXPECT_EQ(status.reason(),
               "Cannot write into \"" + Path("gone") + "\": No such file or directory.");
 }
 
@@ -292,7 +292,7 @@ TEST_F(OutputWriterTest, TheNextCreateClearsWhatAKilledOneLeft) {
         WriteBytes(Path(name), "kept");
 
     const OutputSet outputs = SetOf(1, "one");
-    ASSERT_TRUE(WriteOutputs(folder.path(), outputs).ok);
+    ASSERT_TRUE(WriteOutputs(folder.path(), outputs).made());
     std::map<std::string, std::string> expected = FilesOf(outputs);
     expected["epub/notes.txt"] = "my notes";
     for (const std::string& name : kept)
@@ -317,11 +317,11 @@ TEST_F(OutputWriterTest, ALeftoverThatTheBuilderCannotHaveMadeIsLeftAlone) {
 
     EXPECT_EQ(RemoveAbandonedTemporaries(folder.path()), 0);
     EXPECT_EQ(Snapshot(folder.path()), before);
-    const WriteStatus status = WriteOutputs(folder.path(), SetOf(1, "one"));
-    EXPECT_FALSE(status.ok);
-    EXPECT_NE(status.message.find("/.zandel-"), std::string::npos) << status.message;
-    EXPECT_NE(status.message.find("the builder leaves it alone"), std::string::npos)
-        << status.message;
+    const Result<> status = WriteOutputs(folder.path(), SetOf(1, "one"));
+    EXPECT_FALSE(status.made());
+    EXPECT_NE(status.reason().find("/.zandel-"), std::string::npos) << status.reason();
+    EXPECT_NE(status.reason().find("the builder leaves it alone"), std::string::npos)
+        << status.reason();
     EXPECT_EQ(Snapshot(folder.path()), before);
     EXPECT_EQ(FilesBelow(outside.path()), std::vector<std::string>{"secret"});
 }
@@ -345,8 +345,8 @@ TEST(ReplaceFileWholeTest, ReplacesWholeKeepingPermissionsOrNotAtAll) {
             WriteBytes(path, std::string(5000, 'o'));
             ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(row.earlierMode)), 0);
         }
-        const WriteStatus status = ReplaceFileWhole(path, "new bytes");
-        ASSERT_TRUE(status.ok) << row.name << ": " << status.message;
+        const Result<> status = ReplaceFileWhole(path, "new bytes");
+        ASSERT_TRUE(status.made()) << row.name << ": " << status.reason();
         EXPECT_EQ(ReadBytes(path), "new bytes") << row.name;
         EXPECT_EQ(ModeOf(path), row.earlierMode >= 0 ? row.earlierMode : NewFileMode()) << row.name;
         EXPECT_EQ(FilesBelow(folder.path()), std::vector<std::string>{"e_set.sqa"}) << row.name;
@@ -356,13 +356,13 @@ TEST(ReplaceFileWholeTest, ReplacesWholeKeepingPermissionsOrNotAtAll) {
     const std::string path = folder / "e_set.sqa";
     WriteBytes(path, "earlier");
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-    WriteStatus status;
+    Result<> status = Result<>::Made();
     {
         const FileSizeLimit limit(16);
         status = ReplaceFileWhole(path, std::string(100, 'x'));
     }
-    EXPECT_FALSE(status.ok);
-    EXPECT_EQ(status.message, "Cannot write \"" + path + "\": File too large.");
+    EXPECT_FALSE(status.made());
+    EXPECT_EQ(status.reason(), "Cannot write \"" + path + "\": File too large.");
     EXPECT_EQ(ReadBytes(path), "earlier");
     EXPECT_EQ(ModeOf(path), 0600u);
     EXPECT_EQ(FilesBelow(folder.path()), std::vector<std::string>{"e_set.sqa"});
@@ -388,7 +388,7 @@ constexpr FileSystemKind kFileSystems[] = {
 
 // An earlier set with the author's own files in its tree: a note and a link.
 std::map<std::string, std::string> EarlierSetWithAuthorsFiles(const std::string& folder) {
-    EXPECT_TRUE(WriteOutputs(folder, SetOf(3, "one"), FaultySystemCalls()).ok);
+    EXPECT_TRUE(WriteOutputs(folder, SetOf(3, "one"), FaultySystemCalls()).made());
     WriteBytes(folder + "/epub/OEBPS/notes.txt", "my notes");
     EXPECT_EQ(symlink("notes.txt", (folder + "/epub/OEBPS/notes-link").c_str()), 0);
     EXPECT_EQ(chmod((folder + "/e_set.sqa").c_str(), 0600), 0);
@@ -430,7 +430,7 @@ TEST(WriteFaultsTest, AFailureAtAnyStepLeavesOneWholeSetAndTheAuthorsFiles) {
             calls.renameFlagError = kind.renameFlagError;
             calls.linkError = kind.linkError;
             calls.cachedReadError = kind.cachedReadError;
-            ASSERT_TRUE(WriteOutputs(clean.path(), next, calls).ok);
+            ASSERT_TRUE(WriteOutputs(clean.path(), next, calls).made());
             for (const Call call : kCalls)
                 counts[call] = calls.CountOf(call);
         }
@@ -447,7 +447,7 @@ TEST(WriteFaultsTest, AFailureAtAnyStepLeavesOneWholeSetAndTheAuthorsFiles) {
                 calls.linkError = kind.linkError;
                 calls.cachedReadError = kind.cachedReadError;
                 calls.FailAt(call, index, EIO);
-                const WriteStatus status = WriteOutputs(source.path(), next, calls);
+                const Result<> status = WriteOutputs(source.path(), next, calls);
 
                 std::map<std::string, std::string> standing;
                 for (const auto& [name, bytes] : FilesIn(source.path())) {
@@ -456,16 +456,16 @@ TEST(WriteFaultsTest, AFailureAtAnyStepLeavesOneWholeSetAndTheAuthorsFiles) {
                 }
                 const bool earlierStands = standing == earlier;
                 const bool nextStands = standing == WithAuthorsFiles(next, own);
-                EXPECT_TRUE(earlierStands || nextStands) << status.message;
-                if (!status.ok) {
+                EXPECT_TRUE(earlierStands || nextStands) << status.reason();
+                if (!status.made()) {
                     EXPECT_TRUE(earlierStands);
-                    EXPECT_NE(status.message.find(source.path() + "/"), std::string::npos)
-                        << status.message;
-                    EXPECT_NE(status.message.find("Input/output error"), std::string::npos)
-                        << status.message;
+                    EXPECT_NE(status.reason().find(source.path() + "/"), std::string::npos)
+                        << status.reason();
+                    EXPECT_NE(status.reason().find("Input/output error"), std::string::npos)
+                        << status.reason();
                 }
-                const WriteStatus after = WriteOutputs(source.path(), third, FaultySystemCalls());
-                ASSERT_TRUE(after.ok) << after.message;
+                const Result<> after = WriteOutputs(source.path(), third, FaultySystemCalls());
+                ASSERT_TRUE(after.made()) << after.reason();
                 EXPECT_EQ(FilesIn(source.path()), WithAuthorsFiles(third, own));
                 EXPECT_FALSE(HoldsLeftovers(source.path()));
                 EXPECT_EQ(fs::read_symlink(source / "epub/OEBPS/notes-link"), "notes.txt");
@@ -480,12 +480,12 @@ TEST(WriteFaultsTest, EachOutputReachesTheDiskBeforeItsRenameAndTheEarlierGoesLa
     for (const FileSystemKind& kind : kFileSystems) {
         SCOPED_TRACE(kind.name);
         ScratchFolder source;
-        ASSERT_TRUE(WriteOutputs(source.path(), SetOf(2, "one")).ok);
+        ASSERT_TRUE(WriteOutputs(source.path(), SetOf(2, "one")).made());
         FaultySystemCalls calls;
         calls.renameFlagError = kind.renameFlagError;
         calls.linkError = kind.linkError;
         calls.cachedReadError = kind.cachedReadError;
-        ASSERT_TRUE(WriteOutputs(source.path(), SetOf(2, "two"), calls).ok);
+        ASSERT_TRUE(WriteOutputs(source.path(), SetOf(2, "two"), calls).made());
         const std::vector<RecordedCall>& record = calls.record();
         const auto first = [&](auto match) {
             const auto found = std::find_if(record.begin(), record.end(), match);
@@ -543,11 +543,11 @@ TEST(WriteFaultsTest, ANewFileWholeNeverReplacesAFileThatIsThere) {
             calls.renameFlagError = kind.renameFlagError;
             calls.linkError = kind.linkError;
             calls.cachedReadError = kind.cachedReadError;
-            const WriteStatus status = WriteNewFileWhole(path, "new bytes", calls);
-            EXPECT_EQ(status.ok, !taken) << status.message;
+            const Result<> status = WriteNewFileWhole(path, "new bytes", calls);
+            EXPECT_EQ(status.made(), !taken) << status.reason();
             EXPECT_EQ(ReadBytes(path), taken ? "earlier" : "new bytes");
             if (taken)
-                EXPECT_EQ(status.message, "Cannot write \"" + path + "\": File exists.");
+                EXPECT_EQ(status.reason(), "Cannot write \"" + path + "\": File exists.");
             EXPECT_EQ(FilesBelow(folder.path()), std::vector<std::string>{"deck.txt"});
         }
     }
@@ -558,15 +558,15 @@ TEST(WriteFaultsTest, AReplaceKeepsAGroupThatDiffersAlone) {
     if (geteuid() != 0)
         GTEST_SKIP() << "only root can give a file a group it is not in";
     ScratchFolder source;
-    ASSERT_TRUE(WriteOutputs(source.path(), SetOf(1, "one")).ok);
+    ASSERT_TRUE(WriteOutputs(source.path(), SetOf(1, "one")).made());
     const gid_t group = getegid() + 4321;
     for (const char* output : {"e_set.sqa", "set.html", "epub/OEBPS/set.opf", "epub/OEBPS"})
         ASSERT_EQ(lchown((source / output).c_str(), geteuid(), group), 0) << output;
     WriteBytes(source / "loose.txt", "x");
     ASSERT_EQ(chown((source / "loose.txt").c_str(), geteuid(), group), 0);
 
-    ASSERT_TRUE(WriteOutputs(source.path(), SetOf(1, "two")).ok);
-    ASSERT_TRUE(ReplaceFileWhole(source / "loose.txt", "y").ok);
+    ASSERT_TRUE(WriteOutputs(source.path(), SetOf(1, "two")).made());
+    ASSERT_TRUE(ReplaceFileWhole(source / "loose.txt", "y").made());
     for (const char* output :
          {"e_set.sqa", "set.html", "epub/OEBPS/set.opf", "epub/OEBPS", "loose.txt"}) {
         struct stat status {};
@@ -593,7 +593,7 @@ TEST(WriteFaultsTest, TheUnfinishedWorkOfAnotherUsersCreateStays) {
     FaultySystemCalls calls;
     calls.othersProcesses = {other};
     const OutputSet outputs = SetOf(1, "one");
-    ASSERT_TRUE(WriteOutputs(source.path(), outputs, calls).ok);
+    ASSERT_TRUE(WriteOutputs(source.path(), outputs, calls).made());
     std::map<std::string, std::string> expected = FilesOf(outputs);
     for (const std::string& name : theirs)
         expected[name] = "theirs";
@@ -617,10 +617,10 @@ TEST(WriteFaultsTest, OverlappingCreatesBothEndWellAndKeepTheAuthorsFiles) {
                 calls.cachedReadError = kind.cachedReadError;
                 calls.pauseBeforeRenameTo = "epub";
                 calls.pauseMilliseconds = pause;
-                const WriteStatus status = WriteOutputs(source.path(), outputs, calls);
-                if (!status.ok)
-                    (void)!write(2, status.message.data(), status.message.size());
-                _exit(status.ok ? 0 : 1);
+                const Result<> status = WriteOutputs(source.path(), outputs, calls);
+                if (!status.made())
+                    (void)!write(2, status.reason().data(), status.reason().size());
+                _exit(status.made() ? 0 : 1);
             }
             return child;
         };
@@ -659,7 +659,7 @@ TEST(WriteReuseTest, ARepeatedCreateKeepsTheFilesWhoseBytesStayTheSame) {
         ScratchFolder source;
         ScratchFolder outside;
         const bool keeps = kind.linkError == 0 && kind.cachedReadError == 0;
-        ASSERT_TRUE(WriteOutputs(source.path(), SetOf(3, "one")).ok);
+        ASSERT_TRUE(WriteOutputs(source.path(), SetOf(3, "one")).made());
         const std::string tree = source / "epub";
         std::map<std::string, ino_t> before;
         for (const std::string& file : FilesBelow(tree))
@@ -679,8 +679,8 @@ TEST(WriteReuseTest, ARepeatedCreateKeepsTheFilesWhoseBytesStayTheSame) {
         calls.renameFlagError = kind.renameFlagError;
         calls.linkError = kind.linkError;
         calls.cachedReadError = kind.cachedReadError;
-        const WriteStatus status = WriteOutputs(source.path(), next, calls);
-        ASSERT_TRUE(status.ok) << status.message;
+        const Result<> status = WriteOutputs(source.path(), next, calls);
+        ASSERT_TRUE(status.made()) << status.reason();
         EXPECT_EQ(FilesIn(source.path()), FilesOf(next));
         EXPECT_FALSE(HoldsLeftovers(source.path()));
         for (const auto& [file, inode] : before) {

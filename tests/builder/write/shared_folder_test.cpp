@@ -102,7 +102,7 @@ TEST_F(SharedFolderTest, NoSecondNameEverGoesToAnotherUsersFileSwappedIntoTheEar
     ASSERT_EQ(chown(quiz.c_str(), 0, kNobody), 0);
     ASSERT_EQ(chmod(quiz.c_str(), 02775), 0);
     const OutputSet outputs = SetOf(5, "one");
-    ASSERT_TRUE(WriteOutputs(quiz, outputs).ok);
+    ASSERT_TRUE(WriteOutputs(quiz, outputs).made());
     ASSERT_EQ(StatusOf(quiz + "/epub/OEBPS").st_mode & 07777, 02775u);
 
     void* memory =
@@ -147,11 +147,11 @@ TEST_F(SharedFolderTest, NoSecondNameEverGoesToAnotherUsersFileSwappedIntoTheEar
         rounds.go.store(round);
         while (rounds.swapping.load() != round)
             std::this_thread::yield();
-        const WriteStatus status = WriteOutputs(quiz, outputs);
+        const Result<> status = WriteOutputs(quiz, outputs);
         rounds.go.store(-1);
         while (rounds.stopped.load() != round)
             std::this_thread::yield();
-        ASSERT_TRUE(status.ok) << status.message;
+        ASSERT_TRUE(status.made()) << status.reason();
         for (const auto& entry : fs::recursive_directory_iterator(quiz + "/epub")) {
             const struct stat page = StatusOf(entry.path());
             foreign += page.st_uid != 0 ? 1 : 0;
@@ -180,9 +180,9 @@ TEST_F(SharedFolderTest, AnotherUsersTreeUnderAnEarlierTreesNameIsRefusedByItsOw
                close(open((planted + "/planted.txt").c_str(), O_WRONLY | O_CREAT, 0666)) == 0;
     })));
 
-    const WriteStatus status = WriteOutputs(quiz, SetOf(2, "one"));
-    EXPECT_FALSE(status.ok);
-    EXPECT_EQ(status.message,
+    const Result<> status = WriteOutputs(quiz, SetOf(2, "one"));
+    EXPECT_FALSE(status.made());
+    EXPECT_EQ(status.reason(),
               "\"" + planted +
                   "\" is a folder of another user (nobody) under the name of a create's unfinished "
                   "work: the builder takes in nothing of another user's and leaves it alone. Have "
@@ -199,14 +199,14 @@ TEST_F(SharedFolderTest, AnotherUsersTreeUnderAnEarlierTreesNameIsRefusedByItsOw
 TEST_F(SharedFolderTest, NoModeWiderThanTheUmaskComesFromAnEarlierTree) {
     {
         const Umask open(0);
-        ASSERT_TRUE(WriteOutputs(quiz, SetOf(2, "one")).ok);
+        ASSERT_TRUE(WriteOutputs(quiz, SetOf(2, "one")).made());
     }
     WriteBytes(quiz + "/epub/notes.txt", "my notes");
     ASSERT_EQ(chmod((quiz + "/epub/notes.txt").c_str(), 0666), 0);
     ASSERT_EQ(chmod((quiz + "/epub/OEBPS/set_0002.html").c_str(), 0640), 0);
     ASSERT_EQ(StatusOf(quiz + "/epub/OEBPS").st_mode & 07777, 0777u);
     const Umask usual(022);
-    ASSERT_TRUE(WriteOutputs(quiz, SetOf(2, "one")).ok);
+    ASSERT_TRUE(WriteOutputs(quiz, SetOf(2, "one")).made());
     const struct {
         const char* path;
         mode_t mode;
@@ -246,7 +246,7 @@ TEST_F(SharedFolderTest, AReaderOfTheFolderCannotHoldACreate) {
     if (create == 0) {
         CreateWaiting waiting;
         waiting.waiting = [](const std::string&) { _exit(3); };
-        _exit(WriteOutputs(quiz, SetOf(1, "one"), RealSystemCalls(), waiting).ok ? 0 : 1);
+        _exit(WriteOutputs(quiz, SetOf(1, "one"), RealSystemCalls(), waiting).made() ? 0 : 1);
     }
     int status = -1;
     for (int tenth = 0; tenth < 100 && waitpid(create, &status, WNOHANG) == 0; ++tenth)
@@ -305,9 +305,9 @@ TEST(CreateLockTest, ASecondCreateSaysAtOnceThatItWaitsAndGivesUpAtItsLimit) {
         waiting.limit = row.limit;
         const HeldLock first(quiz);
         ASSERT_TRUE(first.lock.made());
-        const WriteStatus status = WriteOutputs(quiz, SetOf(1, "two"), RealSystemCalls(), waiting);
-        EXPECT_FALSE(status.ok);
-        EXPECT_EQ(status.message, row.message);
+        const Result<> status = WriteOutputs(quiz, SetOf(1, "two"), RealSystemCalls(), waiting);
+        EXPECT_FALSE(status.made());
+        EXPECT_EQ(status.reason(), row.message);
         EXPECT_EQ(told, std::vector<std::string>{waitingWords});
         EXPECT_EQ(FilesBelow(quiz),
                   std::vector<std::string>{".zandel-lock-" + std::to_string(geteuid())});
@@ -322,9 +322,9 @@ TEST(CreateLockTest, ASecondCreateSaysAtOnceThatItWaitsAndGivesUpAtItsLimit) {
         first.reset();
     });
     const auto start = std::chrono::steady_clock::now();
-    const WriteStatus status = WriteOutputs(quiz, SetOf(1, "two"), RealSystemCalls(), waiting);
+    const Result<> status = WriteOutputs(quiz, SetOf(1, "two"), RealSystemCalls(), waiting);
     ending.join();
-    EXPECT_TRUE(status.ok) << status.message;
+    EXPECT_TRUE(status.made()) << status.reason();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
     EXPECT_EQ(told, std::vector<std::string>{waitingWords});
     // Neither create left its lock behind.
@@ -348,9 +348,9 @@ TEST_F(SharedFolderTest, SomethingElseUnderTheLocksNameIsRefused) {
             })));
         else
             ASSERT_EQ(symlink("/etc/passwd", lock.c_str()), 0);
-        const WriteStatus status = WriteOutputs(quiz, SetOf(1, "one"));
-        EXPECT_FALSE(status.ok);
-        EXPECT_EQ(status.message,
+        const Result<> status = WriteOutputs(quiz, SetOf(1, "one"));
+        EXPECT_FALSE(status.made());
+        EXPECT_EQ(status.reason(),
                   theirs ? "\"" + lock +
                                "\" is a file of another user (nobody) under the name of this "
                                "user's create lock: the builder takes in nothing of another "

@@ -59,9 +59,9 @@ TEST(SwapInTest, PutsInPlaceTakesBackAndRemovesTheEarlier) {
             calls.renameFlagError = row.renameFlagError;
             calls.linkError = row.linkError;
             Placement placement;
-            const WriteStatus status =
+            const Result<> status =
                 PutInPlace(folder.get(), scratch.path(), "staged", "target", placement, calls);
-            ASSERT_TRUE(status.ok) << status.message;
+            ASSERT_TRUE(status.made()) << status.reason();
             EXPECT_EQ(contents(scratch / "target", row.folderOutput), "new");
             if (takeBack) {
                 TakeBack(folder.get(), placement, calls);
