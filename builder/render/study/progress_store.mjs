@@ -2,12 +2,14 @@
 // record per card, an append-only log of reviews (card key, time, grade), the counts of
 // each study day, and the settings and the drill's place. A grade is one transaction that
 // the page waits for before it shows the next card: it is kept once the page moves on.
+// Beside them, what the cards held before the log (bases), read only to save or merge.
 
-const VERSION = 1;
+const VERSION = 2;
 const CARDS = 'cards';
 const LOG = 'log';
 const DAYS = 'days';
 const META = 'meta';
+const BASES = 'bases';  // one record: { cards, days } kept without their reviews
 
 const done = (request) => new Promise((resolve, reject) => {
   request.onsuccess = () => resolve(request.result);
@@ -28,16 +30,31 @@ export async function openProgressStore(name) {
   const request = indexedDB.open(name, VERSION);
   request.onupgradeneeded = () => {
     const db = request.result;
-    db.createObjectStore(CARDS);
-    db.createObjectStore(LOG, { autoIncrement: true });
-    db.createObjectStore(DAYS);
-    db.createObjectStore(META);
+    const make = (name, options) => {
+      if (!db.objectStoreNames.contains(name)) db.createObjectStore(name, options);
+    };
+    make(CARDS);
+    make(LOG, { autoIncrement: true });
+    make(DAYS);
+    make(META);
+    make(BASES);
   };
   const db = await done(request);
   // Another tab of a newer page wants the database: this one lets go.
   db.onversionchange = () => db.close();
   if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   return progressStore(db);
+}
+
+async function readHistoryIn(transaction) {
+  const read = (store) => Promise.all([done(transaction.objectStore(store).getAllKeys()),
+    done(transaction.objectStore(store).getAll())]);
+  const zip = ([keys, values]) => new Map(keys.map((key, i) => [key, values[i]]));
+  const [cards, days, log, settings, bases] = await Promise.all([read(CARDS).then(zip),
+    read(DAYS).then(zip), done(transaction.objectStore(LOG).getAll()),
+    done(transaction.objectStore(META).get('settings')),
+    done(transaction.objectStore(BASES).get(BASES))]);
+  return { cards, days, log, settings: settings || null, bases: bases || null };
 }
 
 function progressStore(db) {
@@ -110,6 +127,41 @@ function progressStore(db) {
       const transaction = write([META], 'relaxed');
       transaction.objectStore(META).put(value, name);
       return committed(transaction);
+    },
+    // The whole history, for a progress file: cards and days as Maps, the log, the
+    // settings record, and the bases' record (null where none was written yet).
+    readHistory() {
+      return readHistoryIn(db.transaction([CARDS, LOG, DAYS, META, BASES], 'readonly'));
+    },
+    // A progress file merged in: in one transaction, so that no grade of another tab
+    // comes between, the history is read, `merge(history)` gives what follows from it
+    // ({ added, cards, days, bases, settings }), and that is written: the entries added to
+    // the log, every card and day replaced, the bases and the settings. Resolves with what
+    // `merge` gave, once committed.
+    async merge(merge) {
+      const transaction = write([CARDS, LOG, DAYS, META, BASES]);
+      const kept = committed(transaction);
+      kept.catch(() => {});
+      let result;
+      try {
+        result = merge(await readHistoryIn(transaction));
+        const log = transaction.objectStore(LOG);
+        for (const entry of result.added) log.add(entry);
+        const replace = (name, records) => {
+          const store = transaction.objectStore(name);
+          store.clear();
+          for (const [key, value] of records) store.put(value, key);
+        };
+        replace(CARDS, result.cards);
+        replace(DAYS, result.days);
+        transaction.objectStore(BASES).put({ cards: result.bases, days: result.baseDays }, BASES);
+        transaction.objectStore(META).put(result.settings, 'settings');
+      } catch (e) {
+        transaction.abort();
+        throw e;
+      }
+      await kept;
+      return result;
     },
     // The reviews logged, oldest first.
     log() { return done(db.transaction(LOG, 'readonly').objectStore(LOG).getAll()); },

@@ -10,7 +10,8 @@ import { cardKeys, formerCardKeys } from './card_keys.mjs';
 import { readFormerProgress } from './former_store.mjs';
 import { watchKeys, watchTouches } from './gestures.mjs';
 import { FILE_FORMAT, FILE_VERSION, cardFault, cardOf, dayFault, drillOf, drillOrderOf,
-  readProgressFile, settingsOf } from './progress_check.mjs';
+  readProgressFile, settingChangesOf, settingsOf } from './progress_check.mjs';
+import { mergeProgress, mergeSettings, stampSettings, storedHistory } from './progress_merge.mjs';
 import { downloadJson, readJson } from './progress_file.mjs';
 import { openProgressStore } from './progress_store.mjs';
 import { reviewQueue } from './review_queue.mjs';
@@ -44,7 +45,9 @@ const keyOf = (i) => (keys || (keys = cardKeys(count, question, answer)))[i];
 
 // ---- what is kept: in memory as the store holds it
 let store = null;
-const kept = { cards: new Map(), days: new Map(), settings: settingsOf(null), changed: 0 };
+// `changes`: when each setting was set (progress_merge's stampSettings).
+const kept = { cards: new Map(), days: new Map(), settings: settingsOf(null), changed: 0,
+  changes: {} };
 let lastGrade = null;  // what one undo puts back
 const dayOf = (time) => studyDay(time, kept.settings.rollover);
 const todayLabel = () => dayLabel(dayOf(Date.now()));
@@ -97,6 +100,7 @@ function takeRecords(all) {
   kept.settings = settingsOf(all.meta.settings);
   kept.changed = all.meta.settings && Number.isFinite(all.meta.settings.changed)
     ? all.meta.settings.changed : 0;
+  kept.changes = settingChangesOf(all.meta.settings && all.meta.settings.changes);
   const place = drillOf(all.meta.drill, count);
   const order = drillOrderOf(all.meta.drillOrder, count);
   if (place) {
@@ -150,7 +154,8 @@ async function takeOverFormer(all) {
 
 function keepSettings() {
   kept.changed = Date.now();
-  const settings = { ...kept.settings, changed: kept.changed };
+  kept.changes = stampSettings(kept.changes, kept.settings, kept.changed);
+  const settings = { ...kept.settings, changed: kept.changed, changes: kept.changes };
   channel.post({ type: 'settings', settings });
   if (store) store.putMeta('settings', settings).catch((e) => notKept('The setting', e));
 }
@@ -166,6 +171,7 @@ function heard(message) {
     if (lastGrade && lastGrade.key === message.key) lastGrade = null;
   } else if (message.type === 'settings') {
     kept.settings = settingsOf(message.settings);
+    kept.changes = settingChangesOf(message.settings && message.settings.changes);
     kept.settings.view = view;
     applySettings();
   } else if (message.type === 'loaded' && store) {
@@ -313,7 +319,7 @@ async function grade(value) {
   }
   kept.cards.set(key, result.after);
   kept.days.set(label, result.counts);
-  lastGrade = { key, index, label, before: result.before };
+  lastGrade = { key, index, label, before: result.before, time: now };
   channel.post({ type: 'card', key, card: result.after, label, counts: result.counts });
   busy(false);
   showCard();
@@ -324,7 +330,7 @@ async function grade(value) {
 // Puts back the card as it was before the last grade, and shows it again.
 async function undo() {
   if (!lastGrade || grading || view !== 'review') return;
-  const { key, index, label, before } = lastGrade;
+  const { key, index, label, before, time } = lastGrade;
   lastGrade = null;
   busy(true);
   const counts = kept.days.get(label) || { reviews: 1, learned: 0 };
@@ -332,7 +338,8 @@ async function undo() {
     learned: Math.max(0, counts.learned - (wasNew(before) ? 1 : 0)) };
   if (store) {
     try {
-      await store.undo(key, before, label, back, { card: key, time: Date.now(), undone: true });
+      await store.undo(key, before, label, back, { card: key, time: Date.now(), undone: true,
+        undoes: time });
     } catch (e) {
       notKept('The undo', e);
     }
@@ -452,13 +459,33 @@ function drawProgress() {
 }
 
 // ---- moving progress between devices
-function saveFile() {
+// The settings as change records, with those set before they were recorded.
+const settingChanges = () => stampSettings(kept.changes, kept.settings, kept.changed);
+// This device's history: the store's, or where there is none, what the page holds, as
+// states without their reviews.
+async function history() {
+  if (!store) return { log: [], bases: new Map(kept.cards), baseDays: new Map(kept.days) };
+  const all = await store.readHistory();
+  return storedHistory({ ...all, before: all.bases });
+}
+// The review log with the cards' keys and the deck's identity; with the states and days
+// kept before the log, and when each setting was set.
+async function saveFile() {
   const fileName = data.name + '.progress.json';
-  const { view: ignored, ...settings } = kept.settings;
+  let mine;
+  try {
+    mine = await history();
+  } catch (e) {
+    note($('file-note'), 'The progress kept for this page could not be read; nothing was saved.');
+    return;
+  }
   downloadJson(fileName, { format: FILE_FORMAT, version: FILE_VERSION, deck: data.deck,
-    name: data.name, saved: new Date().toISOString(), ...settings,
-    cards: Object.fromEntries(kept.cards), days: Object.fromEntries(kept.days) });
-  note($('file-note'), 'Saved the progress of ' + kept.cards.size + ' cards to ' + fileName + '.');
+    name: data.name, saved: new Date().toISOString(), settings: settingChanges(),
+    log: mine.log.map(({ card, time, grade, undone, undoes }) =>
+      (undone ? { card, time, undone, undoes } : { card, time, grade })),
+    cards: Object.fromEntries(mine.bases), days: Object.fromEntries(mine.baseDays) });
+  note($('file-note'), 'Saved the progress of ' + kept.cards.size + ' cards (' + mine.log.length +
+    ' reviews) to ' + fileName + '.');
 }
 let otherDeckFile = null;  // a file of another deck, taken over only when asked
 async function loadFile() {
@@ -488,47 +515,54 @@ async function loadFile() {
     await takeFile(file.name, read);
   }
 }
-// Merges a checked file into what is kept: a card takes the file's state only where the
-// file's last review is the later, a day the larger counts, and the settings only where
-// the file was saved after they last changed here. An older file takes nothing newer away.
+// Merges a checked file into what is kept: the union of both logs, every card worked out
+// again from its merged history, the states kept before the log by the later, and each
+// setting by its later change. Loading a file twice changes nothing the second time.
 async function takeFile(fileName, read) {
-  if (read.cards.size === 0 && read.days.size === 0) {
+  if (read.log.length === 0 && read.cards.size === 0 && read.otherCards.size === 0 &&
+    read.days.size === 0) {
     note($('file-note'), fileName + ' holds no progress of this deck\u2019s cards; nothing was loaded.');
     return;
   }
-  const cards = new Map();
-  let newerHere = 0;
-  for (const [key, card] of read.cards) {
-    const here = kept.cards.get(key);
-    if (!here || card.last > here.last) cards.set(key, card); else newerHere += 1;
-  }
-  const days = new Map();
-  for (const [label, counts] of read.days) {
-    const here = kept.days.get(label);
-    if (!here || counts.reviews > here.reviews) days.set(label, counts);
-  }
-  const settings = read.saved > kept.changed ? { ...kept.settings, ...read.settings } : null;
+  const theirs = { log: read.log, bases: new Map([...read.otherCards, ...read.cards]),
+    baseDays: read.days };
+  const merge = (mine) => {
+    const settingsChanged = mergeSettings(mine.changes, read.settings);
+    const settings = { ...kept.settings };
+    for (const [name, change] of Object.entries(settingsChanged)) settings[name] = change.value;
+    const merged = mergeProgress(mine, theirs, { retention: settings.retention,
+      dayOf: (time) => studyDay(time, settings.rollover) });
+    const changed = Math.max(kept.changed, ...Object.values(settingsChanged).map((c) => c.time));
+    return { ...merged, changes: settingsChanged, values: settings,
+      settings: { ...settings, changed, changes: settingsChanged } };
+  };
+  let result = null;
   if (store) {
     try {
-      await store.putAll({ cards, days,
-        meta: settings ? { settings: { ...settings, changed: read.saved } } : {} });
+      result = await store.merge((all) => merge({ ...storedHistory({ ...all, before: all.bases }),
+        changes: stampSettings(settingChangesOf(all.settings && all.settings.changes),
+          settingsOf(all.settings), all.settings && Number.isFinite(all.settings.changed)
+            ? all.settings.changed : 0) }));
     } catch (e) {
       notKept('The loaded progress', e);
     }
   } else {
     notKept('The loaded progress', null);
   }
-  for (const [key, card] of cards) kept.cards.set(key, card);
-  for (const [label, counts] of days) kept.days.set(label, counts);
-  if (settings) {
-    kept.settings = settings;
-    kept.changed = read.saved;
-  }
+  if (!result) result = merge({ ...(await history()), changes: settingChanges() });
+  kept.cards = new Map();
+  for (const [key, card] of result.cards) kept.cards.set(key, cardOf(card));
+  kept.days = result.days;
+  kept.settings = { ...result.values, view };
+  kept.changes = result.changes;
+  kept.changed = result.settings.changed;
+  lastGrade = null;
   channel.post({ type: 'loaded' });
   applySettings();
-  note($('file-note'), 'Loaded the progress of ' + cards.size + ' cards from ' + fileName + '.' +
-    (newerHere ? ' ' + newerHere + ' cards have later reviews here, which were kept.' : '') +
-    (read.others ? ' ' + read.others + ' cards of the file are not in this deck.' : ''));
+  note($('file-note'), 'Loaded the progress of ' + read.known + ' cards from ' + fileName +
+    (read.others ? ' and ' + read.others + ' cards no longer in this deck' : '') + (store ? '; ' +
+      (result.added.length ? result.added.length + ' of its reviews were new here.'
+        : 'all of its reviews were here already.') : '.'));
   drawProgress();
   updateCounts();
 }

@@ -23,7 +23,7 @@ test('a progress file with anything out of type or range is refused whole', () =
   const cases = [
     ['not an object', 3, 'not a progress file'],
     ['another format', file({ format: 'other' }), 'not a progress file'],
-    ['a later version', file({ version: 3 }), 'a progress file of another version (3)'],
+    ['a later version', file({ version: 4 }), 'a progress file of another version (4)'],
     ['cards as a string', file({ cards: 'many' }), 'no cards'],
     ['cards as an array', file({ cards: [good] }), 'no cards'],
     ['days as a string', file({ days: 'x' }), 'no days'],
@@ -72,7 +72,9 @@ test('a file of this deck gives its cards by this deck\'s keys, and counts only 
   assert.equal(read.other, '');
   assert.deepEqual([...read.cards.keys()], [house]);
   assert.equal(read.others, 400);
-  assert.deepEqual(read.settings, { retention: 0.9, newPerDay: 20 });
+  // A file before the log holds settings without when each was set: when it was saved.
+  assert.deepEqual(read.settings, { retention: { value: 0.9, time: NOW },
+    newPerDay: { value: 20, time: NOW } });
   // A key of "__proto__" is only a key of no card here.
   const proto = JSON.parse('{"cards":{"__proto__":' + JSON.stringify(good) + '}}');
   const protoRead = readProgressFile(file(proto), deck, NOW);
