@@ -6,8 +6,8 @@
 // an earlier page, or from a file of an earlier version) is a card's base: its state at its
 // last review, from which the reviews logged after that go on. Of two bases of one card the
 // one with the later last review stands; reviews logged at or before it are taken to be in
-// it. A day's counts kept without their reviews stand beside those the log gives, the
-// larger of the two.
+// it. A day's counts kept without their reviews (base days) are added to those the log
+// gives; of two devices' base days, the larger counts stand.
 import * as Fsrs from './fsrs.mjs';
 import { cardFault, cardOf, dayFault, defaultSettings, entryFault } from './progress_check.mjs';
 import { countReview, dayLabel } from './study_day.mjs';
@@ -88,7 +88,10 @@ export function replayLog(log, { retention, dayOf }, bases = new Map(), baseDays
     const label = dayLabel(dayOf(time));
     days.set(label, countReview(days.get(label) || null, before));
   }
-  for (const [label, kept] of baseDays) days.set(label, largerCounts(days.get(label), kept));
+  for (const [label, kept] of baseDays) {
+    const logged = days.get(label) || { reviews: 0, learned: 0 };
+    days.set(label, { reviews: logged.reviews + kept.reviews, learned: logged.learned + kept.learned });
+  }
   return { cards, days };
 }
 
@@ -108,9 +111,10 @@ function laterBase(a, b) {
 // or null for a store that recorded none), and as a base also every card whose state holds
 // other reviews than the log and its base give (its count of reviews or its last review
 // differ): such a state was kept before the log, or by a page that logged no base, and is
-// never lost to a merge. Without a record, the days' counts kept are taken as base days.
-// Records that are not well formed are left out, as at opening.
-export function storedHistory({ cards, log, days, before }) {
+// never lost to a merge. Without a record, the base days are what the days' counts kept
+// hold beyond what the log gives with the store's `settings`. Records that are not well
+// formed are left out, as at opening.
+export function storedHistory({ cards, log, days, before }, settings) {
   const wellFormed = (records, fault) => [...(records instanceof Map ? records : [])]
     .filter(([key, value]) => typeof key === 'string' && !fault(value, key));
   const record = before && typeof before === 'object' ? before : null;
@@ -125,6 +129,15 @@ export function storedHistory({ cards, log, days, before }) {
     const reps = (base ? base.reps : 0) + after.length;
     const last = after.length ? after[after.length - 1].time : base ? base.last : 0;
     if (card.reps !== reps || card.last !== last) bases.set(key, cardOf(card));
+  }
+  if (!record) {
+    const logged = replayLog(log, settings, bases).days;
+    for (const [label, kept] of baseDays) {
+      const counts = logged.get(label) || { reviews: 0, learned: 0 };
+      const beyond = { reviews: Math.max(0, kept.reviews - counts.reviews),
+        learned: Math.max(0, kept.learned - counts.learned) };
+      if (beyond.reviews || beyond.learned) baseDays.set(label, beyond); else baseDays.delete(label);
+    }
   }
   return { log, bases, baseDays };
 }

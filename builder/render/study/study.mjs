@@ -466,7 +466,7 @@ const settingChanges = () => stampSettings(kept.changes, kept.settings, kept.cha
 async function history() {
   if (!store) return { log: [], bases: new Map(kept.cards), baseDays: new Map(kept.days) };
   const all = await store.readHistory();
-  return storedHistory({ ...all, before: all.bases });
+  return storedHistory({ ...all, before: all.bases }, { retention: kept.settings.retention, dayOf });
 }
 // The review log with the cards' keys and the deck's identity; with the states and days
 // kept before the log, and when each setting was set.
@@ -539,10 +539,14 @@ async function takeFile(fileName, read) {
   let result = null;
   if (store) {
     try {
-      result = await store.merge((all) => merge({ ...storedHistory({ ...all, before: all.bases }),
-        changes: stampSettings(settingChangesOf(all.settings && all.settings.changes),
-          settingsOf(all.settings), all.settings && Number.isFinite(all.settings.changed)
-            ? all.settings.changed : 0) }));
+      result = await store.merge((all) => {
+        const here = settingsOf(all.settings);
+        const history = storedHistory({ ...all, before: all.bases }, { retention: here.retention,
+          dayOf: (time) => studyDay(time, here.rollover) });
+        return merge({ ...history, changes: stampSettings(settingChangesOf(all.settings &&
+          all.settings.changes), here, all.settings && Number.isFinite(all.settings.changed)
+          ? all.settings.changed : 0) });
+      });
     } catch (e) {
       notKept('The loaded progress', e);
     }
@@ -559,8 +563,9 @@ async function takeFile(fileName, read) {
   lastGrade = null;
   channel.post({ type: 'loaded' });
   applySettings();
-  note($('file-note'), 'Loaded the progress of ' + read.known + ' cards from ' + fileName +
-    (read.others ? ' and ' + read.others + ' cards no longer in this deck' : '') + (store ? '; ' +
+  const cards = (n) => (n === 1 ? '1 card' : n + ' cards');
+  note($('file-note'), 'Loaded the progress of ' + cards(read.known) + ' from ' + fileName +
+    (read.others ? ' and ' + cards(read.others) + ' no longer in this deck' : '') + (store ? '; ' +
       (result.added.length ? result.added.length + ' of its reviews were new here.'
         : 'all of its reviews were here already.') : '.'));
   drawProgress();

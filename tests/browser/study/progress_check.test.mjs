@@ -107,3 +107,65 @@ test('stored settings and drill places out of range fall back, and never throw',
   assert.deepEqual(drillOrderOf([2, 0, 1], 3), [2, 0, 1]);
   for (const order of [[0, 0, 1], [0, 1], [0, 1, 3], 'x']) assert.equal(drillOrderOf(order, 3), null);
 });
+
+// Files with the review log: each entry is checked as a card's state is, and one bad entry
+// refuses the whole file with a count of what is wrong.
+const logFile = (fields) => ({ format: 'zandel-study-progress', version: 3, deck: deck.id,
+  name: 'vocab', saved: new Date(NOW).toISOString(),
+  settings: { retention: { value: 0.85, time: NOW - DAY } },
+  log: [{ card: house, time: NOW - DAY, grade: 3 }], cards: {}, days: {}, ...fields });
+const withEntry = (entry) => logFile({ log: [{ card: house, time: NOW - DAY, grade: 3 }, entry] });
+
+test('a progress file with a review log that is not well formed is refused whole', () => {
+  const cases = [
+    ['no log', logFile({ log: undefined }), 'no log'],
+    ['a log as an object', logFile({ log: { 0: {} } }), 'no log'],
+    ['settings as a number', logFile({ settings: 3 }), 'no settings'],
+    ['an entry as a string', withEntry('x'), ['log 1: not an object']],
+    ['a card key of another form', withEntry({ card: '__proto__', time: NOW, grade: 3 }), ['log 1: card']],
+    ['a card key as a number', withEntry({ card: 7, time: NOW, grade: 3 }), ['log 1: card']],
+    ['a time as a string', withEntry({ card: cat, time: 'now', grade: 3 }), ['log 1: time']],
+    ['a time of 0', withEntry({ card: cat, time: 0, grade: 3 }), ['log 1: time']],
+    ['a time two days ahead', withEntry({ card: cat, time: NOW + 2 * DAY, grade: 3 }), ['log 1: time']],
+    ['a grade of 5', withEntry({ card: cat, time: NOW, grade: 5 }), ['log 1: grade']],
+    ['a grade of 2.5', withEntry({ card: cat, time: NOW, grade: 2.5 }), ['log 1: grade']],
+    ['a grade as a string', withEntry({ card: cat, time: NOW, grade: '3' }), ['log 1: grade']],
+    ['an undo with a grade', withEntry({ card: cat, time: NOW, undone: true, grade: 3 }), ['log 1: undone']],
+    ['an undo as a string', withEntry({ card: cat, time: NOW, undone: 'yes' }), ['log 1: undone']],
+    ['an undo of a later grade', withEntry({ card: cat, time: NOW, undone: true, undoes: NOW + 1 }),
+      ['log 1: undoes']],
+    ['a setting out of range', logFile({ settings: { newPerDay: { value: 1e300, time: NOW } } }), ['newPerDay']],
+    ['a setting without its time', logFile({ settings: { retention: 0.9 } }), ['retention']],
+    ['a setting set in the future', logFile({ settings: { rollover: { value: 3, time: NOW + 3 * DAY } } }),
+      ['rollover']],
+    ['faults of both kinds', logFile({ cards: { [house]: { ...good, state: 9 } },
+      log: [{ card: house, time: NOW, grade: 0 }, null] }),
+    [`${house}: state`, 'log 0: grade', 'log 1: not an object']],
+  ];
+  for (const [name, raw, expected] of cases) {
+    const read = readProgressFile(JSON.parse(JSON.stringify(raw)), deck, NOW);
+    if (Array.isArray(expected)) {
+      assert.equal(read.refusal, 'invalid', name);
+      assert.deepEqual(read.faults, expected, name);
+    } else {
+      assert.equal(read.refusal, expected, name);
+    }
+    assert.equal(read.log, undefined, name);
+  }
+});
+
+test('a file with the log gives every entry, counts the cards no longer in the deck apart, and the settings with their times', () => {
+  const gone = ['a1.b1.0', 'a2.b2.0', 'a3.b3.0'];
+  const read = readProgressFile(logFile({
+    log: [{ card: house, time: NOW - DAY, grade: 3 }, { card: house, time: NOW - DAY + 1, undone: true,
+      undoes: NOW - DAY, extra: 'dropped' }, ...gone.map((card) => ({ card, time: NOW, grade: 1 }))],
+    cards: { [cat]: good, [gone[0]]: good } }), deck, NOW);
+  assert.equal(read.refusal, undefined);
+  assert.equal(read.log.length, 5);
+  assert.deepEqual(read.log[1], { card: house, time: NOW - DAY + 1, undone: true, undoes: NOW - DAY });
+  assert.equal(read.known, 2);
+  assert.equal(read.others, 3);
+  assert.deepEqual([...read.cards.keys()], [cat]);
+  assert.deepEqual([...read.otherCards.keys()], [gone[0]]);
+  assert.deepEqual(read.settings, { retention: { value: 0.85, time: NOW - DAY } });
+});
