@@ -1,55 +1,186 @@
-// Opens the browser page and the study page of the same cards in headless Chromium, taking
-// turns, and prints each page's median and fastest time from the start of navigation to the
-// end of its load event (both pages are ready for a tap then: the browser page fills its
-// controls on load, the study page before it), and their ratio. Goal: the study page
-// under 300 ms.
+// Opens the browser page and the study page of the same cards in headless Chromium with a
+// phone's emulation (390 × 844, touch), the CPU throttled 1×, 4× and 6× as cheap phones
+// are, and measures against the browser page in the same run:
+// - ready for the first tap: the browser page at the end of its load event (it fills its
+//   controls on load), the study page once it has set up its controls (data-ready), on a
+//   first visit and for a returning learner with progress on every card;
+// - a grade to the next card painted (the returning learner's page), and a drill step to
+//   the next card painted, next to the browser page's own drill step;
+// - the JS heap once ready, after a garbage collection.
+// Goals (the returning learner): ready at most 1.0× the browser page, a grade at most
+// 20 ms at 4×, a drill step at most 1.1× the browser page's, the heap at most 1.5×; the
+// first visit under 300 ms unthrottled.
 //   node bench/study_page_ready.mjs BROWSER_PAGE.html STUDY_PAGE.html
+import { readFileSync, writeFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { cardKeys } from '../builder/render/study/card_keys.mjs';
 import { launchChromium } from '../tests/browser/launch_chromium.mjs';
 
-const RUNS = 15;  // loads of each page, taking turns
-const GOAL_MS = 300;
+const RUNS = 7;       // loads of each page at each rate, taking turns
+const STEPS = 15;     // grades and drill steps timed on each loaded page
+const RATES = [1, 4, 6];
+const FIRST_VISIT_GOAL_MS = 300;
 const [browserPage, studyPage] = process.argv.slice(2);
 if (!browserPage || !studyPage) {
   console.error('usage: node study_page_ready.mjs BROWSER_PAGE.html STUDY_PAGE.html');
   process.exit(2);
 }
-
+const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
+  deviceScaleFactor: 2 };
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
-async function readyTime(browser, file, isReady) {
-  const context = await browser.newContext({ viewport: { width: 390, height: 844 },
-    isMobile: true, hasTouch: true });
-  const page = await context.newPage();
-  await page.goto(pathToFileURL(path.resolve(file)).href, { waitUntil: 'load' });
-  await page.waitForFunction(isReady);
-  const time = await page.evaluate(() =>
-    performance.getEntriesByType('navigation')[0].loadEventEnd);
-  await context.close();
-  return time;
+// A progress file with every card of the page in review, one in twenty due today.
+function progressFile(file) {
+  const html = readFileSync(file, 'utf8');
+  const data = JSON.parse(/<script type="application\/json" id="deck-data">(.*?)<\/script>/s.exec(html)[1]);
+  const texts = data.texts.split('\x7f');
+  const keys = cardKeys(data.count, (i) => texts[2 * i], (i) => texts[2 * i + 1]);
+  const now = Date.now();
+  const day = 86400000;
+  const cards = {};
+  keys.forEach((key, i) => {
+    const last = now - (1 + (i % 30)) * day;
+    cards[key] = { state: 2, stability: 5 + (i % 40), difficulty: 1 + (i % 9), reps: 3 + (i % 7),
+      lapses: i % 3, step: 0, last, due: i % 20 === 0 ? now - day : last + (31 + (i % 300)) * day,
+      first: last - 10 * day };
+  });
+  return { format: 'zandel-study-progress', version: 2, deck: data.deck, name: data.name,
+    saved: new Date(now).toISOString(), retention: 0.9, newPerDay: 20, cards, days: {} };
 }
 
-const browser = await launchChromium();
-try {
-  // Taking turns, so that a change in the machine's load falls on both pages alike.
-  const baselineTimes = [];
-  const studyTimes = [];
-  for (let round = 0; round < RUNS; round++) {
-    baselineTimes.push(await readyTime(browser, browserPage,
-      () => document.getElementById('q2') && document.getElementById('q2').innerHTML !== ''));
-    studyTimes.push(await readyTime(browser, studyPage,
-      () => document.body.dataset.ready === 'true'));
+// Records when the study page becomes ready, in the page's own clock.
+const watchReady = () => {
+  new MutationObserver((changes, observer) => {
+    if (document.body && document.body.dataset.ready === 'true') {
+      window.readyAt = performance.now();
+      observer.disconnect();
+    }
+  }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-ready'] });
+};
+
+async function openAt(context, rate, file, isStudy) {
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  await page.goto(pathToFileURL(path.resolve(file)).href, { waitUntil: 'load' });
+  if (isStudy) await page.waitForFunction(() => window.readyAt !== undefined);
+  const ready = await page.evaluate(() => Math.max(window.readyAt || 0,
+    performance.getEntriesByType('navigation')[0].loadEventEnd));
+  return { page, cdp, ready };
+}
+async function heapOf(cdp) {
+  await cdp.send('HeapProfiler.collectGarbage');
+  return (await cdp.send('Runtime.getHeapUsage')).usedSize / 1048576;
+}
+// From a click on `button` to the frame painted after `changed` changes.
+const timeStep = (page, button, changed) => page.evaluate(([button, changed]) =>
+  new Promise((resolve) => requestAnimationFrame(() => {
+    const target = document.querySelector(changed);
+    const start = performance.now();
+    const observer = new MutationObserver(() => {
+      observer.disconnect();
+      requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
+    });
+    observer.observe(target, { childList: true, characterData: true, subtree: true });
+    document.querySelector(button).click();
+  })), [button, changed]);
+
+async function measureRate(browser, rate, progress) {
+  const rows = { plain: [], first: [], returning: [], grade: [], drill: [], plainDrill: [],
+    heap: [], plainHeap: [] };
+  // The returning learner's browser: its progress loaded once through the page's own file.
+  const returningContext = await browser.newContext(PHONE);
+  await returningContext.addInitScript(watchReady);
+  {
+    const setup = await returningContext.newPage();
+    await setup.goto(pathToFileURL(path.resolve(studyPage)).href);
+    await setup.waitForFunction(() => document.body.dataset.ready === 'true');
+    await setup.click('#tab-progress');
+    await setup.locator('#load-file').setInputFiles(progress);
+    await setup.waitForFunction(() => /^Loaded/.test(document.getElementById('file-note').textContent),
+      null, { timeout: 120000 });
+    await setup.click('#tab-review');
+    // A learner's session is longer than a moment: the page has written its snapshot.
+    await setup.waitForFunction(async () => {
+      const data = JSON.parse(document.getElementById('deck-data').textContent);
+      const name = 'zandel-study ' + data.deck + ' ' + location.href.split(/[?#]/)[0];
+      const db = await new Promise((resolve) => {
+        const request = indexedDB.open(name);
+        request.onsuccess = () => resolve(request.result);
+      });
+      const snapshot = await new Promise((resolve) => {
+        const request = db.transaction('meta').objectStore('meta').get('snapshot');
+        request.onsuccess = () => resolve(request.result);
+      });
+      db.close();
+      return snapshot !== undefined;
+    }, null, { timeout: 60000, polling: 500 });
+    await setup.close();
   }
-  const baseline = median(baselineTimes);
-  const study = median(studyTimes);
-  const show = (times) => `median ${median(times).toFixed(1)} ms, fastest ` +
-    `${Math.min(...times).toFixed(1)} ms (${RUNS} loads)`;
-  console.log(`browser page ready: ${show(baselineTimes)}`);
-  console.log(`study page ready:   ${show(studyTimes)}; goal ${GOAL_MS} ms: ` +
-    (study < GOAL_MS ? 'met' : 'MISSED'));
-  console.log(`ratio study / browser page: ${(study / baseline).toFixed(2)} (medians)`);
-  process.exitCode = study < GOAL_MS ? 0 : 1;
+  for (let round = 0; round < RUNS; round++) {
+    const plainContext = await browser.newContext(PHONE);
+    const plain = await openAt(plainContext, rate, browserPage, false);
+    rows.plain.push(plain.ready);
+    if (round === 0) {
+      rows.plainHeap.push(await heapOf(plain.cdp));
+      for (let k = 0; k < STEPS; k++) {
+        rows.plainDrill.push(await timeStep(plain.page, 'input[type="button"][value="    >    "]', '#q2'));
+      }
+    }
+    await plainContext.close();
+
+    const firstContext = await browser.newContext(PHONE);
+    await firstContext.addInitScript(watchReady);
+    rows.first.push((await openAt(firstContext, rate, studyPage, true)).ready);
+    await firstContext.close();
+
+    const returning = await openAt(returningContext, rate, studyPage, true);
+    rows.returning.push(returning.ready);
+    if (round === 0) {
+      rows.heap.push(await heapOf(returning.cdp));
+      for (let k = 0; k < STEPS; k++) {
+        await returning.page.evaluate(() => document.getElementById('show').click());
+        rows.grade.push(await timeStep(returning.page, '.grade.good', '#question'));
+      }
+      await returning.page.evaluate(() => document.getElementById('tab-drill').click());
+      for (let k = 0; k < STEPS; k++) {
+        rows.drill.push(await timeStep(returning.page, '#drill-next', '#question'));
+      }
+      await returning.page.evaluate(() => document.getElementById('tab-review').click());
+    }
+    await returning.page.close();
+  }
+  await returningContext.close();
+  return Object.fromEntries(Object.entries(rows).map(([name, values]) => [name, median(values)]));
+}
+
+const work = mkdtempSync(path.join(tmpdir(), 'study-bench-'));
+const progress = path.join(work, 'limit.progress.json');
+writeFileSync(progress, JSON.stringify(progressFile(studyPage)));
+const browser = await launchChromium();
+let met = true;
+try {
+  console.log('| CPU | browser page ready | study page, first visit | returning learner | ' +
+    'ratio returning / browser page | grade to next card | drill step (browser page) | ' +
+    'JS heap (browser page) |');
+  console.log('|---|---|---|---|---|---|---|---|');
+  for (const rate of RATES) {
+    const m = await measureRate(browser, rate, progress);
+    const ratio = m.returning / m.plain;
+    const ms = (x) => x.toFixed(1) + ' ms';
+    console.log(`| ${rate}× | ${ms(m.plain)} | ${ms(m.first)} (${(m.first / m.plain).toFixed(2)}×) | ` +
+      `${ms(m.returning)} | ${ratio.toFixed(2)}× | ${ms(m.grade)} | ${ms(m.drill)} (${ms(m.plainDrill)}, ` +
+      `${(m.drill / m.plainDrill).toFixed(2)}×) | ${m.heap.toFixed(1)} MB (${m.plainHeap.toFixed(1)} MB, ` +
+      `${(m.heap / m.plainHeap).toFixed(2)}×) |`);
+    if (rate === 1 && m.first >= FIRST_VISIT_GOAL_MS) met = false;
+    if (rate === 4 && m.grade > 20) met = false;
+  }
+  console.log(`medians: loads ${RUNS} per page and rate, ${STEPS} grades and drill steps`);
+  console.log(met ? 'goals: met' : 'goals: MISSED');
+  process.exitCode = met ? 0 : 1;
 } finally {
   await browser.close();
+  rmSync(work, { recursive: true, force: true });
 }

@@ -3,15 +3,14 @@
 // a reload and moved through a file, hostile cards, and axe-core in light and dark.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
 import { createEmptyCard, fsrs } from 'ts-fsrs';
 import { launchChromium } from './launch_chromium.mjs';
+import { FSRS_START, presses, rows } from './study/shared_tables.mjs';
 import { PHONE, exportStudyPage, numbered, openPhoneIn, settled, stored, storageSettled, tap, text,
   visible } from './study_page_support.mjs';
 
@@ -261,16 +260,6 @@ describe('on a phone of 390 x 844', () => {
 describe('the drill', () => {
   // The viewer's orders from seed 1 on 45 cards, one press after the other (its own test's
   // table): the page must give the same.
-  const presses = [
-    ['R10', [3, 7, 0, 1, 2, 9, 8, 6, 4, 5, 15, 11, 13, 17, 12, 16, 19, 18, 10, 14, 21, 26, 25, 23,
-      22, 29, 27, 24, 28, 20, 37, 32, 35, 38, 31, 33, 30, 34, 36, 39, 43, 41, 42, 44, 40]],
-    ['R40', [13, 26, 12, 11, 5, 21, 0, 25, 23, 2, 20, 17, 7, 4, 10, 30, 33, 37, 32, 34, 27, 35, 6,
-      16, 15, 28, 24, 14, 31, 19, 18, 29, 22, 38, 36, 9, 39, 8, 1, 3, 43, 44, 41, 40, 42]],
-    ['RALL', [15, 30, 12, 33, 16, 11, 38, 7, 13, 24, 32, 37, 21, 31, 6, 29, 42, 36, 1, 35, 2, 19, 0,
-      8, 28, 44, 20, 4, 17, 41, 39, 10, 5, 23, 40, 43, 3, 26, 22, 25, 27, 18, 9, 34, 14]],
-    ['N', Array.from({ length: 45 }, (_, k) => k)],
-  ];
-
   test('N, R10, R40 and RALL give the viewer\'s orders for the same presses', async () => {
     const { context, page, errors } = await openPhone(studyPage('orders', numbered(45)));
     await tap(page, '#tab-drill');
@@ -397,18 +386,8 @@ describe('reading aloud', () => {
 // same grades at the same times. Each review comes when the card is due, or `late` days
 // after that.
 describe('FSRS-6 against ts-fsrs', () => {
-  const START = Date.UTC(2026, 0, 5, 8, 0, 0);
+  const START = FSRS_START;
   const DAY = 86400000;
-  const rows = [
-    { grades: [3, 3, 3, 3, 3] },
-    { grades: [1, 1, 3, 3, 2, 3] },
-    { grades: [4, 3, 1, 3, 3, 4] },
-    { grades: [2, 2, 3, 1, 1, 3, 3] },
-    { grades: [3, 3, 2, 2, 4, 1, 3], late: 3 },
-    { grades: [4, 4, 4, 4], late: 10 },
-    { grades: [3, 3, 3, 1, 2, 3], retention: 0.8 },
-    { grades: [3, 3, 4, 3], retention: 0.95, late: 1 },
-  ];
   const oracle = ({ grades, late = 0, retention = 0.9 }) => {
     const scheduler = fsrs({ request_retention: retention, enable_fuzz: false });
     let card = createEmptyCard(new Date(START));

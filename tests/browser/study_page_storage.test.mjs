@@ -86,6 +86,31 @@ async function startChromium(profile) {
   return { connected, kill: () => { process.kill(-child.pid, 'SIGKILL'); return ended; } };
 }
 
+// A reopened page reads one snapshot of the cards and then the reviews logged after it.
+describe('the snapshot of the cards', () => {
+  test('reviews after the snapshot, in this tab and another, are all there after a reload', async () => {
+    const url = studyPage('snapshot', numbered(12));
+    const { context, page } = await openPhone(url);
+    await gradeShown(page, 'easy');
+    await gradeShown(page, 'easy');
+    await page.waitForFunction(readStore, null, { polling: 500 }); // the store is there
+    await page.waitForFunction(async (read) => (await eval(read)()).snapshot === 2,
+      `(${readStore})`, { timeout: 10000, polling: 250 });
+    await gradeShown(page, 'easy');
+    const other = await context.newPage();
+    await other.goto(url);
+    await other.waitForFunction(() => document.body.dataset.ready === 'true');
+    await gradeShown(other, 'easy');
+    await tap(page, '#undo'); // the third grade
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    assert.equal(await text(page, 'count-learned'), '3');
+    assert.equal(Object.keys((await stored(page)).cards).length, 3);
+    assert.equal(await text(page, 'question'), 'question 2');
+    await context.close();
+  });
+});
+
 describe('a browser killed right after a grade', () => {
   test('keeps the grade: a new browser on the same profile finds it', async () => {
     const url = studyPage('killed', numbered(5));

@@ -64,7 +64,7 @@ export async function readStore() {
   const { changed, view, ...settings } = meta.settings || { retention: 0.9, newPerDay: 20 };
   return { cards, days, ...settings, view,
     drill: meta.drill ? { ...meta.drill, order: meta.drillOrder } : null,
-    log: Object.values(log), moved: meta.moved };
+    log: Object.values(log), moved: meta.moved, snapshot: meta.snapshot ? meta.snapshot.logId : null };
 }
 export const stored = (page) => page.evaluate(readStore);
 // Waits until what the page wrote so far is committed: a later transaction of the same

@@ -106,7 +106,7 @@ export function settingChangesOf(raw, latest = Infinity) {
 
 // A card's key as this page makes them (card_keys.mjs): the question's and the answer's
 // hashes and a repeat count.
-const CARD_KEY = /^[0-9a-z]{1,12}\.[0-9a-z]{1,12}\.[0-9]{1,7}$/;
+const CARD_KEY = /^[0-9a-z]{1,16}\.[0-9a-z]{1,16}\.[0-9]{1,7}$/;
 export const isCardKey = (x) => typeof x === 'string' && CARD_KEY.test(x);
 
 // The first field of the log entry `e` that is not one, or ''. A grade (1 to 4) of a card
@@ -201,3 +201,4 @@ export function readProgressFile(raw, deck, now) {
   return { cards, otherCards, days, log, settings, known: ours, others: fileKeys.size - ours,
     saved: when, other };
 }
+

@@ -10,6 +10,8 @@ const LOG = 'log';
 const DAYS = 'days';
 const META = 'meta';
 const BASES = 'bases';  // one record: { cards, days } kept without their reviews
+const SNAPSHOT = 'snapshot';
+const GENERATION = 'generation';  // counts the bulk changes, which log no review
 
 const done = (request) => new Promise((resolve, reject) => {
   request.onsuccess = () => resolve(request.result);
@@ -46,6 +48,19 @@ export async function openProgressStore(name) {
   return progressStore(db);
 }
 
+// A change of many cards at once: the snapshot goes (the cards are read from their records
+// until the next one), and the count of bulk changes goes up; `generation` is the new count
+// once the transaction has read it.
+function bulkChange(meta) {
+  const change = { generation: 0 };
+  meta.delete(SNAPSHOT);
+  meta.get(GENERATION).onsuccess = (event) => {
+    change.generation = (event.target.result || 0) + 1;
+    meta.put(change.generation, GENERATION);
+  };
+  return change;
+}
+
 async function readHistoryIn(transaction) {
   const read = (store) => Promise.all([done(transaction.objectStore(store).getAllKeys()),
     done(transaction.objectStore(store).getAll())]);
@@ -61,16 +76,52 @@ function progressStore(db) {
   const write = (stores, durability = 'strict') =>
     db.transaction(stores, 'readwrite', { durability });
   return {
-    // Everything kept: cards and days as Maps by key, and the meta records by name.
+    // Everything kept: cards and days as Maps by key, the meta records by name, and the
+    // last review logged. Cards come from the snapshot (one record, quick to read) and,
+    // for the reviews logged after it, from their own records; without a snapshot, from
+    // every card's record. All in one transaction: what it reads is one moment's.
     async readAll() {
-      const transaction = db.transaction([CARDS, DAYS, META], 'readonly');
-      const read = (store) => Promise.all([done(transaction.objectStore(store).getAllKeys()),
-        done(transaction.objectStore(store).getAll())]);
-      const [[cardKeys, cards], [dayKeys, days], [metaKeys, metas]] =
-        await Promise.all([read(CARDS), read(DAYS), read(META)]);
-      const zip = (keys, values) => new Map(keys.map((key, i) => [key, values[i]]));
-      return { cards: zip(cardKeys, cards), days: zip(dayKeys, days),
-        meta: Object.fromEntries(zip(metaKeys, metas)) };
+      const transaction = db.transaction([CARDS, LOG, DAYS, META], 'readonly');
+      const read = (store, range) => Promise.all([
+        done(transaction.objectStore(store).getAllKeys(range)),
+        done(transaction.objectStore(store).getAll(range))]);
+      const zip = ([keys, values]) => new Map(keys.map((key, i) => [key, values[i]]));
+      const [days, meta] = (await Promise.all([read(DAYS), read(META)])).map(zip);
+      const snapshot = meta.get(SNAPSHOT);
+      const generation = meta.get(GENERATION) || 0;
+      meta.delete(SNAPSHOT);
+      meta.delete(GENERATION);
+      let cards;
+      let logId;
+      if (snapshot && typeof snapshot === 'object' && snapshot.cards instanceof Map &&
+        Number.isInteger(snapshot.logId)) {
+        const [tail, entries] = await read(LOG, IDBKeyRange.lowerBound(snapshot.logId, true));
+        logId = tail.length ? tail[tail.length - 1] : snapshot.logId;
+        cards = snapshot.cards;
+        const touched = [...new Set(entries.map((entry) => entry && entry.card))];
+        const states = await Promise.all(touched.map((key) =>
+          done(transaction.objectStore(CARDS).get(key))));
+        touched.forEach((key, i) => {
+          if (states[i] === undefined) cards.delete(key); else cards.set(key, states[i]);
+        });
+      } else {
+        cards = zip(await read(CARDS));
+        const last = await done(transaction.objectStore(LOG).openKeyCursor(null, 'prev'));
+        logId = last ? last.key : 0;
+      }
+      return { cards, days, meta: Object.fromEntries(meta), logId, generation };
+    },
+    // What readAll starts from: the cards as this tab holds them, which take in every
+    // review logged up to `logId`. Written now and then, never at a grade.
+    // Kept only while no bulk change (a loaded file) came after the read the copy is
+    // based on: `generation` is what readAll gave.
+    putSnapshot(cards, logId, generation) {
+      const transaction = write([META], 'relaxed');
+      const meta = transaction.objectStore(META);
+      meta.get(GENERATION).onsuccess = (event) => {
+        if ((event.target.result || 0) === generation) meta.put({ cards, logId }, SNAPSHOT);
+      };
+      return committed(transaction);
     },
     // One grade: the card as it is kept now goes through `next` (null for a card never
     // graded), and the day's counts through `count`; both and the log entry are written
@@ -81,6 +132,7 @@ function progressStore(db) {
       const days = transaction.objectStore(DAYS);
       let result = null;
       let failure = null;
+      let logId = 0;
       // A write that throws (a full store may refuse it at once) ends the transaction.
       const guarded = (step) => (event) => {
         try {
@@ -94,11 +146,11 @@ function progressStore(db) {
         const before = event.target.result || null;
         const after = next(before);
         cards.put(after, key);
-        transaction.objectStore(LOG).add(entry);
+        transaction.objectStore(LOG).add(entry).onsuccess = (added) => { logId = added.target.result; };
         days.get(label).onsuccess = guarded((dayEvent) => {
           const counts = count(dayEvent.target.result || null, before);
           days.put(counts, label);
-          result = { before, after, counts };
+          result = { before, after, counts, get logId() { return logId; } };
         });
       });
       return committed(transaction, () => failure).then(() => result);
@@ -110,17 +162,28 @@ function progressStore(db) {
       if (card) transaction.objectStore(CARDS).put(card, key);
       else transaction.objectStore(CARDS).delete(key);
       transaction.objectStore(DAYS).put(counts, label);
-      transaction.objectStore(LOG).add(entry);
-      return committed(transaction);
+      let logId = 0;
+      transaction.objectStore(LOG).add(entry).onsuccess = (added) => { logId = added.target.result; };
+      return committed(transaction).then(() => logId);
     },
     // Many cards, days and meta records in one transaction (a loaded file, a move of
     // earlier progress).
+    // The snapshot goes with it: the cards are read from their records until the next.
+    // They are states without their reviews: the bases' record takes them in too.
     putAll({ cards = new Map(), days = new Map(), meta = {} }) {
-      const transaction = write([CARDS, DAYS, META]);
+      const transaction = write([CARDS, DAYS, META, BASES]);
+      const metaStore = transaction.objectStore(META);
+      const change = bulkChange(metaStore);
       for (const [key, card] of cards) transaction.objectStore(CARDS).put(card, key);
       for (const [label, counts] of days) transaction.objectStore(DAYS).put(counts, label);
-      for (const [name, value] of Object.entries(meta)) transaction.objectStore(META).put(value, name);
-      return committed(transaction);
+      for (const [name, value] of Object.entries(meta)) metaStore.put(value, name);
+      const bases = transaction.objectStore(BASES);
+      bases.get(BASES).onsuccess = (event) => {
+        const record = event.target.result || { cards: new Map(), days: new Map() };
+        bases.put({ cards: new Map([...record.cards, ...cards]),
+          days: new Map([...record.days, ...days]) }, BASES);
+      };
+      return committed(transaction).then(() => change.generation);
     },
     // A meta record: settings, the drill's place. Small, and not worth a flush to disk.
     putMeta(name, value) {
@@ -137,11 +200,12 @@ function progressStore(db) {
     // comes between, the history is read, `merge(history)` gives what follows from it
     // ({ added, cards, days, bases, settings }), and that is written: the entries added to
     // the log, every card and day replaced, the bases and the settings. Resolves with what
-    // `merge` gave, once committed.
+    // `merge` gave and the count of bulk changes, once committed.
     async merge(merge) {
       const transaction = write([CARDS, LOG, DAYS, META, BASES]);
       const kept = committed(transaction);
       kept.catch(() => {});
+      const change = bulkChange(transaction.objectStore(META));
       let result;
       try {
         result = merge(await readHistoryIn(transaction));
@@ -161,7 +225,7 @@ function progressStore(db) {
         throw e;
       }
       await kept;
-      return result;
+      return { ...result, generation: change.generation };
     },
     // The reviews logged, oldest first.
     log() { return done(db.transaction(LOG, 'readonly').objectStore(LOG).getAll()); },

@@ -9,7 +9,9 @@ export const LEARN_AHEAD = 20 * MINUTE;
 // false lets a first visit skip the walk over every card. New cards come up to the day's
 // budget less those learned today. A card in review is due on its study day (`dayOf`
 // numbers them), whatever the hour; a learning step at its time.
-export function reviewQueue({ count, stateOf, anyProgress, newPerDay, learnedToday, now, dayOf }) {
+// `dueDayOf(c)` may stand in for dueDay(c, dayOf), for a caller that remembers it.
+export function reviewQueue({ count, stateOf, anyProgress, newPerDay, learnedToday, now, dayOf,
+  dueDayOf = (c) => dueDay(c, dayOf) }) {
   const today = dayOf(now);
   const newLeft = Math.max(0, newPerDay - learnedToday);
   const due = [];
@@ -23,7 +25,7 @@ export function reviewQueue({ count, stateOf, anyProgress, newPerDay, learnedTod
     const c = stateOf(i);
     if (!c || c.state === NEW) {
       if (fresh.length < newLeft) fresh.push(i);
-    } else if (c.state === REVIEW ? dueDay(c, dayOf) <= today : c.due <= now) {
+    } else if (c.state === REVIEW ? dueDayOf(c) <= today : c.due <= now) {
       due.push(i);
     } else if (c.state !== REVIEW && c.due <= now + LEARN_AHEAD) {
       ahead.push(i);

@@ -16,7 +16,7 @@ import { downloadJson, readJson } from './progress_file.mjs';
 import { openProgressStore } from './progress_store.mjs';
 import { reviewQueue } from './review_queue.mjs';
 import { openSpeech } from './speech.mjs';
-import { countReview, dayLabel, lastDays, studyDay } from './study_day.mjs';
+import { countReview, dayLabel, dueDay, lastDays, studyDay } from './study_day.mjs';
 import { openTabChannel } from './tab_channel.mjs';
 import { $, dayChart, diffLine, fillSections, note, plainText, spanText, stateChart }
   from './view.mjs';
@@ -49,12 +49,47 @@ let store = null;
 const kept = { cards: new Map(), days: new Map(), settings: settingsOf(null), changed: 0,
   changes: {} };
 let lastGrade = null;  // what one undo puts back
+// The reviews logged that this tab's copy takes in: all up to `logBase`, and those after it
+// that are `logSeen`. A snapshot of the copy stands for the log up to logBase.
+let logBase = 0;
+const logSeen = new Set();
+let snapshotBase = -1;
+let generation = 0;  // of the store's bulk changes, that this copy takes in
+const applied = new Map();  // card key → the log entry of the state this copy holds
+function sawLog(id) {
+  if (!Number.isInteger(id) || id <= logBase) return;
+  logSeen.add(id);
+  while (logSeen.delete(logBase + 1)) logBase += 1;
+}
+// Written when the page is hidden or after a while, so that the next opening reads one
+// record and the reviews since, not every card's record.
+function keepSnapshot() {
+  if (!store || snapshotBase === logBase) return;
+  snapshotBase = logBase;
+  store.putSnapshot(new Map(kept.cards), logBase, generation).catch(() => { snapshotBase = -1; });
+}
 const dayOf = (time) => studyDay(time, kept.settings.rollover);
 const todayLabel = () => dayLabel(dayOf(Date.now()));
 const today = () => kept.days.get(todayLabel()) || { reviews: 0, learned: 0 };
 const stateOf = (i) => kept.cards.get(keyOf(i)) || null;
+// The study day each card is due, remembered by card state (a grade makes a new one) and
+// forgotten when the rollover changes.
+let dueDays = new WeakMap();
+let dueDaysRollover = -1;
+function dueDayOf(card) {
+  if (dueDaysRollover !== kept.settings.rollover) {
+    dueDays = new WeakMap();
+    dueDaysRollover = kept.settings.rollover;
+  }
+  let day = dueDays.get(card);
+  if (day === undefined) {
+    day = dueDay(card, dayOf);
+    dueDays.set(card, day);
+  }
+  return day;
+}
 const queueAt = (now) => reviewQueue({ count, stateOf, anyProgress: kept.cards.size > 0,
-  newPerDay: kept.settings.newPerDay, learnedToday: today().learned, now, dayOf });
+  newPerDay: kept.settings.newPerDay, learnedToday: today().learned, now, dayOf, dueDayOf });
 const channel = openTabChannel(storeName, heard);
 
 const NOT_KEPT = 'This browser keeps no progress for this page (its storage is missing or ' +
@@ -70,9 +105,11 @@ function notKept(what, error) {
 
 // Reads what the store holds; each record is checked, and one that is not well formed is
 // left out, so that nothing stored can stop the page.
+// Asked for before the page's own work at opening, which runs while the browser opens it.
+const opening = openProgressStore(storeName);
 async function openStorage() {
   try {
-    store = await openProgressStore(storeName);
+    store = await opening;
   } catch (e) {
     store = null;
     note($('storage-note'), NOT_KEPT);
@@ -86,9 +123,13 @@ async function openStorage() {
     return;
   }
   takeRecords(all);
-  if (!all.meta.moved) await takeOverFormer(all);
+  if (!all.meta.moved) takeOverFormer(all);
 }
 function takeRecords(all) {
+  logBase = Number.isInteger(all.logId) ? all.logId : 0;
+  logSeen.clear();
+  applied.clear();
+  generation = all.generation || 0;
   kept.cards = new Map();
   for (const [key, card] of all.cards) {
     if (typeof key === 'string' && !cardFault(card, Infinity)) kept.cards.set(key, cardOf(card));
@@ -114,7 +155,7 @@ function takeRecords(all) {
 // Earlier pages kept a deck's progress in localStorage under the folder's name alone: the
 // cards of this deck found there (by the keys those pages gave them) are moved in once.
 // The entry stays, for another folder of the same name to take its own cards from.
-async function takeOverFormer(all) {
+function takeOverFormer(all) {
   const former = data.formerDeck ? readFormerProgress('zandel-study:' + data.formerDeck) : null;
   const moved = { cards: new Map(), days: new Map(), meta: { moved: Date.now() } };
   if (former && typeof former === 'object') {
@@ -140,16 +181,17 @@ async function takeOverFormer(all) {
       moved.meta.drillOrder = order;
     }
   }
-  try {
-    await store.putAll(moved);
-    takeRecords({ cards: new Map([...kept.cards, ...moved.cards]),
-      days: new Map([...kept.days, ...moved.days]),
-      meta: { settings: moved.meta.settings || all.meta.settings,
-        drill: moved.meta.drill || all.meta.drill,
-        drillOrder: moved.meta.drillOrder || all.meta.drillOrder } });
-  } catch (e) {
-    notKept('The progress of the earlier page', e);
-  }
+  takeRecords({ cards: new Map([...kept.cards, ...moved.cards]),
+    days: new Map([...kept.days, ...moved.days]),
+    meta: { settings: moved.meta.settings || all.meta.settings,
+      drill: moved.meta.drill || all.meta.drill,
+      drillOrder: moved.meta.drillOrder || all.meta.drillOrder },
+    logId: all.logId, generation: all.generation });
+  // Written while the page starts; it shows what it moved in at once. Where there was
+  // nothing to move, only that it looked.
+  const write = former ? store.putAll(moved).then((bulk) => { generation = bulk; })
+    : store.putMeta('moved', moved.meta.moved);
+  write.catch((e) => notKept('The progress of the earlier page', e));
 }
 
 function keepSettings() {
@@ -165,10 +207,14 @@ function keepSettings() {
 function heard(message) {
   if (!message || typeof message !== 'object') return;
   if (message.type === 'card' && typeof message.key === 'string') {
+    // A state older than the one held came late: the later one stands.
+    if ((applied.get(message.key) || 0) > message.logId) return;
+    applied.set(message.key, message.logId);
     if (message.card && !cardFault(message.card, Infinity)) kept.cards.set(message.key, cardOf(message.card));
     else if (message.card === null) kept.cards.delete(message.key);
     if (!dayFault(message.label, message.counts)) kept.days.set(message.label, message.counts);
     if (lastGrade && lastGrade.key === message.key) lastGrade = null;
+    sawLog(message.logId);
   } else if (message.type === 'settings') {
     kept.settings = settingsOf(message.settings);
     kept.changes = settingChangesOf(message.settings && message.settings.changes);
@@ -320,7 +366,10 @@ async function grade(value) {
   kept.cards.set(key, result.after);
   kept.days.set(label, result.counts);
   lastGrade = { key, index, label, before: result.before, time: now };
-  channel.post({ type: 'card', key, card: result.after, label, counts: result.counts });
+  sawLog(result.logId);
+  applied.set(key, result.logId);
+  channel.post({ type: 'card', key, card: result.after, label, counts: result.counts,
+    logId: result.logId });
   busy(false);
   showCard();
   // The grade pressed is gone with the answer: focus goes to what shows the next one.
@@ -336,9 +385,10 @@ async function undo() {
   const counts = kept.days.get(label) || { reviews: 1, learned: 0 };
   const back = { reviews: Math.max(0, counts.reviews - 1),
     learned: Math.max(0, counts.learned - (wasNew(before) ? 1 : 0)) };
+  let logId = 0;
   if (store) {
     try {
-      await store.undo(key, before, label, back, { card: key, time: Date.now(), undone: true,
+      logId = await store.undo(key, before, label, back, { card: key, time: Date.now(), undone: true,
         undoes: time });
     } catch (e) {
       notKept('The undo', e);
@@ -346,7 +396,9 @@ async function undo() {
   }
   if (before) kept.cards.set(key, before); else kept.cards.delete(key);
   kept.days.set(label, back);
-  channel.post({ type: 'card', key, card: before, label, counts: back });
+  sawLog(logId);
+  applied.set(key, logId);
+  channel.post({ type: 'card', key, card: before, label, counts: back, logId });
   busy(false);
   shownAgain = index;
   showCard();
@@ -463,8 +515,9 @@ function drawProgress() {
 const settingChanges = () => stampSettings(kept.changes, kept.settings, kept.changed);
 // This device's history: the store's, or where there is none, what the page holds, as
 // states without their reviews.
+const memoryHistory = () => ({ log: [], bases: new Map(kept.cards), baseDays: new Map(kept.days) });
 async function history() {
-  if (!store) return { log: [], bases: new Map(kept.cards), baseDays: new Map(kept.days) };
+  if (!store) return memoryHistory();
   const all = await store.readHistory();
   return storedHistory({ ...all, before: all.bases }, { retention: kept.settings.retention, dayOf });
 }
@@ -553,15 +606,17 @@ async function takeFile(fileName, read) {
   } else {
     notKept('The loaded progress', null);
   }
-  if (!result) result = merge({ ...(await history()), changes: settingChanges() });
+  if (!result) result = merge({ ...memoryHistory(), changes: settingChanges() });
   kept.cards = new Map();
   for (const [key, card] of result.cards) kept.cards.set(key, cardOf(card));
   kept.days = result.days;
   kept.settings = { ...result.values, view };
   kept.changes = result.changes;
   kept.changed = result.settings.changed;
+  if (result.generation) generation = result.generation;
   lastGrade = null;
   channel.post({ type: 'loaded' });
+  snapshotBase = -1;
   applySettings();
   const cards = (n) => (n === 1 ? '1 card' : n + ' cards');
   note($('file-note'), 'Loaded the progress of ' + cards(read.known) + ' from ' + fileName +
@@ -643,6 +698,8 @@ function onSwipe(dx) {
 async function start() {
   $('deck-title').textContent = data.name;
   $('app').hidden = false;
+  // The cards' keys are worked out while the browser opens the store.
+  if (count > 0) keyOf(0);
   await openStorage();
   $('drill-order').textContent = DrillOrder.MODES[drill.mode].label;
   $('drill-qa').textContent = drill.qa ? 'AQ' : 'QA';
@@ -698,5 +755,9 @@ async function start() {
     $('app-update').hidden = false;
   });
   document.body.dataset.ready = 'true';
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keepSnapshot();
+  });
+  setTimeout(keepSnapshot, 3000);
 }
 start();

@@ -1,9 +1,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cardKeys, formerCardKeys } from '../../../builder/render/study/card_keys.mjs';
-import { DAY } from '../../../builder/render/study/fsrs.mjs';
-import { drillOf, drillOrderOf, readProgressFile, settingsOf } from
+import { DAY, utcDay } from '../../../builder/render/study/fsrs.mjs';
+import { cardOf, defaultSettings, drillOf, drillOrderOf, readProgressFile, settingsOf } from
   '../../../builder/render/study/progress_check.mjs';
+import { mergeProgress, mergeSettings, stampSettings, storedHistory } from
+  '../../../builder/render/study/progress_merge.mjs';
 
 const NOW = Date.UTC(2026, 4, 1, 12, 0, 0);
 const cards = [['la maison', 'the house'], ['le chat', 'the cat'], ['le chat', 'the cat']];
@@ -106,6 +108,34 @@ test('stored settings and drill places out of range fall back, and never throw',
   assert.equal(drillOf({ position: 0, mode: 4, seed: 7, qa: 1 }, 3), null);
   assert.deepEqual(drillOrderOf([2, 0, 1], 3), [2, 0, 1]);
   for (const order of [[0, 0, 1], [0, 1], [0, 1, 3], 'x']) assert.equal(drillOrderOf(order, 3), null);
+});
+
+// An older file loaded over newer progress (both kept as states without their reviews):
+// ten reviews and a changed setting stay; a newer file's state, day and setting come in.
+test('a file merges in only what is newer than what is kept', () => {
+  const here = { cards: new Map([[house, { ...good, last: NOW - 1000, reps: 10 }]]),
+    days: new Map([['2026-05-01', { reviews: 10, learned: 1 }]]), log: [], before: null };
+  const scheduling = { retention: 0.85, dayOf: utcDay };
+  const ours = { ...storedHistory(here, scheduling),
+    changes: stampSettings({}, { ...defaultSettings(), retention: 0.85, newPerDay: 7 }, NOW - 500) };
+  const loaded = (raw) => {
+    const read = readProgressFile(raw, deck, NOW);
+    const settings = mergeSettings(ours.changes, read.settings);
+    return { ...mergeProgress(ours, { log: read.log, bases: read.cards, baseDays: read.days }, scheduling),
+      settings: Object.fromEntries(Object.entries(settings).map(([name, c]) => [name, c.value])) };
+  };
+  const older = loaded(file({ saved: new Date(NOW - 5 * DAY).toISOString(),
+    cards: { [house]: good, [cat]: good } }));
+  assert.equal(older.cards.get(house).reps, 10);
+  assert.deepEqual(older.cards.get(cat), cardOf(good));
+  assert.deepEqual(older.days.get('2026-05-01'), { reviews: 10, learned: 1 });
+  assert.deepEqual(older.settings, { retention: 0.85, newPerDay: 7 });
+  const newer = loaded(file({ saved: new Date(NOW).toISOString(), newPerDay: 30,
+    cards: { [house]: { ...good, last: NOW - 10, due: NOW + DAY } },
+    days: { '2026-05-01': { reviews: 12, learned: 2 } } }));
+  assert.equal(newer.cards.get(house).last, NOW - 10);
+  assert.deepEqual(newer.days.get('2026-05-01'), { reviews: 12, learned: 2 });
+  assert.deepEqual(newer.settings, { retention: 0.9, newPerDay: 30 });
 });
 
 // Files with the review log: each entry is checked as a card's state is, and one bad entry

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cardKeys } from '../../../builder/render/study/card_keys.mjs';
+import { cardKeys, formerCardKeys } from '../../../builder/render/study/card_keys.mjs';
 import { DAY, LEARNING, NEW, RELEARNING, REVIEW, newCard, review, utcDay } from
   '../../../builder/render/study/fsrs.mjs';
 import { LEARN_AHEAD, reviewQueue } from '../../../builder/render/study/review_queue.mjs';
@@ -74,4 +74,11 @@ test('removing a card of a repeated question moves no progress to another card',
   const keysAfter = cardKeys(2, (i) => after[i][0], (i) => after[i][1]);
   assert.deepEqual(keysAfter, keysBefore.slice(1));
   assert.ok(!keysAfter.includes(keysBefore[0]));
+});
+
+// What earlier pages kept is found under the keys they gave: these are theirs.
+test('the former keys are those that earlier pages gave', () => {
+  const questions = ['question 0', 'die Bank', 'die Bank', '漢字 😀'];
+  assert.deepEqual(formerCardKeys(4, (i) => questions[i]),
+    ['20d196atafr.0', '6q9hxftxzb.0', '6q9hxftxzb.1', 'i4kclbi6ry.0']);
 });
