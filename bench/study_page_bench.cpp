@@ -2,7 +2,8 @@
 // texts' bytes plus 68 KB, and it is ready for the first tap in under 300 ms in headless
 // Chromium. Rendering is timed next to the browser page from the same book model; after
 // the benchmarks, both pages are opened in Chromium by bench/study_page_ready.mjs (when
-// node is on PATH and tests/browser has its packages) and their times compared.
+// node is on PATH and tests/browser has its packages) and their times compared, and the
+// study app's folder served from 127.0.0.1 next to them.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -112,7 +113,8 @@ int main(int argc, char** argv) {
         return sizesWithin ? 0 : 1;
     }
     const std::string command = std::string("node ") + SQA_STUDY_READY_SCRIPT + " '" +
-                                pages.browserPage + "' '" + pages.studyPage + "'";
+                                pages.browserPage + "' '" + pages.studyPage + "' '" +
+                                pages.studyApp + "'";
     const int ready = std::system(command.c_str());
     return sizesWithin && ready == 0 ? 0 : 1;
 }

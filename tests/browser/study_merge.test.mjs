@@ -11,9 +11,9 @@ import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { createEmptyCard, fsrs } from 'ts-fsrs';
 import { cardKeys } from '../../builder/render/study/card_keys.mjs';
 import { launchChromium } from './launch_chromium.mjs';
+import { assertSameCards, tsFsrsReplay } from './study/ts_fsrs_replay.mjs';
 import { PHONE, exportStudyPage, numbered, openPhoneIn, stored, tap, text } from './study_page_support.mjs';
 
 const DAY = 86400000;
@@ -91,21 +91,19 @@ const progressOf = async (d) => {
     rollover: s.rollover, log: sortedLog(s.log) };
 };
 
-// ts-fsrs (no fuzz, UTC days, which the page gives with the day starting at 0:00 UTC)
-// replaying `reviews` in time order.
-function oracle(reviews) {
-  const scheduler = fsrs({ request_retention: 0.9, enable_fuzz: false });
-  const cards = new Map();
+// The days' counts of `reviews` on the UTC calendar (the page's days with the day starting
+// at 0:00 UTC): each card learned on the day of its first review.
+function daysOf(reviews) {
   const days = {};
-  for (const { card, time, grade } of [...reviews].sort((a, b) => a.time - b.time)) {
+  const seen = new Set();
+  for (const { card, time } of [...reviews].sort((a, b) => a.time - b.time)) {
     const label = new Date(time).toISOString().slice(0, 10);
     days[label] ??= { reviews: 0, learned: 0 };
     days[label].reviews += 1;
-    if (!cards.has(KEYS[card])) days[label].learned += 1;
-    const before = cards.get(KEYS[card]) ?? createEmptyCard(new Date(time));
-    cards.set(KEYS[card], scheduler.next(before, new Date(time), grade).card);
+    if (!seen.has(card)) days[label].learned += 1;
+    seen.add(card);
   }
-  return { cards, days };
+  return days;
 }
 
 describe('two devices, one deck', () => {
@@ -166,19 +164,11 @@ describe('two devices, one deck', () => {
     const onLaptop = await progressOf(laptop);
     assert.deepEqual(onPhone, onLaptop);
     assert.deepEqual([onPhone.rollover, onPhone.newPerDay, onPhone.retention], [0, 4, 0.9]);
-    const expected = oracle([...phone.reviews, ...laptop.reviews]);
-    assert.deepEqual(Object.keys(onPhone.cards).sort(), [...expected.cards.keys()].sort());
-    for (const [key, want] of expected.cards) {
-      const card = onPhone.cards[key];
-      assert.equal(card.state, want.state, key);
-      assert.equal(card.reps, want.reps, key);
-      assert.equal(card.lapses, want.lapses, key);
-      assert.ok(Math.abs(card.stability - want.stability) < 1e-8, `${key} stability`);
-      assert.ok(Math.abs(card.difficulty - want.difficulty) < 1e-8, `${key} difficulty`);
-      assert.equal(card.due, want.due.getTime(), `${key} due`);
-      assert.equal(card.last, want.last_review.getTime(), `${key} last`);
-    }
-    assert.deepEqual(onPhone.days, expected.days);
+    // ts-fsrs replaying the union of the reviews, at UTC days (the merged rollover, 0:00,
+    // in the devices' zone, UTC).
+    const union = [...phone.reviews, ...laptop.reviews].map((r) => ({ ...r, card: KEYS[r.card] }));
+    assertSameCards(new Map(Object.entries(onPhone.cards)), tsFsrsReplay(union));
+    assert.deepEqual(onPhone.days, daysOf(union));
     // What each shows is what it keeps.
     for (const d of [phone, laptop]) {
       await at(d, end);

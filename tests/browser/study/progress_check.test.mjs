@@ -20,6 +20,22 @@ const file = (fields) => ({ format: 'zandel-study-progress', version: 2, deck: d
   cards: { [house]: good }, days: { '2026-05-01': { reviews: 3, learned: 1 } }, ...fields });
 const withCard = (change) => file({ cards: { [house]: { ...good, ...change } } });
 
+// Each case [name, file, refusal] is refused whole: with the reason, or as invalid with
+// the faults listed; nothing of it is taken.
+function assertRefusedWhole(cases) {
+  for (const [name, raw, expected] of cases) {
+    const read = readProgressFile(JSON.parse(JSON.stringify(raw)), deck, NOW);
+    if (Array.isArray(expected)) {
+      assert.equal(read.refusal, 'invalid', name);
+      assert.deepEqual(read.faults, expected, name);
+    } else {
+      assert.equal(read.refusal, expected, name);
+    }
+    assert.equal(read.cards, undefined, name);
+    assert.equal(read.log, undefined, name);
+  }
+}
+
 // Each bad file is refused whole, with what is wrong; nothing of it is taken.
 test('a progress file with anything out of type or range is refused whole', () => {
   const cases = [
@@ -55,16 +71,7 @@ test('a progress file with anything out of type or range is refused whole', () =
     ['three faults', file({ retention: 0, cards: { [house]: { ...good, state: 9 }, [cat]: 'x' } }),
       [`${house}: state`, `${cat}: not an object`, 'retention']],
   ];
-  for (const [name, raw, expected] of cases) {
-    const read = readProgressFile(JSON.parse(JSON.stringify(raw)), deck, NOW);
-    if (Array.isArray(expected)) {
-      assert.equal(read.refusal, 'invalid', name);
-      assert.deepEqual(read.faults, expected, name);
-    } else {
-      assert.equal(read.refusal, expected, name);
-    }
-    assert.equal(read.cards, undefined, name);
-  }
+  assertRefusedWhole(cases);
 });
 
 test('a file of this deck gives its cards by this deck\'s keys, and counts only those', () => {
@@ -172,16 +179,7 @@ test('a progress file with a review log that is not well formed is refused whole
       log: [{ card: house, time: NOW, grade: 0 }, null] }),
     [`${house}: state`, 'log 0: grade', 'log 1: not an object']],
   ];
-  for (const [name, raw, expected] of cases) {
-    const read = readProgressFile(JSON.parse(JSON.stringify(raw)), deck, NOW);
-    if (Array.isArray(expected)) {
-      assert.equal(read.refusal, 'invalid', name);
-      assert.deepEqual(read.faults, expected, name);
-    } else {
-      assert.equal(read.refusal, expected, name);
-    }
-    assert.equal(read.log, undefined, name);
-  }
+  assertRefusedWhole(cases);
 });
 
 test('a file with the log gives every entry, counts the cards no longer in the deck apart, and the settings with their times', () => {

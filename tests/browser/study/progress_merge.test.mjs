@@ -3,10 +3,10 @@
 // stay undone.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createEmptyCard, fsrs } from 'ts-fsrs';
 import { mergeLogs, mergeProgress, mergeSettings, replayLog, stampSettings, standingGrades,
   storedHistory } from '../../../builder/render/study/progress_merge.mjs';
 import { utcDay } from '../../../builder/render/study/fsrs.mjs';
+import { assertSameCards, tsFsrsReplay } from './ts_fsrs_replay.mjs';
 
 const START = Date.UTC(2026, 2, 2, 7, 30, 0);
 const MINUTE = 60000;
@@ -30,50 +30,14 @@ const laptop = [
   { card: 'b', time: START + 4 * DAY, grade: 1 },
 ];
 
-// ts-fsrs replaying `entries` in time order, each card from its base in `bases` (our
-// form), if any, with the reviews at or before the base's last review left out.
-function oracle(entries, bases = new Map()) {
-  const scheduler = fsrs({ request_retention: 0.9, enable_fuzz: false });
-  const cards = new Map([...bases].map(([key, b]) => [key, { state: b.state, stability: b.stability,
-    difficulty: b.difficulty, due: new Date(b.due), last_review: new Date(b.last), reps: b.reps,
-    lapses: b.lapses, learning_steps: b.step, elapsed_days: 0,
-    scheduled_days: Math.round((b.due - b.last) / DAY) }]));
-  for (const { card, time, grade } of [...entries].sort((x, y) => x.time - y.time)) {
-    if (bases.has(card) && time <= bases.get(card).last) continue;
-    const before = cards.get(card) ?? createEmptyCard(new Date(time));
-    cards.set(card, scheduler.next(before, new Date(time), grade).card);
-  }
-  return cards;
-}
-function assertOracle(cards, expected) {
-  assert.deepEqual([...cards.keys()].sort(), [...expected.keys()].sort());
-  for (const [key, card] of cards) {
-    const want = expected.get(key);
-    assert.equal(card.state, want.state, key);
-    assert.equal(card.reps, want.reps, key);
-    assert.equal(card.lapses, want.lapses, key);
-    assert.ok(Math.abs(card.stability - want.stability) < 1e-8, `${key} stability`);
-    assert.ok(Math.abs(card.difficulty - want.difficulty) < 1e-8, `${key} difficulty`);
-    assert.equal(card.due, want.due.getTime(), `${key} due`);
-  }
-}
 const history = (log, bases = [], baseDays = []) => ({ log, bases: new Map(bases), baseDays: new Map(baseDays) });
 
 test('both devices end with the same state, the one ts-fsrs gives for the union', () => {
   const onPhone = replayLog(mergeLogs(phone, laptop).log, settings);
   const onLaptop = replayLog(mergeLogs(laptop, phone).log, settings);
   assert.deepEqual(onPhone, onLaptop);
-  const expected = oracle([...phone, ...laptop]);
   assert.deepEqual([...onPhone.cards.keys()].sort(), ['a', 'b', 'c']);
-  for (const [key, card] of onPhone.cards) {
-    const want = expected.get(key);
-    assert.equal(card.state, want.state, key);
-    assert.equal(card.reps, want.reps, key);
-    assert.equal(card.lapses, want.lapses, key);
-    assert.ok(Math.abs(card.stability - want.stability) < 1e-8, `${key} stability`);
-    assert.ok(Math.abs(card.difficulty - want.difficulty) < 1e-8, `${key} difficulty`);
-    assert.equal(card.due, want.due.getTime(), `${key} due`);
-  }
+  assertSameCards(onPhone.cards, tsFsrsReplay([...phone, ...laptop]));
   const total = [...onPhone.days.values()].reduce((n, d) => n + d.reviews, 0);
   assert.equal(total, phone.length + laptop.length);
   const learned = [...onPhone.days.values()].reduce((n, d) => n + d.learned, 0);
@@ -119,7 +83,7 @@ test('merges in any order give one state: bases by their later review, the log b
   for (const result of results.slice(1)) assert.deepEqual(strip(result), strip(results[0]));
   assert.deepEqual(results[0].log, results[1].log);
   const all = [...phone, ...laptop, ...devices[2].log];
-  assertOracle(results[0].cards, oracle(all, new Map([['a', base]])));
+  assertSameCards(results[0].cards, tsFsrsReplay(all, new Map([['a', base]])));
   // The base is never lost: its reviews go on from it.
   assert.equal(results[0].cards.get('a').reps, base.reps + 5);
   assert.deepEqual(results[0].days.get('2026-02-20'), { reviews: 9, learned: 5 });
@@ -150,8 +114,8 @@ test('a store before the log: a state its log does not give is its base, and no 
   // Of the laptop's reviews, those after the base's last go on from it; the one before is
   // taken to be in it (this store did not record what its state held before the log).
   assert.equal(merged.cards.get(a).reps, base.reps + 2);
-  assertOracle(new Map([[a, merged.cards.get(a)], [c, merged.cards.get(c)]]),
-    oracle(laptopLog, new Map([[a, graded], [c, moved]])));
+  assertSameCards(new Map([[a, merged.cards.get(a)], [c, merged.cards.get(c)]]),
+    tsFsrsReplay(laptopLog, new Map([[a, graded], [c, moved]])));
   // With its bases recorded, the store's cards are what its history gives.
   const again = storedHistory({ cards: merged.cards, log: merged.log, days: merged.days,
     before: { cards: merged.bases, days: merged.baseDays } }, settings);
@@ -165,7 +129,7 @@ test('an undo on one device takes back its own grade when the other graded the c
   const laptopLog = [{ card: 'a', time: START + MINUTE, grade: 4 }];
   const merged = mergeProgress(history(phoneLog), history(laptopLog), settings);
   assert.deepEqual(standingGrades(merged.log).get('a').map((e) => e.grade), [4]);
-  assertOracle(merged.cards, oracle(laptopLog));
+  assertSameCards(merged.cards, tsFsrsReplay(laptopLog));
   assert.deepEqual(merged.days.get('2026-03-02'), { reviews: 1, learned: 1 });
 });
 
