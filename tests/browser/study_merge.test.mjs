@@ -7,7 +7,7 @@
 // its reviews, counted apart.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -192,6 +192,16 @@ describe('two devices, one deck', () => {
     await download.saveAs(otherFile);
     assert.equal(await load(phone, otherFile), 'other.progress.json holds the progress of another ' +
       'deck (other); nothing was loaded. If it is this deck\u2019s under an earlier name or place, take it over.');
+    assert.deepEqual(await progressOf(phone), onPhone);
+
+    // A file with one entry that is not a review is refused whole, and changes nothing.
+    const tampered = JSON.parse(readFileSync(laptopFile, 'utf8'));
+    tampered.log[3].grade = 7;
+    tampered.log.push({ card: KEYS[0], time: end + 3 * DAY, grade: 3 });
+    const tamperedFile = path.join(work, 'tampered.progress.json');
+    writeFileSync(tamperedFile, JSON.stringify(tampered));
+    assert.equal(await load(phone, tamperedFile), 'tampered.progress.json was not loaded: 2 of ' +
+      `its entries are not valid (log 3: grade; log ${tampered.log.length - 1}: time). Nothing was changed.`);
     assert.deepEqual(await progressOf(phone), onPhone);
 
     // The deck without one of its cards: that card's reviews stay in the log, counted apart.
