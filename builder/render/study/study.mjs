@@ -579,9 +579,10 @@ async function takeFile(fileName, read) {
   }
   const theirs = { log: read.log, bases: new Map([...read.otherCards, ...read.cards]),
     baseDays: read.days };
-  const merge = (mine) => {
+  // `mine`: this device's history and setting changes; `current`: its settings.
+  const merge = (mine, current) => {
     const settingsChanged = mergeSettings(mine.changes, read.settings);
-    const settings = { ...kept.settings };
+    const settings = { ...current };
     for (const [name, change] of Object.entries(settingsChanged)) settings[name] = change.value;
     const merged = mergeProgress(mine, theirs, { retention: settings.retention,
       dayOf: (time) => studyDay(time, settings.rollover) });
@@ -598,7 +599,7 @@ async function takeFile(fileName, read) {
           dayOf: (time) => studyDay(time, here.rollover) });
         return merge({ ...history, changes: stampSettings(settingChangesOf(all.settings &&
           all.settings.changes), here, all.settings && Number.isFinite(all.settings.changed)
-          ? all.settings.changed : 0) });
+          ? all.settings.changed : 0) }, here);
       });
     } catch (e) {
       notKept('The loaded progress', e);
@@ -606,7 +607,7 @@ async function takeFile(fileName, read) {
   } else {
     notKept('The loaded progress', null);
   }
-  if (!result) result = merge({ ...memoryHistory(), changes: settingChanges() });
+  if (!result) result = merge({ ...memoryHistory(), changes: settingChanges() }, kept.settings);
   kept.cards = new Map();
   for (const [key, card] of result.cards) kept.cards.set(key, cardOf(card));
   kept.days = result.days;
