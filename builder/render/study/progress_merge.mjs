@@ -44,18 +44,27 @@ export function mergeLogs(ours, theirs) {
 // right when another device graded the card in between; an undo that names none (logged
 // by earlier pages) the card's last grade before it that is still standing.
 export function standingGrades(log) {
-  const grades = new Map();
+  // Per card: its grades, which of them were undone, their order to undo the last, and
+  // where each time's grades are; each grade leaves each list once, so that the work is in
+  // proportion to the log whatever its undos.
+  const cards = new Map();
   for (const entry of [...log].sort(compareEntries)) {
-    const list = grades.get(entry.card) || [];
-    if (!entry.undone) list.push(entry);
-    else if (entry.undoes === undefined) list.pop();
-    else {
-      const at = list.findLastIndex((e) => e.time === entry.undoes);
-      if (at >= 0) list.splice(at, 1);
+    let card = cards.get(entry.card);
+    if (!card) cards.set(entry.card, card = { grades: [], undone: [], order: [], at: new Map() });
+    const { grades, undone, order, at } = card;
+    if (!entry.undone) {
+      if (!at.has(entry.time)) at.set(entry.time, []);
+      at.get(entry.time).push(grades.length);
+      order.push(grades.length);
+      grades.push(entry);
+      undone.push(false);
+      continue;
     }
-    grades.set(entry.card, list);
+    const list = entry.undoes === undefined ? order : at.get(entry.undoes) || [];
+    while (list.length && undone[list[list.length - 1]]) list.pop();
+    if (list.length) undone[list.pop()] = true;
   }
-  return grades;
+  return new Map([...cards].map(([key, card]) => [key, card.grades.filter((_, i) => !card.undone[i])]));
 }
 
 // The cards and the study days' counts that the grades of `log` give, replayed with the

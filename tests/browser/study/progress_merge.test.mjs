@@ -133,6 +133,21 @@ test('an undo on one device takes back its own grade when the other graded the c
   assert.deepEqual(merged.days.get('2026-03-02'), { reviews: 1, learned: 1 });
 });
 
+test('undos: one naming no grade takes nothing back, and one naming none the last still standing', () => {
+  const t = (m) => START + m * MINUTE;
+  const cases = [
+    [[{ card: 'a', time: t(0), grade: 3 }, { card: 'a', time: t(1), undone: true, undoes: t(9) }], [3]],
+    [[{ card: 'a', time: t(0), grade: 1 }, { card: 'a', time: t(1), grade: 2 },
+      { card: 'a', time: t(2), grade: 3 }, { card: 'a', time: t(3), undone: true, undoes: t(2) },
+      { card: 'a', time: t(4), undone: true }], [1]],
+    [[{ card: 'a', time: t(0), grade: 4 }, { card: 'a', time: t(1), undone: true },
+      { card: 'a', time: t(2), undone: true }, { card: 'a', time: t(3), grade: 2 }], [2]],
+  ];
+  for (const [log, grades] of cases) {
+    assert.deepEqual(standingGrades(log).get('a').map((e) => e.grade), grades);
+  }
+});
+
 test('settings: each by its later change, the same on both devices; one never set takes the other\'s', () => {
   const phoneSet = { retention: { value: 0.85, time: START + DAY }, newPerDay: { value: 10, time: START } };
   const laptopSet = { newPerDay: { value: 30, time: START + 2 * DAY }, rollover: { value: 0, time: START },
