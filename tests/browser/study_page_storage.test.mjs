@@ -13,7 +13,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 import { formerCardKeys } from '../../builder/render/study/card_keys.mjs';
 import { launchChromium } from './launch_chromium.mjs';
-import { PHONE, exportStudyPage, numbered, openPhoneIn, readStore, settled, stored, tap, text,
+import { PHONE, exportStudyPage, numbered, openPhoneIn, settled, stored, tap, text,
   visible } from './study_page_support.mjs';
 
 let browser;
@@ -86,6 +86,15 @@ async function startChromium(profile) {
   return { connected, kill: () => { process.kill(-child.pid, 'SIGKILL'); return ended; } };
 }
 
+// Waits until the page has written its snapshot of the cards up to log entry `logId`.
+async function snapshotTaken(page, logId) {
+  for (const start = Date.now(); Date.now() - start < 15000;) {
+    if ((await stored(page))?.snapshot === logId) return;
+    await page.waitForTimeout(250);
+  }
+  assert.fail(`no snapshot up to ${logId}`);
+}
+
 // A reopened page reads one snapshot of the cards and then the reviews logged after it.
 describe('the snapshot of the cards', () => {
   test('reviews after the snapshot, in this tab and another, are all there after a reload', async () => {
@@ -93,9 +102,7 @@ describe('the snapshot of the cards', () => {
     const { context, page } = await openPhone(url);
     await gradeShown(page, 'easy');
     await gradeShown(page, 'easy');
-    await page.waitForFunction(readStore, null, { polling: 500 }); // the store is there
-    await page.waitForFunction(async (read) => (await eval(read)()).snapshot === 2,
-      `(${readStore})`, { timeout: 10000, polling: 250 });
+    await snapshotTaken(page, 2);
     await gradeShown(page, 'easy');
     const other = await context.newPage();
     await other.goto(url);
@@ -107,6 +114,26 @@ describe('the snapshot of the cards', () => {
     assert.equal(await text(page, 'count-learned'), '3');
     assert.equal(Object.keys((await stored(page)).cards).length, 3);
     assert.equal(await text(page, 'question'), 'question 2');
+    await context.close();
+  });
+});
+
+// The keys kept with the snapshot stand only for the texts they were made from.
+describe('the snapshot after an edit', () => {
+  test('an edited card starts anew, and every other card keeps its progress', async () => {
+    const cards = numbered(4);
+    const url = studyPage('snapshot-edit', cards);
+    const { context, page } = await openPhone(url);
+    await gradeShown(page, 'easy');
+    await gradeShown(page, 'easy');
+    await snapshotTaken(page, 2);
+    cards[0] = ['question 0 (edited)', 'answer 0'];
+    studyPage('snapshot-edit', cards);
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    assert.equal(await text(page, 'question'), 'question 0 (edited)');
+    assert.equal(await text(page, 'count-new'), '3');
+    assert.equal(await text(page, 'count-learned'), '2');
     await context.close();
   });
 });

@@ -25,6 +25,10 @@ function hash64(text) {
   return h2.toString(16).padStart(8, '0') + h1.toString(16).padStart(8, '0');
 }
 
+// A fingerprint of all the cards' texts, quick to take: while it is the same, so are the
+// keys, and a page may use the keys it kept instead of working them out again.
+export const textsFingerprint = (texts) => hash64(texts);
+
 // The keys of `count` cards, in card order: a hash of the question, one of the answer, and
 // how many cards with the same question and answer come before it. Removing a card of a
 // repeated question moves nobody's progress to the card left, and adding one takes none.

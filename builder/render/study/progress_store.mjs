@@ -76,8 +76,8 @@ function progressStore(db) {
   const write = (stores, durability = 'strict') =>
     db.transaction(stores, 'readwrite', { durability });
   return {
-    // Everything kept: cards and days as Maps by key, the meta records by name, and the
-    // last review logged. Cards come from the snapshot (one record, quick to read) and,
+    // Everything kept: cards and days as Maps by key, the meta records by name, the last
+    // review logged, and the cards' keys as the snapshot kept them. Cards come from the snapshot (one record, quick to read) and,
     // for the reviews logged after it, from their own records; without a snapshot, from
     // every card's record. All in one transaction: what it reads is one moment's.
     async readAll() {
@@ -93,6 +93,7 @@ function progressStore(db) {
       meta.delete(GENERATION);
       let cards;
       let logId;
+      const keys = snapshot && typeof snapshot === 'object' ? snapshot.keys : null;
       if (snapshot && typeof snapshot === 'object' && snapshot.cards instanceof Map &&
         Number.isInteger(snapshot.logId)) {
         const [tail, entries] = await read(LOG, IDBKeyRange.lowerBound(snapshot.logId, true));
@@ -109,17 +110,18 @@ function progressStore(db) {
         const last = await done(transaction.objectStore(LOG).openKeyCursor(null, 'prev'));
         logId = last ? last.key : 0;
       }
-      return { cards, days, meta: Object.fromEntries(meta), logId, generation };
+      return { cards, days, meta: Object.fromEntries(meta), logId, generation, keys };
     },
     // What readAll starts from: the cards as this tab holds them, which take in every
     // review logged up to `logId`. Written now and then, never at a grade.
     // Kept only while no bulk change (a loaded file) came after the read the copy is
     // based on: `generation` is what readAll gave.
-    putSnapshot(cards, logId, generation) {
+    // `keys`: the cards' keys and the fingerprint of the texts they were made from.
+    putSnapshot(cards, logId, generation, keys) {
       const transaction = write([META], 'relaxed');
       const meta = transaction.objectStore(META);
       meta.get(GENERATION).onsuccess = (event) => {
-        if ((event.target.result || 0) === generation) meta.put({ cards, logId }, SNAPSHOT);
+        if ((event.target.result || 0) === generation) meta.put({ cards, logId, keys }, SNAPSHOT);
       };
       return committed(transaction);
     },

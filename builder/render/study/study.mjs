@@ -6,7 +6,7 @@ import * as Fsrs from './fsrs.mjs';
 import * as DrillOrder from './drill_order.mjs';
 import { answerDiff, normalisedAnswer } from './answer_diff.mjs';
 import { startAppUpdates } from './app_updates.mjs';
-import { cardKeys, formerCardKeys } from './card_keys.mjs';
+import { cardKeys, formerCardKeys, textsFingerprint } from './card_keys.mjs';
 import { readFormerProgress } from './former_store.mjs';
 import { watchKeys, watchTouches } from './gestures.mjs';
 import { FILE_FORMAT, FILE_VERSION, cardFault, cardOf, dayFault, drillOf, drillOrderOf,
@@ -39,8 +39,10 @@ const HINT_STEP = 4;
 // folders of one name nor two copies of one page in two places share one.
 const storeName = 'zandel-study ' + data.deck + ' ' + location.href.split(/[?#]/)[0];
 
-// Worked out when first needed: a first visit, with no progress yet, needs none.
+// Worked out when first needed (a first visit, with no progress yet, needs none), or taken
+// from the snapshot while the texts are the same.
 let keys = null;
+let fingerprint = '';
 const keyOf = (i) => (keys || (keys = cardKeys(count, question, answer)))[i];
 
 // ---- what is kept: in memory as the store holds it
@@ -66,7 +68,9 @@ function sawLog(id) {
 function keepSnapshot() {
   if (!store || snapshotBase === logBase) return;
   snapshotBase = logBase;
-  store.putSnapshot(new Map(kept.cards), logBase, generation).catch(() => { snapshotBase = -1; });
+  keyOf(0);
+  store.putSnapshot(new Map(kept.cards), logBase, generation, { fingerprint, list: keys })
+    .catch(() => { snapshotBase = -1; });
 }
 const dayOf = (time) => studyDay(time, kept.settings.rollover);
 const todayLabel = () => dayLabel(dayOf(Date.now()));
@@ -126,6 +130,11 @@ async function openStorage() {
   if (!all.meta.moved) takeOverFormer(all);
 }
 function takeRecords(all) {
+  const known = all.keys;
+  if (!keys && known && known.fingerprint === fingerprint && Array.isArray(known.list) &&
+    known.list.length === count && known.list.every((key) => typeof key === 'string')) {
+    keys = known.list;
+  }
   logBase = Number.isInteger(all.logId) ? all.logId : 0;
   logSeen.clear();
   applied.clear();
@@ -699,8 +708,8 @@ function onSwipe(dx) {
 async function start() {
   $('deck-title').textContent = data.name;
   $('app').hidden = false;
-  // The cards' keys are worked out while the browser opens the store.
-  if (count > 0) keyOf(0);
+  // The texts' fingerprint is taken while the browser opens the store.
+  fingerprint = textsFingerprint(data.texts || '');
   await openStorage();
   $('drill-order').textContent = DrillOrder.MODES[drill.mode].label;
   $('drill-qa').textContent = drill.qa ? 'AQ' : 'QA';
