@@ -11,7 +11,7 @@ import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from '
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { cardKeys } from '../../builder/render/study/card_keys.mjs';
+import { cardKeys, formerCardKeys } from '../../builder/render/study/card_keys.mjs';
 import { launchChromium } from './launch_chromium.mjs';
 import { assertSameCards, tsFsrsReplay } from './study/ts_fsrs_replay.mjs';
 import { PHONE, exportStudyPage, numbered, openPhoneIn, stored, tap, text } from './study_page_support.mjs';
@@ -36,10 +36,12 @@ after(async () => {
 });
 
 // A device: its own profile, clock and copy of the page; `reviews` records what it graded
-// (the card's index, the time, the grade) for the oracle.
-async function device(name, url, contextOptions) {
+// (the card's index, the time, the grade) for the oracle. `prepare(context)` runs before
+// the page first opens.
+async function device(name, url, contextOptions, prepare = async () => {}) {
   const context = await browser.newContext({ ...contextOptions, timezoneId: 'UTC', acceptDownloads: true });
   await context.clock.setFixedTime(START);
+  await prepare(context);
   const opened = await openPhoneIn(browser, url, { context });
   return { name, context, ...opened, reviews: [] };
 }
@@ -213,6 +215,51 @@ describe('two devices, one deck', () => {
       'laptop.progress.json and 1 card no longer in this deck; all of its reviews were here already.');
     assert.deepEqual((await progressOf(phone)).log, onPhone.log);
     assert.deepEqual([phone.errors, laptop.errors, other.errors], [[], [], []]);
+    for (const d of [phone, laptop]) await d.context.close();
+  });
+
+  // Progress kept before the log: the phone's page took over an earlier page's
+  // localStorage (states without their reviews). Merged with the laptop's reviews of the
+  // same card, the state is the base with every later review of both on top.
+  test('a state taken over from an earlier page is the base that both devices\' reviews go on from', async () => {
+    const url = exportStudyPage(work, 'earlier', CARDS);
+    const html = readFileSync(fileURLToPath(url), 'utf8');
+    const former = JSON.parse(/<script type="application\/json" id="deck-data">(.*?)<\/script>/s
+      .exec(html)[1]).formerDeck;
+    const base = { state: 2, stability: 12, difficulty: 4, due: START + 2 * DAY, last: START - 3 * DAY,
+      reps: 5, lapses: 1, step: 0, first: START - 20 * DAY };
+    // Any page of the same origin reaches the same localStorage: the earlier page wrote it.
+    const phone = await device('phone', url, PHONE, async (context) => {
+      const probeFile = path.join(work, 'probe.html');
+      writeFileSync(probeFile, '<!DOCTYPE html><title>probe</title>');
+      const probe = await context.newPage();
+      await probe.goto(pathToFileURL(probeFile).href);
+      await probe.evaluate(({ key, value }) => localStorage.setItem(key, JSON.stringify(value)),
+        { key: 'zandel-study:' + former, value: { version: 1, retention: 0.9, newPerDay: 20,
+          cards: { [formerCardKeys(CARDS.length, (i) => CARDS[i][0])[0]]: base }, days: {} } });
+      await probe.close();
+    });
+    const laptop = await device('laptop', url, { viewport: { width: 1280, height: 800 }, hasTouch: true });
+    assert.equal((await stored(phone.page)).cards[KEYS[0]].reps, base.reps);
+    // Card 0 is due on the phone (from its base) and new on the laptop.
+    for (const [d, minutes, grade] of [[laptop, 2 * DAY / MINUTE, 3], [phone, 2 * DAY / MINUTE + 5, 2],
+      [laptop, 3 * DAY / MINUTE, 3], [phone, 4 * DAY / MINUTE, 3]]) {
+      await gradeAt(d, START + minutes * MINUTE, grade);
+    }
+    const end = START + 5 * DAY;
+    for (const d of [phone, laptop]) await d.context.clock.setFixedTime(end);
+    const [phoneFile, laptopFile] = [await save(phone), await save(laptop)];
+    await load(phone, laptopFile);
+    await load(laptop, phoneFile);
+    const onPhone = await progressOf(phone);
+    assert.deepEqual(await progressOf(laptop), onPhone);
+    const union = [...phone.reviews, ...laptop.reviews].map((r) => ({ ...r, card: KEYS[r.card] }));
+    assertSameCards(new Map(Object.entries(onPhone.cards)),
+      tsFsrsReplay(union, new Map([[KEYS[0], base]])));
+    const zero = union.filter((r) => r.card === KEYS[0]).length;
+    assert.ok(zero >= 2, 'both devices graded the card with a base');
+    assert.equal(onPhone.cards[KEYS[0]].reps, base.reps + zero);
+    assert.deepEqual([phone.errors, laptop.errors], [[], []]);
     for (const d of [phone, laptop]) await d.context.close();
   });
 });
