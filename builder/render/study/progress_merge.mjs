@@ -12,7 +12,7 @@ import * as Fsrs from './fsrs.mjs';
 import { cardFault, cardOf, dayFault, defaultSettings, entryFault } from './progress_check.mjs';
 import { countReview, dayLabel } from './study_day.mjs';
 
-// What tells a log entry apart: a grade, or the undo of the grade before it.
+// What tells a log entry apart: a grade of a card at a moment, or an undo at one.
 export const entryIdentity = (entry) =>
   `${entry.card}\u0000${entry.time}\u0000${entry.undone ? 'undo' : entry.grade}`;
 
