@@ -181,9 +181,10 @@ function progressStore(db) {
       for (const [name, value] of Object.entries(meta)) metaStore.put(value, name);
       const bases = transaction.objectStore(BASES);
       bases.get(BASES).onsuccess = (event) => {
-        const record = event.target.result || { cards: new Map(), days: new Map() };
-        bases.put({ cards: new Map([...record.cards, ...cards]),
-          days: new Map([...record.days, ...days]) }, BASES);
+        const record = event.target.result;
+        const kept = (name) => (record && record[name] instanceof Map ? record[name] : []);
+        bases.put({ cards: new Map([...kept('cards'), ...cards]),
+          days: new Map([...kept('days'), ...days]) }, BASES);
       };
       return committed(transaction).then(() => change.generation);
     },
