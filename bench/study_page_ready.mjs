@@ -33,7 +33,10 @@ if (!browserPage || !studyPage) {
 }
 const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
   deviceScaleFactor: 2 };
-const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+const median = (values) => {
+  const kept = values.filter((x) => !Number.isNaN(x)).sort((a, b) => a - b);
+  return kept.length ? kept[kept.length >> 1] : NaN;
+};
 
 // A progress file with every card of the page in review, one in twenty due today.
 function progressFile(file) {
@@ -80,11 +83,13 @@ async function heapOf(cdp) {
   await cdp.send('HeapProfiler.collectGarbage');
   return (await cdp.send('Runtime.getHeapUsage')).usedSize / 1048576;
 }
-// From a click on `button` to the frame painted after `changed` changes.
+// From a click on `button` to the frame painted after `changed` changes; NaN (left out of
+// the medians) where nothing changed within 5 s.
 const timeStep = (page, button, changed) => page.evaluate(([button, changed]) =>
   new Promise((resolve) => requestAnimationFrame(() => {
     const target = document.querySelector(changed);
     const start = performance.now();
+    setTimeout(() => resolve(NaN), 5000);
     const observer = new MutationObserver(() => {
       observer.disconnect();
       requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));

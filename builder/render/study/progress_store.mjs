@@ -93,11 +93,13 @@ function progressStore(db) {
       meta.delete(GENERATION);
       let cards;
       let logId;
+      let current = false;  // the snapshot takes in every review logged
       const keys = snapshot && typeof snapshot === 'object' ? snapshot.keys : null;
       if (snapshot && typeof snapshot === 'object' && snapshot.cards instanceof Map &&
         Number.isInteger(snapshot.logId)) {
         const [tail, entries] = await read(LOG, IDBKeyRange.lowerBound(snapshot.logId, true));
         logId = tail.length ? tail[tail.length - 1] : snapshot.logId;
+        current = tail.length === 0;
         cards = snapshot.cards;
         const touched = [...new Set(entries.map((entry) => entry && entry.card))];
         const states = await Promise.all(touched.map((key) =>
@@ -110,7 +112,7 @@ function progressStore(db) {
         const last = await done(transaction.objectStore(LOG).openKeyCursor(null, 'prev'));
         logId = last ? last.key : 0;
       }
-      return { cards, days, meta: Object.fromEntries(meta), logId, generation, keys };
+      return { cards, days, meta: Object.fromEntries(meta), logId, generation, keys, current };
     },
     // What readAll starts from: the cards as this tab holds them, which take in every
     // review logged up to `logId`. Written now and then, never at a grade.

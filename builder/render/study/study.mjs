@@ -131,11 +131,12 @@ async function openStorage() {
 }
 function takeRecords(all) {
   const known = all.keys;
-  if (!keys && known && known.fingerprint === fingerprint && Array.isArray(known.list) &&
-    known.list.length === count && known.list.every((key) => typeof key === 'string')) {
-    keys = known.list;
-  }
+  const keysKnown = known && known.fingerprint === fingerprint && Array.isArray(known.list) &&
+    known.list.length === count && known.list.every((key) => typeof key === 'string');
+  if (!keys && keysKnown) keys = known.list;
   logBase = Number.isInteger(all.logId) ? all.logId : 0;
+  // A snapshot that holds all this copy holds need not be written again.
+  snapshotBase = all.current && keysKnown ? logBase : -1;
   logSeen.clear();
   applied.clear();
   generation = all.generation || 0;
