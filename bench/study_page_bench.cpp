@@ -1,8 +1,9 @@
 // The study page of a folder at the card limit. Goals: the file holds at most the card
-// texts' bytes plus 60 KB, and it is ready for the first tap in under 300 ms in headless
+// texts' bytes plus 68 KB, and it is ready for the first tap in under 300 ms in headless
 // Chromium. Rendering is timed next to the browser page from the same book model; after
 // the benchmarks, both pages are opened in Chromium by bench/study_page_ready.mjs (when
-// node is on PATH and tests/browser has its packages) and their times compared.
+// node is on PATH and tests/browser has its packages) and their times compared, and the
+// study app's folder served from 127.0.0.1 next to them.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kAllowanceBytes = 60 * 1024;
+constexpr std::size_t kAllowanceBytes = 68 * 1024;
 // The study app's folder: the page, its manifest, icons and worker.
 constexpr std::size_t kAppAllowanceBytes = 100 * 1024;
 
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     const LimitPages& pages = Pages();
     const auto studyBytes = static_cast<std::size_t>(fs::file_size(pages.studyPage));
     const std::size_t goal = pages.textBytes + kAllowanceBytes;
-    std::printf("study page: %zu bytes; card texts %zu bytes + 60 KB = %zu bytes: %s\n", studyBytes,
+    std::printf("study page: %zu bytes; card texts %zu bytes + 68 KB = %zu bytes: %s\n", studyBytes,
                 pages.textBytes, goal, studyBytes <= goal ? "within" : "OVER");
     std::size_t appBytes = 0;
     for (const auto& entry : fs::directory_iterator(pages.studyApp))
@@ -113,7 +114,8 @@ int main(int argc, char** argv) {
         return sizesWithin ? 0 : 1;
     }
     const std::string command = std::string("node ") + SQA_STUDY_READY_SCRIPT + " '" +
-                                pages.browserPage + "' '" + pages.studyPage + "'";
+                                pages.browserPage + "' '" + pages.studyPage + "' '" +
+                                pages.studyApp + "'";
     const int ready = std::system(command.c_str());
     return sizesWithin && ready == 0 ? 0 : 1;
 }

@@ -10,8 +10,12 @@
 // Goals (the returning learner): ready at most 1.0× the browser page, a grade at most
 // 20 ms at 4×, a drill step at most 1.1× the browser page's, the heap at most 1.5×; the
 // first visit under 300 ms unthrottled.
-//   node bench/study_page_ready.mjs BROWSER_PAGE.html STUDY_PAGE.html
+// Given the study app's folder as well, the same for the app served over HTTP from
+// 127.0.0.1 (a first visit, and a returning learner whose app's worker serves it), with
+// the same goals, next to the browser page in the same run.
+//   node bench/study_page_ready.mjs BROWSER_PAGE.html STUDY_PAGE.html [STUDY_APP_FOLDER]
 import { readFileSync, writeFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -22,9 +26,9 @@ const RUNS = 7;       // loads of each page at each rate, taking turns
 const STEPS = 15;     // grades and drill steps timed on each loaded page
 const RATES = [1, 4, 6];
 const FIRST_VISIT_GOAL_MS = 300;
-const [browserPage, studyPage] = process.argv.slice(2);
+const [browserPage, studyPage, studyApp] = process.argv.slice(2);
 if (!browserPage || !studyPage) {
-  console.error('usage: node study_page_ready.mjs BROWSER_PAGE.html STUDY_PAGE.html');
+  console.error('usage: node study_page_ready.mjs BROWSER_PAGE.html STUDY_PAGE.html [STUDY_APP_FOLDER]');
   process.exit(2);
 }
 const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
@@ -63,11 +67,13 @@ const watchReady = () => {
   }).observe(document, { attributes: true, subtree: true, attributeFilter: ['data-ready'] });
 };
 
+// `file` is a page's path, or an address.
 async function openAt(context, rate, file, isStudy) {
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-  await page.goto(pathToFileURL(path.resolve(file)).href, { waitUntil: 'load' });
+  const url = /^https?:/.test(file) ? file : pathToFileURL(path.resolve(file)).href;
+  await page.goto(url, { waitUntil: 'load' });
   if (isStudy) await page.waitForFunction(() => window.readyAt !== undefined);
   const ready = await page.evaluate(() => Math.max(window.readyAt || 0,
     performance.getEntriesByType('navigation')[0].loadEventEnd));
@@ -92,38 +98,56 @@ const timeStep = (page, button, changed) => page.evaluate(([button, changed]) =>
     document.querySelector(button).click();
   })), [button, changed]);
 
+// Loads `progress` into the study page at `url` in `context`, as a learner would (for the
+// app, once its worker serves it), and waits until the page has written its snapshot: a
+// learner's session is longer than a moment.
+async function takeProgress(context, url, progress) {
+  const setup = await context.newPage();
+  await setup.goto(url);
+  await setup.waitForFunction(() => document.body.dataset.ready === 'true');
+  if (/^https?:/.test(url)) {
+    await setup.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
+      { timeout: 60000 });
+  }
+  await setup.click('#tab-progress');
+  await setup.locator('#load-file').setInputFiles(progress);
+  await setup.waitForFunction(() => /^Loaded/.test(document.getElementById('file-note').textContent),
+    null, { timeout: 120000 });
+  await setup.click('#tab-review');
+  await setup.waitForFunction(async () => {
+    const data = JSON.parse(document.getElementById('deck-data').textContent);
+    const name = 'zandel-study ' + data.deck + ' ' + location.href.split(/[?#]/)[0];
+    const db = await new Promise((resolve) => {
+      const request = indexedDB.open(name);
+      request.onsuccess = () => resolve(request.result);
+    });
+    const snapshot = await new Promise((resolve) => {
+      const request = db.transaction('meta').objectStore('meta').get('snapshot');
+      request.onsuccess = () => resolve(request.result);
+    });
+    db.close();
+    return snapshot !== undefined;
+  }, null, { timeout: 60000, polling: 500 });
+  await setup.close();
+}
+
+// The grades of a returning learner's loaded page, each to the next card painted.
+async function timeGrades(page) {
+  const times = [];
+  for (let k = 0; k < STEPS; k++) {
+    await page.evaluate(() => document.getElementById('show').click());
+    times.push(await timeStep(page, '.grade.good', '#question'));
+  }
+  return times;
+}
+
 async function measureRate(browser, rate, progress) {
   const rows = { plain: [], first: [], returning: [], grade: [], drill: [], plainDrill: [],
     heap: [], plainHeap: [] };
   // The returning learner's browser: its progress loaded once through the page's own file.
   const returningContext = await browser.newContext(PHONE);
   await returningContext.addInitScript(watchReady);
-  {
-    const setup = await returningContext.newPage();
-    await setup.goto(pathToFileURL(path.resolve(studyPage)).href);
-    await setup.waitForFunction(() => document.body.dataset.ready === 'true');
-    await setup.click('#tab-progress');
-    await setup.locator('#load-file').setInputFiles(progress);
-    await setup.waitForFunction(() => /^Loaded/.test(document.getElementById('file-note').textContent),
-      null, { timeout: 120000 });
-    await setup.click('#tab-review');
-    // A learner's session is longer than a moment: the page has written its snapshot.
-    await setup.waitForFunction(async () => {
-      const data = JSON.parse(document.getElementById('deck-data').textContent);
-      const name = 'zandel-study ' + data.deck + ' ' + location.href.split(/[?#]/)[0];
-      const db = await new Promise((resolve) => {
-        const request = indexedDB.open(name);
-        request.onsuccess = () => resolve(request.result);
-      });
-      const snapshot = await new Promise((resolve) => {
-        const request = db.transaction('meta').objectStore('meta').get('snapshot');
-        request.onsuccess = () => resolve(request.result);
-      });
-      db.close();
-      return snapshot !== undefined;
-    }, null, { timeout: 60000, polling: 500 });
-    await setup.close();
-  }
+  await takeProgress(returningContext, pathToFileURL(path.resolve(studyPage)).href, progress);
   for (let round = 0; round < RUNS; round++) {
     const plainContext = await browser.newContext(PHONE);
     const plain = await openAt(plainContext, rate, browserPage, false);
@@ -145,10 +169,7 @@ async function measureRate(browser, rate, progress) {
     rows.returning.push(returning.ready);
     if (round === 0) {
       rows.heap.push(await heapOf(returning.cdp));
-      for (let k = 0; k < STEPS; k++) {
-        await returning.page.evaluate(() => document.getElementById('show').click());
-        rows.grade.push(await timeStep(returning.page, '.grade.good', '#question'));
-      }
+      rows.grade.push(...await timeGrades(returning.page));
       await returning.page.evaluate(() => document.getElementById('tab-drill').click());
       for (let k = 0; k < STEPS; k++) {
         rows.drill.push(await timeStep(returning.page, '#drill-next', '#question'));
@@ -159,6 +180,55 @@ async function measureRate(browser, rate, progress) {
   }
   await returningContext.close();
   return Object.fromEntries(Object.entries(rows).map(([name, values]) => [name, median(values)]));
+}
+
+// The study app at `origin`, next to the browser page: a first visit in a fresh profile
+// each time, and a returning learner whose app's worker serves it, with progress on every
+// card.
+async function measureApp(browser, rate, progress, origin) {
+  const rows = { plain: [], first: [], returning: [], grade: [] };
+  const returningContext = await browser.newContext(PHONE);
+  await returningContext.addInitScript(watchReady);
+  await takeProgress(returningContext, origin, progress);
+  for (let round = 0; round < RUNS; round++) {
+    const plainContext = await browser.newContext(PHONE);
+    rows.plain.push((await openAt(plainContext, rate, browserPage, false)).ready);
+    await plainContext.close();
+
+    const firstContext = await browser.newContext(PHONE);
+    await firstContext.addInitScript(watchReady);
+    rows.first.push((await openAt(firstContext, rate, origin, true)).ready);
+    await firstContext.close();
+
+    const returning = await openAt(returningContext, rate, origin, true);
+    rows.returning.push(returning.ready);
+    if (round === 0) rows.grade.push(...await timeGrades(returning.page));
+    await returning.page.close();
+  }
+  await returningContext.close();
+  return Object.fromEntries(Object.entries(rows).map(([name, values]) => [name, median(values)]));
+}
+
+// A static host of the app's folder on 127.0.0.1, as simple as any: its files by name.
+async function serveApp(folder) {
+  const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
+    '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
+  const server = createServer((request, response) => {
+    const name = new URL(request.url, 'http://host').pathname.slice(1) || 'index.html';
+    let bytes;
+    try {
+      if (name.includes('/') || name.startsWith('.')) throw new Error('not an app file');
+      bytes = readFileSync(path.join(folder, name));
+    } catch {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(name)] ?? 'application/octet-stream',
+      'Cache-Control': 'no-cache' });
+    response.end(bytes);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { server, origin: `http://127.0.0.1:${server.address().port}/` };
 }
 
 const work = mkdtempSync(path.join(tmpdir(), 'study-bench-'));
@@ -183,6 +253,25 @@ try {
     if (rate === 4 && m.grade > 20) met = false;
   }
   console.log(`medians: loads ${RUNS} per page and rate, ${STEPS} grades and drill steps`);
+  if (studyApp) {
+    const { server, origin } = await serveApp(studyApp);
+    try {
+      console.log('\n| CPU | browser page ready | study app, first visit | returning learner | ' +
+        'ratio returning / browser page | grade to next card |');
+      console.log('|---|---|---|---|---|---|');
+      for (const rate of RATES) {
+        const m = await measureApp(browser, rate, progress, origin);
+        const ms = (x) => x.toFixed(1) + ' ms';
+        console.log(`| ${rate}× | ${ms(m.plain)} | ${ms(m.first)} (${(m.first / m.plain).toFixed(2)}×) | ` +
+          `${ms(m.returning)} | ${(m.returning / m.plain).toFixed(2)}× | ${ms(m.grade)} |`);
+        if (rate === 1 && m.first >= FIRST_VISIT_GOAL_MS) met = false;
+        if (rate === 4 && m.grade > 20) met = false;
+      }
+      console.log(`the app served from 127.0.0.1; medians as above`);
+    } finally {
+      await new Promise((resolve) => server.close(resolve));
+    }
+  }
   console.log(met ? 'goals: met' : 'goals: MISSED');
   process.exitCode = met ? 0 : 1;
 } finally {

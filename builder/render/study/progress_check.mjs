@@ -6,7 +6,7 @@ import { MODES } from './drill_order.mjs';
 import { DEFAULT_ROLLOVER } from './study_day.mjs';
 
 export const FILE_FORMAT = 'zandel-study-progress';
-export const FILE_VERSION = 2;
+export const FILE_VERSION = 3;
 const MAXIMUM_DAYS = 36500;
 const MAXIMUM_COUNT = 1e9;
 
@@ -14,7 +14,7 @@ export const defaultSettings = () => ({ retention: 0.9, newPerDay: 20, typeAnswe
   rollover: DEFAULT_ROLLOVER, view: 'review' });
 
 // The settings a learner can change, with the values each may take.
-const SETTINGS = {
+export const SETTINGS = {
   retention: (x) => typeof x === 'number' && x >= 0.7 && x <= 0.99,
   newPerDay: (x) => Number.isInteger(x) && x >= 0 && x <= 9999,
   typeAnswer: (x) => typeof x === 'boolean',
@@ -89,27 +89,74 @@ export function drillOrderOf(raw, cards) {
   return raw.slice();
 }
 
+// What one setting was set to and when (0: never changed, the default), or null.
+const changeOf = (x, latest) => isObject(x) && time(x.time, latest) ? x : null;
+
+// The settings' change records that are well formed: by name, the value and when it was
+// set. A record whose value is not the setting's own is left out.
+export function settingChangesOf(raw, latest = Infinity) {
+  const out = {};
+  if (!isObject(raw)) return out;
+  for (const [name, valid] of Object.entries(SETTINGS)) {
+    const change = name === 'view' ? null : changeOf(raw[name], latest);
+    if (change && valid(change.value)) out[name] = { value: change.value, time: change.time };
+  }
+  return out;
+}
+
+// A card's key as this page makes them (card_keys.mjs): the question's and the answer's
+// hashes and a repeat count.
+const CARD_KEY = /^[0-9a-z]{1,16}\.[0-9a-z]{1,16}\.[0-9]{1,7}$/;
+export const isCardKey = (x) => typeof x === 'string' && CARD_KEY.test(x);
+
+// The first field of the log entry `e` that is not one, or ''. A grade (1 to 4) of a card
+// at a time, or the undo of the card's grade at `undoes`.
+export function entryFault(e, latest) {
+  if (!isObject(e)) return 'not an object';
+  if (!isCardKey(e.card)) return 'card';
+  if (!time(e.time, latest) || e.time === 0) return 'time';
+  if (e.undone === undefined) return [1, 2, 3, 4].includes(e.grade) ? '' : 'grade';
+  if (e.undone !== true || e.grade !== undefined) return 'undone';
+  if (e.undoes !== undefined && !time(e.undoes, e.time)) return 'undoes';
+  return '';
+}
+// The entry in the page's own form (only its known fields).
+export const entryOf = (e) => (e.undone ? (e.undoes === undefined
+  ? { card: e.card, time: e.time, undone: true }
+  : { card: e.card, time: e.time, undone: true, undoes: e.undoes })
+  : { card: e.card, time: e.time, grade: e.grade });
+
 // A progress file, checked whole. `deck` tells this deck: its identifier, its former
 // identifier (of pages that kept progress by the folder's name), and its cards' keys and
-// former keys. Gives { refusal } with the reason, or what the file holds for this deck:
-// cards by key, the days' counts, the settings and when the file was saved.
+// former keys. Gives { refusal } with the reason, or what the file holds: its review log
+// (every entry, of this deck's cards or not), the cards' states and days' counts that it
+// holds without their reviews (files before the log held only these), the settings with
+// when each was set, and when the file was saved. `cards` are this deck's, `otherCards`
+// those of cards no longer in it; `others` counts the cards of the file not in this deck
+// and `known` this deck's cards that the file has progress of.
 export function readProgressFile(raw, deck, now) {
   if (!isObject(raw) || raw.format !== FILE_FORMAT) return { refusal: 'not a progress file' };
-  if (raw.version !== 1 && raw.version !== FILE_VERSION) {
+  if (raw.version !== 1 && raw.version !== 2 && raw.version !== FILE_VERSION) {
     return { refusal: 'a progress file of another version (' + String(raw.version) + ')' };
   }
   const former = raw.version === 1;
+  const logged = raw.version === FILE_VERSION;
   const ownDeck = former ? raw.deck === deck.formerId || raw.deck === deck.id : raw.deck === deck.id;
   const other = ownDeck ? '' : 'another deck (' + String(raw.name) + ')';
   if (!isObject(raw.cards)) return { refusal: 'no cards', other };
   if (raw.days !== undefined && !isObject(raw.days)) return { refusal: 'no days', other };
+  if (logged && !Array.isArray(raw.log)) return { refusal: 'no log', other };
+  if (logged && raw.settings !== undefined && !isObject(raw.settings)) {
+    return { refusal: 'no settings', other };
+  }
   const faults = [];
   const latest = now + DAY;
   // Keys of this deck as the file names them, and the key each stands for here.
   const keys = former ? deck.formerKeys : deck.keys;
   const known = new Map(keys.map((key, i) => [key, deck.keys[i]]));
   const cards = new Map();
-  let others = 0;
+  const otherCards = new Map();
+  const fileKeys = new Set();
   for (const key of Object.keys(raw.cards)) {
     const fault = cardFault(raw.cards[key], latest);
     if (fault) {
@@ -117,8 +164,15 @@ export function readProgressFile(raw, deck, now) {
       continue;
     }
     const own = known.get(key);
-    if (own === undefined) others += 1;
-    else cards.set(own, cardOf(raw.cards[key]));
+    fileKeys.add(key);
+    if (own !== undefined) cards.set(own, cardOf(raw.cards[key]));
+    else if (!former && isCardKey(key)) otherCards.set(key, cardOf(raw.cards[key]));
+  }
+  const log = [];
+  for (const [i, entry] of (logged ? raw.log : []).entries()) {
+    const fault = entryFault(entry, latest);
+    if (fault) faults.push('log ' + i + ': ' + fault);
+    else log.push(entryOf(entry));
   }
   const days = new Map();
   for (const label of Object.keys(raw.days || {})) {
@@ -126,34 +180,25 @@ export function readProgressFile(raw, deck, now) {
     if (fault) faults.push(label + ': ' + fault);
     else days.set(label, { reviews: raw.days[label].reviews, learned: raw.days[label].learned });
   }
+  const saved = Date.parse(raw.saved);
+  const when = Number.isNaN(saved) ? 0 : saved;
+  // Files before the log held the settings alone, set (at the latest) when it was saved.
   const settings = {};
   for (const [name, valid] of Object.entries(SETTINGS)) {
-    if (name === 'view' || raw[name] === undefined) continue;
-    if (valid(raw[name])) settings[name] = raw[name];
+    const given = logged ? (raw.settings || {})[name] : raw[name];
+    if (name === 'view' || given === undefined) continue;
+    const change = logged ? changeOf(given, latest) : { value: given, time: when };
+    if (change && valid(change.value)) settings[name] = { value: change.value, time: change.time };
     else faults.push(name);
   }
-  const saved = Date.parse(raw.saved);
   if (raw.saved !== undefined && !(saved <= latest)) faults.push('saved');
   if (faults.length > 0) return { refusal: 'invalid', faults, other };
-  return { cards, days, settings, others, saved: Number.isNaN(saved) ? 0 : saved, other };
+  for (const entry of log) fileKeys.add(entry.card);
+  let ours = 0;
+  for (const key of fileKeys) {
+    if (known.has(key)) ours += 1;
+  }
+  return { cards, otherCards, days, log, settings, known: ours, others: fileKeys.size - ours,
+    saved: when, other };
 }
 
-// What a checked file `read` changes in what is `kept` (cards and days by key, settings and
-// when they last changed): a card takes the file's state only where the file's last review
-// is the later, a day the larger counts, and the settings only where the file was saved
-// after they last changed here. An older file takes nothing newer away.
-export function mergeFile(kept, read) {
-  const cards = new Map();
-  let newerHere = 0;
-  for (const [key, card] of read.cards) {
-    const here = kept.cards.get(key);
-    if (!here || card.last > here.last) cards.set(key, card); else newerHere += 1;
-  }
-  const days = new Map();
-  for (const [label, counts] of read.days) {
-    const here = kept.days.get(label);
-    if (!here || counts.reviews > here.reviews) days.set(label, counts);
-  }
-  const settings = read.saved > kept.changed ? { ...kept.settings, ...read.settings } : null;
-  return { cards, days, settings, newerHere };
-}

@@ -2,12 +2,14 @@
 // record per card, an append-only log of reviews (card key, time, grade), the counts of
 // each study day, and the settings and the drill's place. A grade is one transaction that
 // the page waits for before it shows the next card: it is kept once the page moves on.
+// Beside them, what the cards held before the log (bases), read only to save or merge.
 
-const VERSION = 1;
+const VERSION = 2;
 const CARDS = 'cards';
 const LOG = 'log';
 const DAYS = 'days';
 const META = 'meta';
+const BASES = 'bases';  // one record: { cards, days } kept without their reviews
 const SNAPSHOT = 'snapshot';
 const GENERATION = 'generation';  // counts the bulk changes, which log no review
 
@@ -30,16 +32,44 @@ export async function openProgressStore(name) {
   const request = indexedDB.open(name, VERSION);
   request.onupgradeneeded = () => {
     const db = request.result;
-    db.createObjectStore(CARDS);
-    db.createObjectStore(LOG, { autoIncrement: true });
-    db.createObjectStore(DAYS);
-    db.createObjectStore(META);
+    const make = (name, options) => {
+      if (!db.objectStoreNames.contains(name)) db.createObjectStore(name, options);
+    };
+    make(CARDS);
+    make(LOG, { autoIncrement: true });
+    make(DAYS);
+    make(META);
+    make(BASES);
   };
   const db = await done(request);
   // Another tab of a newer page wants the database: this one lets go.
   db.onversionchange = () => db.close();
   if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   return progressStore(db);
+}
+
+// A change of many cards at once: the snapshot goes (the cards are read from their records
+// until the next one), and the count of bulk changes goes up; `generation` is the new count
+// once the transaction has read it.
+function bulkChange(meta) {
+  const change = { generation: 0 };
+  meta.delete(SNAPSHOT);
+  meta.get(GENERATION).onsuccess = (event) => {
+    change.generation = (event.target.result || 0) + 1;
+    meta.put(change.generation, GENERATION);
+  };
+  return change;
+}
+
+async function readHistoryIn(transaction) {
+  const read = (store) => Promise.all([done(transaction.objectStore(store).getAllKeys()),
+    done(transaction.objectStore(store).getAll())]);
+  const zip = ([keys, values]) => new Map(keys.map((key, i) => [key, values[i]]));
+  const [cards, days, log, settings, bases] = await Promise.all([read(CARDS).then(zip),
+    read(DAYS).then(zip), done(transaction.objectStore(LOG).getAll()),
+    done(transaction.objectStore(META).get('settings')),
+    done(transaction.objectStore(BASES).get(BASES))]);
+  return { cards, days, log, settings: settings || null, bases: bases || null };
 }
 
 function progressStore(db) {
@@ -143,25 +173,64 @@ function progressStore(db) {
     // Many cards, days and meta records in one transaction (a loaded file, a move of
     // earlier progress).
     // The snapshot goes with it: the cards are read from their records until the next.
+    // They are states without their reviews: the bases' record takes them in too.
     putAll({ cards = new Map(), days = new Map(), meta = {} }) {
-      const transaction = write([CARDS, DAYS, META]);
+      const transaction = write([CARDS, DAYS, META, BASES]);
       const metaStore = transaction.objectStore(META);
-      metaStore.delete(SNAPSHOT);
-      metaStore.get(GENERATION).onsuccess = (event) => {
-        generation = (event.target.result || 0) + 1;
-        metaStore.put(generation, GENERATION);
-      };
-      let generation = 0;
+      const change = bulkChange(metaStore);
       for (const [key, card] of cards) transaction.objectStore(CARDS).put(card, key);
       for (const [label, counts] of days) transaction.objectStore(DAYS).put(counts, label);
       for (const [name, value] of Object.entries(meta)) metaStore.put(value, name);
-      return committed(transaction).then(() => generation);
+      const bases = transaction.objectStore(BASES);
+      bases.get(BASES).onsuccess = (event) => {
+        const record = event.target.result;
+        const kept = (name) => (record && record[name] instanceof Map ? record[name] : []);
+        bases.put({ cards: new Map([...kept('cards'), ...cards]),
+          days: new Map([...kept('days'), ...days]) }, BASES);
+      };
+      return committed(transaction).then(() => change.generation);
     },
     // A meta record: settings, the drill's place. Small, and not worth a flush to disk.
     putMeta(name, value) {
       const transaction = write([META], 'relaxed');
       transaction.objectStore(META).put(value, name);
       return committed(transaction);
+    },
+    // The whole history, for a progress file: cards and days as Maps, the log, the
+    // settings record, and the bases' record (null where none was written yet).
+    readHistory() {
+      return readHistoryIn(db.transaction([CARDS, LOG, DAYS, META, BASES], 'readonly'));
+    },
+    // A progress file merged in: in one transaction, so that no grade of another tab
+    // comes between, the history is read, `merge(history)` gives what follows from it
+    // ({ added, cards, days, bases, settings }), and that is written: the entries added to
+    // the log, every card and day replaced, the bases and the settings. Resolves with what
+    // `merge` gave and the count of bulk changes, once committed.
+    async merge(merge) {
+      const transaction = write([CARDS, LOG, DAYS, META, BASES]);
+      const kept = committed(transaction);
+      kept.catch(() => {});
+      const change = bulkChange(transaction.objectStore(META));
+      let result;
+      try {
+        result = merge(await readHistoryIn(transaction));
+        const log = transaction.objectStore(LOG);
+        for (const entry of result.added) log.add(entry);
+        const replace = (name, records) => {
+          const store = transaction.objectStore(name);
+          store.clear();
+          for (const [key, value] of records) store.put(value, key);
+        };
+        replace(CARDS, result.cards);
+        replace(DAYS, result.days);
+        transaction.objectStore(BASES).put({ cards: result.bases, days: result.baseDays }, BASES);
+        transaction.objectStore(META).put(result.settings, 'settings');
+      } catch (e) {
+        transaction.abort();
+        throw e;
+      }
+      await kept;
+      return { ...result, generation: change.generation };
     },
     // The reviews logged, oldest first.
     log() { return done(db.transaction(LOG, 'readonly').objectStore(LOG).getAll()); },

@@ -10,7 +10,8 @@ import { cardKeys, formerCardKeys, textsFingerprint } from './card_keys.mjs';
 import { readFormerProgress } from './former_store.mjs';
 import { watchKeys, watchTouches } from './gestures.mjs';
 import { FILE_FORMAT, FILE_VERSION, cardFault, cardOf, dayFault, drillOf, drillOrderOf,
-  mergeFile, readProgressFile, settingsOf } from './progress_check.mjs';
+  readProgressFile, settingChangesOf, settingsOf } from './progress_check.mjs';
+import { mergeProgress, mergeSettings, stampSettings, storedHistory } from './progress_merge.mjs';
 import { downloadJson, readJson } from './progress_file.mjs';
 import { openProgressStore } from './progress_store.mjs';
 import { reviewQueue } from './review_queue.mjs';
@@ -46,7 +47,9 @@ const keyOf = (i) => (keys || (keys = cardKeys(count, question, answer)))[i];
 
 // ---- what is kept: in memory as the store holds it
 let store = null;
-const kept = { cards: new Map(), days: new Map(), settings: settingsOf(null), changed: 0 };
+// `changes`: when each setting was set (progress_merge's stampSettings).
+const kept = { cards: new Map(), days: new Map(), settings: settingsOf(null), changed: 0,
+  changes: {} };
 let lastGrade = null;  // what one undo puts back
 // The reviews logged that this tab's copy takes in: all up to `logBase`, and those after it
 // that are `logSeen`. A snapshot of the copy stands for the log up to logBase.
@@ -148,6 +151,7 @@ function takeRecords(all) {
   kept.settings = settingsOf(all.meta.settings);
   kept.changed = all.meta.settings && Number.isFinite(all.meta.settings.changed)
     ? all.meta.settings.changed : 0;
+  kept.changes = settingChangesOf(all.meta.settings && all.meta.settings.changes);
   const place = drillOf(all.meta.drill, count);
   const order = drillOrderOf(all.meta.drillOrder, count);
   if (place) {
@@ -202,7 +206,8 @@ function takeOverFormer(all) {
 
 function keepSettings() {
   kept.changed = Date.now();
-  const settings = { ...kept.settings, changed: kept.changed };
+  kept.changes = stampSettings(kept.changes, kept.settings, kept.changed);
+  const settings = { ...kept.settings, changed: kept.changed, changes: kept.changes };
   channel.post({ type: 'settings', settings });
   if (store) store.putMeta('settings', settings).catch((e) => notKept('The setting', e));
 }
@@ -222,6 +227,7 @@ function heard(message) {
     sawLog(message.logId);
   } else if (message.type === 'settings') {
     kept.settings = settingsOf(message.settings);
+    kept.changes = settingChangesOf(message.settings && message.settings.changes);
     kept.settings.view = view;
     applySettings();
   } else if (message.type === 'loaded' && store) {
@@ -369,7 +375,7 @@ async function grade(value) {
   }
   kept.cards.set(key, result.after);
   kept.days.set(label, result.counts);
-  lastGrade = { key, index, label, before: result.before };
+  lastGrade = { key, index, label, before: result.before, time: now };
   sawLog(result.logId);
   applied.set(key, result.logId);
   channel.post({ type: 'card', key, card: result.after, label, counts: result.counts,
@@ -383,7 +389,7 @@ async function grade(value) {
 // Puts back the card as it was before the last grade, and shows it again.
 async function undo() {
   if (!lastGrade || grading || view !== 'review') return;
-  const { key, index, label, before } = lastGrade;
+  const { key, index, label, before, time } = lastGrade;
   lastGrade = null;
   busy(true);
   const counts = kept.days.get(label) || { reviews: 1, learned: 0 };
@@ -392,7 +398,8 @@ async function undo() {
   let logId = 0;
   if (store) {
     try {
-      logId = await store.undo(key, before, label, back, { card: key, time: Date.now(), undone: true });
+      logId = await store.undo(key, before, label, back, { card: key, time: Date.now(), undone: true,
+        undoes: time });
     } catch (e) {
       notKept('The undo', e);
     }
@@ -514,13 +521,34 @@ function drawProgress() {
 }
 
 // ---- moving progress between devices
-function saveFile() {
+// The settings as change records, with those set before they were recorded.
+const settingChanges = () => stampSettings(kept.changes, kept.settings, kept.changed);
+// This device's history: the store's, or where there is none, what the page holds, as
+// states without their reviews.
+const memoryHistory = () => ({ log: [], bases: new Map(kept.cards), baseDays: new Map(kept.days) });
+async function history() {
+  if (!store) return memoryHistory();
+  const all = await store.readHistory();
+  return storedHistory({ ...all, before: all.bases }, { retention: kept.settings.retention, dayOf });
+}
+// The review log with the cards' keys and the deck's identity; with the states and days
+// kept before the log, and when each setting was set.
+async function saveFile() {
   const fileName = data.name + '.progress.json';
-  const { view: ignored, ...settings } = kept.settings;
+  let mine;
+  try {
+    mine = await history();
+  } catch (e) {
+    note($('file-note'), 'The progress kept for this page could not be read; nothing was saved.');
+    return;
+  }
   downloadJson(fileName, { format: FILE_FORMAT, version: FILE_VERSION, deck: data.deck,
-    name: data.name, saved: new Date().toISOString(), ...settings,
-    cards: Object.fromEntries(kept.cards), days: Object.fromEntries(kept.days) });
-  note($('file-note'), 'Saved the progress of ' + kept.cards.size + ' cards to ' + fileName + '.');
+    name: data.name, saved: new Date().toISOString(), settings: settingChanges(),
+    log: mine.log.map(({ card, time, grade, undone, undoes }) =>
+      (undone ? { card, time, undone, undoes } : { card, time, grade })),
+    cards: Object.fromEntries(mine.bases), days: Object.fromEntries(mine.baseDays) });
+  note($('file-note'), 'Saved the progress of ' + kept.cards.size + ' cards (' + mine.log.length +
+    ' reviews) to ' + fileName + '.');
 }
 let otherDeckFile = null;  // a file of another deck, taken over only when asked
 async function loadFile() {
@@ -550,35 +578,62 @@ async function loadFile() {
     await takeFile(file.name, read);
   }
 }
-// Merges a checked file into what is kept (mergeFile says how).
+// Merges a checked file into what is kept: the union of both logs, every card worked out
+// again from its merged history, the states kept before the log by the later, and each
+// setting by its later change. Loading a file twice changes nothing the second time.
 async function takeFile(fileName, read) {
-  if (read.cards.size === 0 && read.days.size === 0) {
+  if (read.log.length === 0 && read.cards.size === 0 && read.otherCards.size === 0 &&
+    read.days.size === 0) {
     note($('file-note'), fileName + ' holds no progress of this deck\u2019s cards; nothing was loaded.');
     return;
   }
-  const { cards, days, settings, newerHere } = mergeFile(kept, read);
+  const theirs = { log: read.log, bases: new Map([...read.otherCards, ...read.cards]),
+    baseDays: read.days };
+  // `mine`: this device's history and setting changes; `current`: its settings.
+  const merge = (mine, current) => {
+    const settingsChanged = mergeSettings(mine.changes, read.settings);
+    const settings = { ...current };
+    for (const [name, change] of Object.entries(settingsChanged)) settings[name] = change.value;
+    const merged = mergeProgress(mine, theirs, { retention: settings.retention,
+      dayOf: (time) => studyDay(time, settings.rollover) });
+    const changed = Math.max(kept.changed, ...Object.values(settingsChanged).map((c) => c.time));
+    return { ...merged, changes: settingsChanged, values: settings,
+      settings: { ...settings, changed, changes: settingsChanged } };
+  };
+  let result = null;
   if (store) {
     try {
-      generation = await store.putAll({ cards, days,
-        meta: settings ? { settings: { ...settings, changed: read.saved } } : {} });
+      result = await store.merge((all) => {
+        const here = settingsOf(all.settings);
+        const history = storedHistory({ ...all, before: all.bases }, { retention: here.retention,
+          dayOf: (time) => studyDay(time, here.rollover) });
+        return merge({ ...history, changes: stampSettings(settingChangesOf(all.settings &&
+          all.settings.changes), here, all.settings && Number.isFinite(all.settings.changed)
+          ? all.settings.changed : 0) }, here);
+      });
     } catch (e) {
       notKept('The loaded progress', e);
     }
   } else {
     notKept('The loaded progress', null);
   }
-  for (const [key, card] of cards) kept.cards.set(key, card);
-  for (const [label, counts] of days) kept.days.set(label, counts);
-  if (settings) {
-    kept.settings = settings;
-    kept.changed = read.saved;
-  }
+  if (!result) result = merge({ ...memoryHistory(), changes: settingChanges() }, kept.settings);
+  kept.cards = new Map();
+  for (const [key, card] of result.cards) kept.cards.set(key, cardOf(card));
+  kept.days = result.days;
+  kept.settings = { ...result.values, view };
+  kept.changes = result.changes;
+  kept.changed = result.settings.changed;
+  if (result.generation) generation = result.generation;
+  lastGrade = null;
   channel.post({ type: 'loaded' });
   snapshotBase = -1;
   applySettings();
-  note($('file-note'), 'Loaded the progress of ' + cards.size + ' cards from ' + fileName + '.' +
-    (newerHere ? ' ' + newerHere + ' cards have later reviews here, which were kept.' : '') +
-    (read.others ? ' ' + read.others + ' cards of the file are not in this deck.' : ''));
+  const cards = (n) => (n === 1 ? '1 card' : n + ' cards');
+  note($('file-note'), 'Loaded the progress of ' + cards(read.known) + ' from ' + fileName +
+    (read.others ? ' and ' + cards(read.others) + ' no longer in this deck' : '') + (store ? '; ' +
+      (result.added.length ? result.added.length + ' of its reviews were new here.'
+        : 'all of its reviews were here already.') : '.'));
   drawProgress();
   updateCounts();
 }

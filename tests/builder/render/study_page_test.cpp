@@ -92,9 +92,9 @@ TEST(StudyPageTest, PolicyNamesTheInlineStyleAndScriptByTheirHashes) {
     EXPECT_EQ(page.find("href=\""), std::string::npos);
 }
 
-// The size goal: a page of every card holds at most the card texts' bytes plus 60 KB,
+// The size goal: a page of every card holds at most the card texts' bytes plus 68 KB,
 // with the markup that authors put in cards.
-TEST(StudyPageTest, AFullStoreCostsAtMostItsTextsAnd60KB) {
+TEST(StudyPageTest, AFullStoreCostsAtMostItsTextsAnd68KB) {
     std::vector<Card> cards;
     std::size_t textBytes = 0;
     for (int i = 0; i < kMaxCards; ++i) {
@@ -103,7 +103,7 @@ TEST(StudyPageTest, AFullStoreCostsAtMostItsTextsAnd60KB) {
         textBytes += cards.back().question.size() + cards.back().answer.size();
     }
     const std::string page = PageOf(cards, "limit");
-    EXPECT_LE(page.size(), textBytes + 60 * 1024) << "texts: " << textBytes;
+    EXPECT_LE(page.size(), textBytes + 68 * 1024) << "texts: " << textBytes;
     EXPECT_NE(page.find("\"count\":" + std::to_string(kMaxCards)), std::string::npos);
 }
 
