@@ -1,9 +1,9 @@
 # Run as a script at build time: makes a header that holds the study page's style, script
-# and body as string constants, with the SHA-256 of the style and of the script in the form
-# that a Content-Security-Policy names them ('sha256-' + base64), so that the page runs
-# its own code and nothing else without 'unsafe-inline'.
-#   cmake -DSTYLE=a.css -DENTRY=main.mjs -DBODY=b.html -DOUTPUT=h.h -DESBUILD=esbuild
-#         -P EmbedStudyAssets.cmake
+# and body, and the study app's worker, as string constants, with the SHA-256 of the style
+# and of the script in the form that a Content-Security-Policy names them ('sha256-' +
+# base64), so that the page runs its own code and nothing else without 'unsafe-inline'.
+#   cmake -DSTYLE=a.css -DENTRY=main.mjs -DBODY=b.html -DWORKER=w.mjs -DOUTPUT=h.h
+#         -DESBUILD=esbuild -P EmbedStudyAssets.cmake
 
 set(base64_alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
 
@@ -77,6 +77,9 @@ endfunction()
 
 esbuild_output(style "${STYLE}")
 esbuild_output(script "${ENTRY}" --bundle --format=iife --global-name=StudyFsrs)
+# The study app's service worker: a script of its own, which the export prefixes with the
+# app's version and files.
+esbuild_output(worker "${WORKER}")
 file(READ "${BODY}" body)
 
 # A script or style element ends at the first "</script" or "</style" in it.
@@ -93,10 +96,11 @@ csp_hash("${script}" script_hash)
 raw_string_constant(kStudyStyle "${style}" style_constant)
 raw_string_constant(kStudyScript "${script}" script_constant)
 raw_string_constant(kStudyBody "${body}" body_constant)
+raw_string_constant(kStudyWorkerScript "${worker}" worker_constant)
 
 set(header "// Made by cmake/EmbedStudyAssets.cmake from builder/render/study/: do not edit.\n")
 string(APPEND header "#pragma once\n\n#include <string_view>\n\n")
-string(APPEND header "${style_constant}${script_constant}${body_constant}")
+string(APPEND header "${style_constant}${script_constant}${body_constant}${worker_constant}")
 string(APPEND header "inline constexpr std::string_view kStudyStyleHash = \"${style_hash}\";\n")
 string(APPEND header "inline constexpr std::string_view kStudyScriptHash = \"${script_hash}\";\n")
 

@@ -7,8 +7,8 @@
 
 #include "builder/markup/json_string.h"
 #include "builder/render/app_icon.h"
+#include "builder/render/study_assets.h"
 #include "builder/render/study_page.h"
-#include "builder/render/study_worker_script.h"
 
 namespace {
 
