@@ -20,13 +20,16 @@ Result<> Refused(std::string_view shown, std::string_view reason) {
     return Result<>::Refused(CannotMessage("write", shown, reason));
 }
 
-// Why an entry that is there may not be replaced by a file; empty when it may.
+// Why an entry that is there may not be replaced by a file; empty when it may. Another
+// user's file is not replaced either: the new one would take its owner, or take it over.
 std::string EntryRefusal(int folder, const std::string& name) {
     struct stat entry {};
     if (fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? std::string() : std::strerror(errno);
     if (!S_ISREG(entry.st_mode))
         return std::string(EntryKindName(entry.st_mode)) + " stands at " + ShownName(name);
+    if (entry.st_uid != geteuid())
+        return ShownName(name) + " belongs to another user";
     return {};
 }
 

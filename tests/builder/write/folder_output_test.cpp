@@ -54,6 +54,20 @@ TEST(FolderOutputTest, WritesOnlyIntoAFolderOfTheUsersOwnAndReplacesOnlyFiles) {
                  0);
          },
          "a link stands at index.html"},
+        {"a named pipe at a file's name: refused without waiting for a writer",
+         [&](const ScratchFolder& scratch) {
+             MakeFolders(scratch / app);
+             ASSERT_EQ(mkfifo((scratch / (app + "/sw.js")).c_str(), 0600), 0);
+         },
+         "a named pipe stands at sw.js"},
+        {"another user's file at a file's name",
+         [&](const ScratchFolder& scratch) {
+             MakeFolders(scratch / app);
+             WriteBytes(scratch / (app + "/index.html"), "theirs");
+             if (geteuid() == 0)
+                 ASSERT_EQ(chown((scratch / (app + "/index.html")).c_str(), 65534, 65534), 0);
+         },
+         geteuid() == 0 ? "index.html belongs to another user" : nullptr},
         {"another user's folder",
          [&](const ScratchFolder& scratch) {
              MakeFolders(scratch / app);
