@@ -136,6 +136,10 @@ TEST(StudyAppTest, IconsFillTheSquareAndKeepTheCardsInsideTheMasksSafeZone) {
         }
         EXPECT_GT(cardPixels, size * size / 5);
     }
+    // The sizes an icon can have, at both ends, and one past each.
+    EXPECT_EQ(BigEndianAt(AppIconPng(1), 16), 1u);
+    EXPECT_EQ(BigEndianAt(AppIconPng(kLargestAppIconSize), 16),
+              static_cast<std::uint32_t>(kLargestAppIconSize));
     EXPECT_EQ(AppIconPng(0), "");
     EXPECT_EQ(AppIconPng(kLargestAppIconSize + 1), "");
 }
