@@ -15,7 +15,11 @@ export function crtRandom(seed) {
     get state() { return state; },
   };
 }
-export function fileOrder(count) { return Array.from({ length: count }, (_, i) => i); }
+export function fileOrder(count) {
+  const order = new Array(count);
+  for (let i = 0; i < count; i++) order[i] = i;
+  return order;
+}
 // Each position of a block swaps with a position of the same block that rand() % length
 // draws, itself included; the last block may be short. The order is shuffled in place,
 // from where the last press left it.

@@ -31,7 +31,7 @@ const inRange = (x, low, high) => typeof x === 'number' && x >= low && x <= high
 // latest time a review may have.
 export function cardFault(c, latest) {
   if (!isObject(c)) return 'not an object';
-  if (![0, 1, 2, 3].includes(c.state)) return 'state';
+  if (!Number.isInteger(c.state) || c.state < 0 || c.state > 3) return 'state';
   if (!count(c.reps)) return 'reps';
   if (!count(c.lapses)) return 'lapses';
   if (!Number.isInteger(c.step) || c.step < 0 || c.step > 1) return 'step';

@@ -44,8 +44,13 @@ export async function openProgressStore(name) {
   const db = await done(request);
   // Another tab of a newer page wants the database: this one lets go.
   db.onversionchange = () => db.close();
-  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   return progressStore(db);
+}
+
+// Asks the browser to keep what the page stores when it runs short of space (and Safari,
+// past seven days without a visit): once the page is ready, as it need not wait for it.
+export function askToKeepStorage() {
+  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
 }
 
 // A change of many cards at once: the snapshot goes (the cards are read from their records
@@ -76,54 +81,54 @@ function progressStore(db) {
   const write = (stores, durability = 'strict') =>
     db.transaction(stores, 'readwrite', { durability });
   return {
-    // Everything kept: cards and days as Maps by key, the meta records by name, the last
-    // review logged, and the cards' keys as the snapshot kept them. Cards come from the snapshot (one record, quick to read) and,
-    // for the reviews logged after it, from their own records; without a snapshot, from
-    // every card's record. All in one transaction: what it reads is one moment's.
-    async readAll() {
+    // Everything kept, in one transaction (what it reads is one moment's): days and meta
+    // records by key, the last review logged, the count of bulk changes. The cards: where
+    // `fromSnapshot(snapshot)` makes something of the snapshot kept (not null), that
+    // (`fromSnapshot`) and, by key, the records of the cards reviewed after the snapshot
+    // (`tail`; undefined for a record gone); else every card's record (`cards`). In the
+    // usual case (a snapshot that takes in every review) that is one round to the
+    // database and one record of cards.
+    async readAll(fromSnapshot) {
       const transaction = db.transaction([CARDS, LOG, DAYS, META], 'readonly');
       const read = (store, range) => Promise.all([
         done(transaction.objectStore(store).getAllKeys(range)),
         done(transaction.objectStore(store).getAll(range))]);
       const zip = ([keys, values]) => new Map(keys.map((key, i) => [key, values[i]]));
-      const [days, meta] = (await Promise.all([read(DAYS), read(META)])).map(zip);
+      const log = transaction.objectStore(LOG);
+      const [days, meta, last] = await Promise.all([read(DAYS).then(zip), read(META).then(zip),
+        done(log.openKeyCursor(null, 'prev'))]);
+      const lastId = last ? last.key : 0;
       const snapshot = meta.get(SNAPSHOT);
       const generation = meta.get(GENERATION) || 0;
       meta.delete(SNAPSHOT);
       meta.delete(GENERATION);
-      let cards;
-      let logId;
-      let current = false;  // the snapshot takes in every review logged
-      const keys = snapshot && typeof snapshot === 'object' ? snapshot.keys : null;
-      if (snapshot && typeof snapshot === 'object' && snapshot.cards instanceof Map &&
-        Number.isInteger(snapshot.logId)) {
-        const [tail, entries] = await read(LOG, IDBKeyRange.lowerBound(snapshot.logId, true));
-        logId = tail.length ? tail[tail.length - 1] : snapshot.logId;
-        current = tail.length === 0;
-        cards = snapshot.cards;
-        const touched = [...new Set(entries.map((entry) => entry && entry.card))];
-        const states = await Promise.all(touched.map((key) =>
-          done(transaction.objectStore(CARDS).get(key))));
-        touched.forEach((key, i) => {
-          if (states[i] === undefined) cards.delete(key); else cards.set(key, states[i]);
-        });
-      } else {
-        cards = zip(await read(CARDS));
-        const last = await done(transaction.objectStore(LOG).openKeyCursor(null, 'prev'));
-        logId = last ? last.key : 0;
+      const kept = { days, meta: Object.fromEntries(meta), generation };
+      const taken = snapshot && typeof snapshot === 'object' && Number.isInteger(snapshot.logId)
+        ? fromSnapshot(snapshot) : null;
+      if (taken) {
+        const tail = new Map();
+        if (lastId > snapshot.logId) {
+          const entries = await done(log.getAll(IDBKeyRange.lowerBound(snapshot.logId, true)));
+          const touched = [...new Set(entries.map((entry) => entry && entry.card))]
+            .filter((key) => typeof key === 'string');
+          const states = await Promise.all(touched.map((key) =>
+            done(transaction.objectStore(CARDS).get(key))));
+          touched.forEach((key, i) => tail.set(key, states[i]));
+        }
+        return { ...kept, fromSnapshot: taken, tail, logId: Math.max(lastId, snapshot.logId),
+          current: lastId <= snapshot.logId };
       }
-      return { cards, days, meta: Object.fromEntries(meta), logId, generation, keys, current };
+      return { ...kept, cards: zip(await read(CARDS)), logId: lastId, current: false };
     },
-    // What readAll starts from: the cards as this tab holds them, which take in every
-    // review logged up to `logId`. Written now and then, never at a grade.
-    // Kept only while no bulk change (a loaded file) came after the read the copy is
-    // based on: `generation` is what readAll gave.
-    // `keys`: the cards' keys and the fingerprint of the texts they were made from.
-    putSnapshot(cards, logId, generation, keys) {
+    // What readAll starts from: `snapshot` holds the cards as this tab holds them, which
+    // take in every review logged up to its `logId`. Written now and then, never at a
+    // grade; kept only while no bulk change (a loaded file) came after the read the copy
+    // is based on: `generation` is what readAll gave.
+    putSnapshot(snapshot, generation) {
       const transaction = write([META], 'relaxed');
       const meta = transaction.objectStore(META);
       meta.get(GENERATION).onsuccess = (event) => {
-        if ((event.target.result || 0) === generation) meta.put({ cards, logId, keys }, SNAPSHOT);
+        if ((event.target.result || 0) === generation) meta.put(snapshot, SNAPSHOT);
       };
       return committed(transaction);
     },

@@ -6,17 +6,19 @@ import * as Fsrs from './fsrs.mjs';
 import * as DrillOrder from './drill_order.mjs';
 import { answerDiff, normalisedAnswer } from './answer_diff.mjs';
 import { startAppUpdates } from './app_updates.mjs';
-import { cardKeys, formerCardKeys, textsFingerprint } from './card_keys.mjs';
+import { CardTable } from './card_table.mjs';
+import { KeyTable, formerCardKeys, keyTableOf, textsFingerprint } from './card_keys.mjs';
+import { deckTexts } from './deck_texts.mjs';
 import { readFormerProgress } from './former_store.mjs';
 import { watchKeys, watchTouches } from './gestures.mjs';
 import { FILE_FORMAT, FILE_VERSION, cardFault, cardOf, dayFault, drillOf, drillOrderOf,
   readProgressFile, settingChangesOf, settingsOf } from './progress_check.mjs';
 import { mergeProgress, mergeSettings, stampSettings, storedHistory } from './progress_merge.mjs';
 import { downloadJson, readJson } from './progress_file.mjs';
-import { openProgressStore } from './progress_store.mjs';
+import { askToKeepStorage, openProgressStore } from './progress_store.mjs';
 import { reviewQueue } from './review_queue.mjs';
 import { openSpeech } from './speech.mjs';
-import { countReview, dayLabel, dueDay, lastDays, studyDay } from './study_day.mjs';
+import { countReview, dayLabel, lastDays, studyDay } from './study_day.mjs';
 import { openTabChannel } from './tab_channel.mjs';
 import { $, dayChart, diffLine, fillSections, note, plainText, spanText, stateChart }
   from './view.mjs';
@@ -26,11 +28,10 @@ import { $, dayChart, diffLine, fillSections, note, plainText, spanText, stateCh
 export const { newCard, review, retrievability, NEW, LEARNING, REVIEW, RELEARNING, DAY,
   MINUTE } = Fsrs;
 
+// The page's script runs in its head, where the deck's data stands before it: it opens the
+// deck's store at once, while the browser reads the rest of the page (the card texts
+// last), and starts once the page is read.
 const data = JSON.parse($('deck-data').textContent);
-const texts = data.count > 0 ? data.texts.split('\x7f') : [];
-const count = Math.min(data.count, texts.length >> 1);
-const question = (i) => texts[2 * i];
-const answer = (i) => texts[2 * i + 1];
 const language = { question: data.questionLanguage || data.language,
   answer: data.answerLanguage || data.language };
 const SECTION = 10;
@@ -38,18 +39,34 @@ const HINT_STEP = 4;
 // The deck's store: its identifier and the page's own address, so that neither two
 // folders of one name nor two copies of one page in two places share one.
 const storeName = 'zandel-study ' + data.deck + ' ' + location.href.split(/[?#]/)[0];
+const opening = openProgressStore(storeName);
+opening.catch(() => {});
 
-// Worked out when first needed (a first visit, with no progress yet, needs none), or taken
-// from the snapshot while the texts are the same.
-let keys = null;
-let fingerprint = '';
-const keyOf = (i) => (keys || (keys = cardKeys(count, question, answer)))[i];
+// The card texts, read where they stand in the page's text block once it is read: as many
+// cards as the data says, unless the block holds fewer.
+let texts = deckTexts('', 0);
+let count = Math.max(0, Math.floor(data.count) || 0);
+const question = (i) => texts.text(2 * i);
+const answer = (i) => texts.text(2 * i + 1);
+// The builder names the texts it wrote; a page without the name takes their fingerprint.
+const namedTexts = typeof data.textsId === 'string' && data.textsId !== '';
+let textsId = namedTexts ? data.textsId : '';
+
+// The cards' keys: worked out when first needed (a first visit, with no progress yet,
+// needs none), or taken from the snapshot while the texts are the same.
+let keyTable = null;
+function keysNow() {
+  if (!keyTable) keyTable = new KeyTable(keyTableOf(count, (k, side) => texts.range(2 * k + side)));
+  return keyTable;
+}
+const deckKeys = { keyOf: (i) => keysNow().keyOf(i), indexOf: (key) => keysNow().indexOf(key) };
+const keyOf = (i) => deckKeys.keyOf(i);
 
 // ---- what is kept: in memory as the store holds it
 let store = null;
 // `changes`: when each setting was set (progress_merge's stampSettings).
-const kept = { cards: new Map(), days: new Map(), settings: settingsOf(null), changed: 0,
-  changes: {} };
+const kept = { cards: new CardTable(0, deckKeys), days: new Map(), settings: settingsOf(null),
+  changed: 0, changes: {} };
 let lastGrade = null;  // what one undo puts back
 // The reviews logged that this tab's copy takes in: all up to `logBase`, and those after it
 // that are `logSeen`. A snapshot of the copy stands for the log up to logBase.
@@ -63,38 +80,50 @@ function sawLog(id) {
   logSeen.add(id);
   while (logSeen.delete(logBase + 1)) logBase += 1;
 }
+// The snapshot: the cards' states and keys in columns, for the texts they were made from.
 // Written when the page is hidden or after a while, so that the next opening reads one
 // record and the reviews since, not every card's record.
+const SNAPSHOT_FORM = 2;
 function keepSnapshot() {
   if (!store || snapshotBase === logBase) return;
   snapshotBase = logBase;
-  keyOf(0);
-  store.putSnapshot(new Map(kept.cards), logBase, generation, { fingerprint, list: keys })
-    .catch(() => { snapshotBase = -1; });
+  store.putSnapshot({ form: SNAPSHOT_FORM, texts: textsId, count, logId: logBase,
+    keys: keysNow().table, columns: kept.cards.copyOfColumns(), others: new Map(kept.cards.others) },
+  generation).catch(() => { snapshotBase = -1; });
+}
+// The cards of a snapshot of this page's texts, each checked; null for any other.
+function cardsOfSnapshot(snapshot) {
+  if (snapshot.form !== SNAPSHOT_FORM || snapshot.texts !== textsId || snapshot.count !== count ||
+    !(snapshot.keys instanceof Uint32Array) || snapshot.keys.length !== count * 5) return null;
+  const cards = CardTable.fromColumns(count, deckKeys, snapshot.columns, Infinity);
+  if (!cards) return null;
+  if (!keyTable) keyTable = new KeyTable(snapshot.keys);
+  if (snapshot.others instanceof Map) {
+    for (const [key, card] of snapshot.others) {
+      if (typeof key === 'string' && keyTable.indexOf(key) < 0 && !cardFault(card, Infinity)) {
+        cards.others.set(key, cardOf(card));
+      }
+    }
+  }
+  return cards;
 }
 const dayOf = (time) => studyDay(time, kept.settings.rollover);
 const todayLabel = () => dayLabel(dayOf(Date.now()));
 const today = () => kept.days.get(todayLabel()) || { reviews: 0, learned: 0 };
-const stateOf = (i) => kept.cards.get(keyOf(i)) || null;
-// The study day each card is due, remembered by card state (a grade makes a new one) and
-// forgotten when the rollover changes.
-let dueDays = new WeakMap();
-let dueDaysRollover = -1;
-function dueDayOf(card) {
-  if (dueDaysRollover !== kept.settings.rollover) {
-    dueDays = new WeakMap();
-    dueDaysRollover = kept.settings.rollover;
-  }
-  let day = dueDays.get(card);
-  if (day === undefined) {
-    day = dueDay(card, dayOf);
-    dueDays.set(card, day);
-  }
-  return day;
-}
-const queueAt = (now) => reviewQueue({ count, stateOf, anyProgress: kept.cards.size > 0,
-  newPerDay: kept.settings.newPerDay, learnedToday: today().learned, now, dayOf, dueDayOf });
+const stateOf = (i) => kept.cards.at(i);
+const queueAt = (now) => reviewQueue({ count, stateAt: (i) => kept.cards.stateAt(i),
+  dueAt: (i) => kept.cards.dueAt(i),
+  dueBy: (i, day) => kept.cards.dueBy(i, day, dayOf, kept.settings.rollover),
+  anyProgress: kept.cards.held > 0, newPerDay: kept.settings.newPerDay,
+  learnedToday: today().learned, now, dayOf });
 const channel = openTabChannel(storeName, heard);
+// With the texts named, what the store holds is asked for as soon as it is open, while the
+// browser still reads the page.
+let earlyRead = null;
+if (namedTexts) {
+  earlyRead = opening.then((opened) => opened.readAll(cardsOfSnapshot));
+  earlyRead.catch(() => {});
+}
 
 const NOT_KEPT = 'This browser keeps no progress for this page (its storage is missing or ' +
   'blocked). Use Save progress on the Progress tab to keep it in a file.';
@@ -109,9 +138,7 @@ function notKept(what, error) {
 
 // Reads what the store holds; each record is checked, and one that is not well formed is
 // left out, so that nothing stored can stop the page.
-// Asked for before the page's own work at opening, which runs while the browser opens it.
-const opening = openProgressStore(storeName);
-async function openStorage() {
+async function openStorage(early) {
   try {
     store = await opening;
   } catch (e) {
@@ -121,7 +148,7 @@ async function openStorage() {
   }
   let all;
   try {
-    all = await store.readAll();
+    all = await (early || store.readAll(cardsOfSnapshot));
   } catch (e) {
     note($('storage-note'), 'The progress kept for this page could not be read.');
     return;
@@ -130,20 +157,19 @@ async function openStorage() {
   if (!all.meta.moved) takeOverFormer(all);
 }
 function takeRecords(all) {
-  const known = all.keys;
-  const keysKnown = known && known.fingerprint === fingerprint && Array.isArray(known.list) &&
-    known.list.length === count && known.list.every((key) => typeof key === 'string');
-  if (!keys && keysKnown) keys = known.list;
   logBase = Number.isInteger(all.logId) ? all.logId : 0;
   // A snapshot that holds all this copy holds need not be written again.
-  snapshotBase = all.current && keysKnown ? logBase : -1;
+  snapshotBase = all.fromSnapshot && all.current ? logBase : -1;
   logSeen.clear();
   applied.clear();
   generation = all.generation || 0;
-  kept.cards = new Map();
-  for (const [key, card] of all.cards) {
-    if (typeof key === 'string' && !cardFault(card, Infinity)) kept.cards.set(key, cardOf(card));
+  const cards = all.fromSnapshot || new CardTable(count, deckKeys);
+  for (const [key, card] of all.fromSnapshot ? all.tail : all.cards) {
+    if (typeof key !== 'string') continue;
+    if (card === undefined) cards.set(key, null);
+    else if (!cardFault(card, Infinity)) cards.set(key, cardOf(card));
   }
+  kept.cards = cards;
   kept.days = new Map();
   for (const [label, counts] of all.days) {
     if (!dayFault(label, counts)) kept.days.set(label, { reviews: counts.reviews, learned: counts.learned });
@@ -173,7 +199,7 @@ function takeOverFormer(all) {
     const cards = former.cards && typeof former.cards === 'object' ? former.cards : {};
     for (let i = 0; i < count; i++) {
       const card = Object.prototype.hasOwnProperty.call(cards, formerKeys[i]) ? cards[formerKeys[i]] : null;
-      if (card && !cardFault(card, Infinity) && !kept.cards.has(keyOf(i))) {
+      if (card && !cardFault(card, Infinity) && !kept.cards.has(i)) {
         moved.cards.set(keyOf(i), cardOf(card));
       }
     }
@@ -191,7 +217,7 @@ function takeOverFormer(all) {
       moved.meta.drillOrder = order;
     }
   }
-  takeRecords({ cards: new Map([...kept.cards, ...moved.cards]),
+  takeRecords({ cards: new Map([...kept.cards.entries(), ...moved.cards]),
     days: new Map([...kept.days, ...moved.days]),
     meta: { settings: moved.meta.settings || all.meta.settings,
       drill: moved.meta.drill || all.meta.drill,
@@ -214,14 +240,23 @@ function keepSettings() {
 
 // What another tab of this deck kept: taken in at once, so that this tab neither shows
 // old counts nor undoes it.
+// What comes before the page has read its store waits for it; what the store already
+// held by then is not taken twice.
+let started = false;
+const early = [];
 function heard(message) {
   if (!message || typeof message !== 'object') return;
+  if (!started) {
+    early.push(message);
+    return;
+  }
+  if (message.type === 'card' && message.logId > 0 && message.logId <= logBase) return;
   if (message.type === 'card' && typeof message.key === 'string') {
     // A state older than the one held came late: the later one stands.
     if ((applied.get(message.key) || 0) > message.logId) return;
     applied.set(message.key, message.logId);
     if (message.card && !cardFault(message.card, Infinity)) kept.cards.set(message.key, cardOf(message.card));
-    else if (message.card === null) kept.cards.delete(message.key);
+    else if (message.card === null) kept.cards.set(message.key, null);
     if (!dayFault(message.label, message.counts)) kept.days.set(message.label, message.counts);
     if (lastGrade && lastGrade.key === message.key) lastGrade = null;
     sawLog(message.logId);
@@ -231,7 +266,7 @@ function heard(message) {
     kept.settings.view = view;
     applySettings();
   } else if (message.type === 'loaded' && store) {
-    store.readAll().then((all) => { takeRecords(all); refresh(); }).catch(() => {});
+    store.readAll(cardsOfSnapshot).then((all) => { takeRecords(all); refresh(); }).catch(() => {});
     return;
   } else {
     return;
@@ -254,7 +289,7 @@ function busy(on) {
   grading = on;
   if (on) $('study').setAttribute('aria-busy', 'true'); else $('study').removeAttribute('aria-busy');
 }
-const drill = { position: 0, mode: 0, qa: 0, order: DrillOrder.fileOrder(count),
+const drill = { position: 0, mode: 0, qa: 0, order: [],
   random: DrillOrder.crtRandom(1) };
 // Found once the page has started: a device may list its voices only later.
 let speech = { ready: () => false, speak() {} };
@@ -370,10 +405,10 @@ async function grade(value) {
     notKept('This grade', null);
   }
   if (!result) {
-    const before = kept.cards.get(key) || null;
+    const before = kept.cards.at(index);
     result = { before, after: graded(before, value, now), counts: countReview(kept.days.get(label), before) };
   }
-  kept.cards.set(key, result.after);
+  kept.cards.setAt(index, result.after);
   kept.days.set(label, result.counts);
   lastGrade = { key, index, label, before: result.before, time: now };
   sawLog(result.logId);
@@ -404,7 +439,7 @@ async function undo() {
       notKept('The undo', e);
     }
   }
-  if (before) kept.cards.set(key, before); else kept.cards.delete(key);
+  kept.cards.setAt(index, before);
   kept.days.set(label, back);
   sawLog(logId);
   applied.set(key, logId);
@@ -512,7 +547,7 @@ function setTypeAnswer(on) {
 function drawProgress() {
   const groups = [['Not seen yet', 0, 'bar-new'], ['Learning', 0, 'bar-learning'],
     ['Review', 0, 'bar-review'], ['Relearning', 0, 'bar-relearning']];
-  for (let i = 0; i < count; i++) groups[(stateOf(i) || { state: 0 }).state][1]++;
+  for (let i = 0; i < count; i++) groups[Math.max(0, kept.cards.stateAt(i))][1]++;
   $('state-chart').replaceChildren(stateChart(groups, count));
   $('state-caption').textContent = 'Cards by state (' + count + ' in all)';
   const days = lastDays(dayOf(Date.now()), 30)
@@ -525,7 +560,8 @@ function drawProgress() {
 const settingChanges = () => stampSettings(kept.changes, kept.settings, kept.changed);
 // This device's history: the store's, or where there is none, what the page holds, as
 // states without their reviews.
-const memoryHistory = () => ({ log: [], bases: new Map(kept.cards), baseDays: new Map(kept.days) });
+const memoryHistory = () => ({ log: [], bases: new Map(kept.cards.entries()),
+  baseDays: new Map(kept.days) });
 async function history() {
   if (!store) return memoryHistory();
   const all = await store.readHistory();
@@ -618,7 +654,7 @@ async function takeFile(fileName, read) {
     notKept('The loaded progress', null);
   }
   if (!result) result = merge({ ...memoryHistory(), changes: settingChanges() }, kept.settings);
-  kept.cards = new Map();
+  kept.cards = new CardTable(count, deckKeys);
   for (const [key, card] of result.cards) kept.cards.set(key, cardOf(card));
   kept.days = result.days;
   kept.settings = { ...result.values, view };
@@ -708,10 +744,19 @@ function onSwipe(dx) {
 
 async function start() {
   $('deck-title').textContent = data.name;
-  $('app').hidden = false;
-  // The texts' fingerprint is taken while the browser opens the store.
-  fingerprint = textsFingerprint(data.texts || '');
-  await openStorage();
+  const raw = $('deck-texts') ? $('deck-texts').textContent : '';
+  texts = deckTexts(raw, data.count);
+  if (!namedTexts) textsId = textsFingerprint(raw);
+  if (texts.count !== count) {
+    // A page whose text block was cut short: what was read for the whole deck does not
+    // fit it.
+    count = texts.count;
+    earlyRead = null;
+    keyTable = null;
+  }
+  drill.order = DrillOrder.fileOrder(count);
+  kept.cards = new CardTable(count, deckKeys);
+  await openStorage(earlyRead);
   $('drill-order').textContent = DrillOrder.MODES[drill.mode].label;
   $('drill-qa').textContent = drill.qa ? 'AQ' : 'QA';
   applySettings();
@@ -765,10 +810,16 @@ async function start() {
     $('app-reload').onclick = takeOver;
     $('app-update').hidden = false;
   });
+  // Shown once it shows the deck's own state, in one layout.
+  $('app').hidden = false;
   document.body.dataset.ready = 'true';
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState === 'hidden') keepSnapshot();
   });
   setTimeout(keepSnapshot, 3000);
+  if (store) setTimeout(askToKeepStorage, 0);
+  started = true;
+  for (const message of early.splice(0)) heard(message);
 }
-start();
+if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start, { once: true });
+else start();

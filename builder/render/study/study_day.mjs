@@ -34,6 +34,15 @@ export function dueDay(card, dayOf) {
   return dayOf(card.last) + Math.round((card.due - card.last) / DAY);
 }
 
+// The earliest and the latest day dueDay can give for a card due at `due` after a review at
+// `last`, in any time zone: local time is at most 12 hours behind UTC and 14 ahead.
+const EARLIEST_OFFSET = -12 * HOUR;
+const LATEST_OFFSET = 14 * HOUR;
+export const earliestDueDay = (due, last, rollover) =>
+  studyDay(last, rollover, EARLIEST_OFFSET) + Math.round((due - last) / DAY);
+export const latestDueDay = (due, last, rollover) =>
+  studyDay(last, rollover, LATEST_OFFSET) + Math.round((due - last) / DAY);
+
 // A day's counts after one more review of a card that was `before` (null: never graded):
 // only a card's first review counts as learned.
 export function countReview(counts, before) {

@@ -1,15 +1,23 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cardKeys, formerCardKeys } from '../../../builder/render/study/card_keys.mjs';
+import { CardTable } from '../../../builder/render/study/card_table.mjs';
+import { KeyTable, cardKeys, formerCardKeys } from '../../../builder/render/study/card_keys.mjs';
 import { DAY, LEARNING, NEW, RELEARNING, REVIEW, newCard, review, utcDay } from
   '../../../builder/render/study/fsrs.mjs';
 import { LEARN_AHEAD, reviewQueue } from '../../../builder/render/study/review_queue.mjs';
 import { countReview } from '../../../builder/render/study/study_day.mjs';
 
 const NOW = Date.UTC(2026, 2, 1, 12, 0, 0);
-const queueOf = (states, newPerDay = 20, learnedToday = 0) => reviewQueue({
-  count: states.length, stateOf: (i) => states[i], anyProgress: states.some(Boolean),
-  newPerDay, learnedToday, now: NOW, dayOf: utcDay });
+// The cards as the page holds them, in its table (null: never graded).
+function tableOf(states) {
+  const table = new CardTable(states.length, new KeyTable(new Uint32Array(states.length * 5)));
+  states.forEach((state, i) => table.setAt(i, state && { ...newCard(), ...state }));
+  return table;
+}
+const queueOf = (states, newPerDay = 20, learnedToday = 0, table = tableOf(states)) =>
+  reviewQueue({ count: states.length, stateAt: (i) => table.stateAt(i),
+    dueAt: (i) => table.dueAt(i), dueBy: (i, day) => table.dueBy(i, day, utcDay, 0),
+    anyProgress: table.size > 0, newPerDay, learnedToday, now: NOW, dayOf: utcDay });
 const card = (state, due, last = due - DAY) => ({ state, due, last });
 
 test('due cards by due time, then the new cards of today, then learning steps ahead', () => {
@@ -60,8 +68,7 @@ test('cards of one question each have their own progress', () => {
   const keys = cardKeys(cards.length, (i) => cards[i][0], (i) => cards[i][1]);
   assert.equal(new Set(keys).size, 3);
   const kept = new Map([[keys[0], review(newCard(), 3, NOW, 0.9)]]);
-  const queue = reviewQueue({ count: 3, stateOf: (i) => kept.get(keys[i]) || null,
-    anyProgress: true, newPerDay: 20, learnedToday: 1, now: NOW, dayOf: utcDay });
+  const queue = queueOf(keys.map((key) => kept.get(key) || null), 20, 1);
   assert.deepEqual(queue.fresh, [1, 2]);
 });
 

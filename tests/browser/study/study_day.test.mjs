@@ -2,6 +2,8 @@
 import { afterEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { DAY, REVIEW, newCard, review, utcDay } from '../../../builder/render/study/fsrs.mjs';
+import { CardTable } from '../../../builder/render/study/card_table.mjs';
+import { KeyTable } from '../../../builder/render/study/card_keys.mjs';
 import { reviewQueue } from '../../../builder/render/study/review_queue.mjs';
 import { dayLabel, studyDay } from '../../../builder/render/study/study_day.mjs';
 
@@ -47,8 +49,11 @@ test('a review card is due by study day, not by the minute', () => {
     const dayOf = (time) => studyDay(time, 4);
     const reviewed = local(2026, 5, 4, 21, 10);
     const card = { state: REVIEW, last: reviewed, due: reviewed + DAY };
-    const dueAt = (now) => reviewQueue({ count: 1, stateOf: () => card, anyProgress: true,
-      newPerDay: 0, learnedToday: 0, now, dayOf }).due.length === 1;
+    const table = new CardTable(1, new KeyTable(new Uint32Array(5)));
+    table.setAt(0, { ...newCard(), ...card });
+    const dueAt = (now) => reviewQueue({ count: 1, stateAt: (i) => table.stateAt(i),
+      dueAt: (i) => table.dueAt(i), dueBy: (i, day) => table.dueBy(i, day, dayOf, 4),
+      anyProgress: true, newPerDay: 0, learnedToday: 0, now, dayOf }).due.length === 1;
     assert.equal(dueAt(local(2026, 5, 5, 3, 0)), false, zone);
     assert.equal(dueAt(local(2026, 5, 5, 20, 0)), true, zone);
     assert.equal(dueAt(local(2026, 5, 6, 3, 0)), true, zone);
