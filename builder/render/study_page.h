@@ -25,6 +25,16 @@ std::string StudyDeckIdentifier(std::string_view folder);
 // page takes over what was kept under it.
 std::string StudyDeckKey(std::string_view outputName);
 
+// Appends `text` to the page's card texts, which travel as raw text in a
+// <script type="text/plain"> element, so that the page's script gets them as the
+// browser's own string instead of a copy out of a JSON string. An HTML parser ends that
+// element at the first "</script", and after a "<!--" a "<script" makes it pass over the
+// next end: each '<' that starts "<!", "<script" or "</script" (in any case) is written
+// "&lt;", which still shows as '<' as the page sets the texts as HTML. The parser reads a
+// NUL, and each byte sequence that is not UTF-8, as U+FFFD: written so already, the texts
+// that the builder fingerprints are the texts that the page reads. Nothing else changes.
+void AppendToStudyTextsBlock(std::string& out, std::string_view text);
+
 // The single file for the desktop and for sharing, or the page of the installed app
 // (builder/render/study_app.h), which names its manifest, icon and worker.
 enum class StudyPageForm { kSingleFile, kInstalledApp };

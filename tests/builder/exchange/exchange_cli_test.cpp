@@ -362,10 +362,11 @@ TEST_F(DeckExchangeCliTest, ExportsTheStudyPageOfEveryCard) {
     EXPECT_EQ(run.out, "Exported 3 cards to " + file + ".\n");
     const std::string page = ReadBytes(file);
     EXPECT_NE(page.find("<title>vocab</title>"), std::string::npos);
-    EXPECT_NE(page.find("\"count\":3,\"texts\":\"caf\xC3\xA9\x7F"
-                        "coffee\x7F\\\"tea\\\"\x7F\x7F"
-                        "<b>bold<\\/b>\x7FTokyo\"}"),
-              std::string::npos);
+    EXPECT_NE(page.find("\"count\":3,\"textsId\":\"urn:uuid:"), std::string::npos);
+    EXPECT_TRUE(
+        page.ends_with("<script type=\"text/plain\" id=\"deck-texts\">caf\xC3\xA9\x7F"
+                       "coffee\x7F\"tea\"\x7F\x7F"
+                       "<b>bold</b>\x7FTokyo</script>\n</body>\n</html>\n"));
     EXPECT_EQ(FilesBelow(quizzes),
               (std::vector<std::string>{"a.sqa", "b.sqa", "vocab.study.html"}));
 }
