@@ -42,7 +42,7 @@ const median = (values) => {
 function progressFile(file) {
   const html = readFileSync(file, 'utf8');
   const data = JSON.parse(/<script type="application\/json" id="deck-data">(.*?)<\/script>/s.exec(html)[1]);
-  const texts = data.texts.split('\x7f');
+  const texts = /<script type="text\/plain" id="deck-texts">(.*?)<\/script>/s.exec(html)[1].split('\x7f');
   const keys = cardKeys(data.count, (i) => texts[2 * i], (i) => texts[2 * i + 1]);
   const now = Date.now();
   const day = 86400000;
@@ -114,20 +114,26 @@ async function takeProgress(context, url, progress) {
   await setup.waitForFunction(() => /^Loaded/.test(document.getElementById('file-note').textContent),
     null, { timeout: 120000 });
   await setup.click('#tab-review');
-  await setup.waitForFunction(async () => {
+  // The page writes its snapshot when it is hidden or after a while: a learner's session
+  // is longer than a moment. (A predicate that waitForFunction polls must not be async:
+  // a promise is taken as true at once.)
+  await setup.evaluate(async () => {
     const data = JSON.parse(document.getElementById('deck-data').textContent);
     const name = 'zandel-study ' + data.deck + ' ' + location.href.split(/[?#]/)[0];
     const db = await new Promise((resolve) => {
       const request = indexedDB.open(name);
       request.onsuccess = () => resolve(request.result);
     });
-    const snapshot = await new Promise((resolve) => {
-      const request = db.transaction('meta').objectStore('meta').get('snapshot');
-      request.onsuccess = () => resolve(request.result);
-    });
+    for (;;) {
+      const snapshot = await new Promise((resolve) => {
+        const request = db.transaction('meta').objectStore('meta').get('snapshot');
+        request.onsuccess = () => resolve(request.result);
+      });
+      if (snapshot !== undefined) break;
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
     db.close();
-    return snapshot !== undefined;
-  }, null, { timeout: 60000, polling: 500 });
+  });
   await setup.close();
 }
 

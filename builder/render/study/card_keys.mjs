@@ -56,12 +56,16 @@ export function keyTableOf(count, rangeOf) {
 }
 
 // The keys of `table` as text, and the card of a key (-1 for none: a card no longer in the
-// deck, or no key at all). The lookup is made when first asked for.
+// deck, or no key at all). A few keys are looked up in the table itself (the reviews since
+// the last snapshot, another tab's grade); after that, in a lookup made once.
+const KEY = /^([0-9a-f]{8})([0-9a-f]{8})\.([0-9a-f]{8})([0-9a-f]{8})\.(0|[1-9][0-9]{0,9})$/;
+const SCANS_BEFORE_INDEX = 32;
 export class KeyTable {
   constructor(table) {
     this.table = table;
     this.count = Math.floor(table.length / ROW);
     this.index = null;
+    this.scans = 0;
   }
   keyOf(k) {
     const t = this.table;
@@ -69,12 +73,28 @@ export class KeyTable {
     return hex8(t[at]) + hex8(t[at + 1]) + '.' + hex8(t[at + 2]) + hex8(t[at + 3]) + '.' + t[at + 4];
   }
   indexOf(key) {
+    if (!this.index && this.scans < SCANS_BEFORE_INDEX) {
+      this.scans += 1;
+      return this.scanFor(key);
+    }
     if (!this.index) {
       this.index = new Map();
       for (let k = 0; k < this.count; k++) this.index.set(this.keyOf(k), k);
     }
     const k = this.index.get(key);
     return k === undefined ? -1 : k;
+  }
+  scanFor(key) {
+    const parts = typeof key === 'string' ? KEY.exec(key) : null;
+    if (!parts) return -1;
+    const [a, b, c, d, repeat] = parts.slice(1).map((part, i) => (i < 4 ? parseInt(part, 16) : Number(part)));
+    const t = this.table;
+    for (let at = 0; at < t.length; at += ROW) {
+      if (t[at] === a && t[at + 1] === b && t[at + 2] === c && t[at + 3] === d && t[at + 4] === repeat) {
+        return at / ROW;
+      }
+    }
+    return -1;
   }
 }
 

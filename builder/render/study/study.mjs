@@ -111,11 +111,9 @@ const dayOf = (time) => studyDay(time, kept.settings.rollover);
 const todayLabel = () => dayLabel(dayOf(Date.now()));
 const today = () => kept.days.get(todayLabel()) || { reviews: 0, learned: 0 };
 const stateOf = (i) => kept.cards.at(i);
-const queueAt = (now) => reviewQueue({ count, stateAt: (i) => kept.cards.stateAt(i),
-  dueAt: (i) => kept.cards.dueAt(i),
-  dueBy: (i, day) => kept.cards.dueBy(i, day, dayOf, kept.settings.rollover),
-  anyProgress: kept.cards.held > 0, newPerDay: kept.settings.newPerDay,
-  learnedToday: today().learned, now, dayOf });
+const queueAt = (now) => reviewQueue({ count, cards: kept.cards, anyProgress: kept.cards.held > 0,
+  newPerDay: kept.settings.newPerDay, learnedToday: today().learned, now, dayOf,
+  rollover: kept.settings.rollover });
 const channel = openTabChannel(storeName, heard);
 // With the texts named, what the store holds is asked for as soon as it is open, while the
 // browser still reads the page.
@@ -143,6 +141,7 @@ async function openStorage(early) {
     store = await opening;
   } catch (e) {
     store = null;
+    kept.cards = new CardTable(count, deckKeys);
     note($('storage-note'), NOT_KEPT);
     return;
   }
@@ -150,6 +149,7 @@ async function openStorage(early) {
   try {
     all = await (early || store.readAll(cardsOfSnapshot));
   } catch (e) {
+    kept.cards = new CardTable(count, deckKeys);
     note($('storage-note'), 'The progress kept for this page could not be read.');
     return;
   }
@@ -755,7 +755,6 @@ async function start() {
     keyTable = null;
   }
   drill.order = DrillOrder.fileOrder(count);
-  kept.cards = new CardTable(count, deckKeys);
   await openStorage(earlyRead);
   $('drill-order').textContent = DrillOrder.MODES[drill.mode].label;
   $('drill-qa').textContent = drill.qa ? 'AQ' : 'QA';
@@ -806,10 +805,6 @@ async function start() {
   });
   speech = openSpeech(updateSpeak);
   setView(kept.settings.view);
-  startAppUpdates((takeOver) => {
-    $('app-reload').onclick = takeOver;
-    $('app-update').hidden = false;
-  });
   // Shown once it shows the deck's own state, in one layout.
   $('app').hidden = false;
   document.body.dataset.ready = 'true';
@@ -818,6 +813,10 @@ async function start() {
   });
   setTimeout(keepSnapshot, 3000);
   if (store) setTimeout(askToKeepStorage, 0);
+  setTimeout(() => startAppUpdates((takeOver) => {
+    $('app-reload').onclick = takeOver;
+    $('app-update').hidden = false;
+  }), 0);
   started = true;
   for (const message of early.splice(0)) heard(message);
 }

@@ -100,3 +100,18 @@ test('cards by key: the deck\'s rows and the cards no longer in it', () => {
   assert.equal(table.size, 1);
   assert.equal(REVIEW, reviewed.state);
 });
+
+// A key is found the same way in the table itself and in the lookup made after a few;
+// what is not a key of the deck is no card.
+test('a card by its key, before and after the lookup is made', () => {
+  const texts = Array.from({ length: 50 }, (_, i) => [i % 7 ? 'q' + i : 'same', i % 7 ? 'a' + i : 'same']);
+  const keys = keysOf(texts);
+  const names = cardKeys(50, (i) => texts[i][0], (i) => texts[i][1]);
+  const strangers = ['', 'x', names[3].toUpperCase(), names[3] + '0', names[3].replace(/\.\d+$/, '.01'),
+    names[0].replace(/\.0$/, '.99'), '0000000000000000.0000000000000000.0'];
+  for (let round = 0; round < 3; round++) {
+    names.forEach((name, i) => assert.equal(keys.indexOf(name), i, `round ${round}, card ${i}`));
+    for (const stranger of strangers) assert.equal(keys.indexOf(stranger), -1, `round ${round}: ${stranger}`);
+  }
+  assert.notEqual(keys.index, null);
+});

@@ -15,9 +15,8 @@ function tableOf(states) {
   return table;
 }
 const queueOf = (states, newPerDay = 20, learnedToday = 0, table = tableOf(states)) =>
-  reviewQueue({ count: states.length, stateAt: (i) => table.stateAt(i),
-    dueAt: (i) => table.dueAt(i), dueBy: (i, day) => table.dueBy(i, day, utcDay, 0),
-    anyProgress: table.size > 0, newPerDay, learnedToday, now: NOW, dayOf: utcDay });
+  reviewQueue({ count: states.length, cards: table, anyProgress: table.size > 0, newPerDay,
+    learnedToday, now: NOW, dayOf: utcDay, rollover: 0 });
 const card = (state, due, last = due - DAY) => ({ state, due, last });
 
 test('due cards by due time, then the new cards of today, then learning steps ahead', () => {

@@ -51,9 +51,8 @@ test('a review card is due by study day, not by the minute', () => {
     const card = { state: REVIEW, last: reviewed, due: reviewed + DAY };
     const table = new CardTable(1, new KeyTable(new Uint32Array(5)));
     table.setAt(0, { ...newCard(), ...card });
-    const dueAt = (now) => reviewQueue({ count: 1, stateAt: (i) => table.stateAt(i),
-      dueAt: (i) => table.dueAt(i), dueBy: (i, day) => table.dueBy(i, day, dayOf, 4),
-      anyProgress: true, newPerDay: 0, learnedToday: 0, now, dayOf }).due.length === 1;
+    const dueAt = (now) => reviewQueue({ count: 1, cards: table, anyProgress: true, newPerDay: 0,
+      learnedToday: 0, now, dayOf, rollover: 4 }).due.length === 1;
     assert.equal(dueAt(local(2026, 5, 5, 3, 0)), false, zone);
     assert.equal(dueAt(local(2026, 5, 5, 20, 0)), true, zone);
     assert.equal(dueAt(local(2026, 5, 6, 3, 0)), true, zone);
