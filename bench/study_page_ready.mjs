@@ -22,7 +22,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { cardKeys } from '../builder/render/study/card_keys.mjs';
 import { launchChromium } from '../tests/browser/launch_chromium.mjs';
 
-const RUNS = 7;       // loads of each page at each rate, taking turns
+const RUNS = 11;      // loads of each page at each rate, taking turns
 const STEPS = 15;     // grades and drill steps timed on each loaded page
 const RATES = [1, 4, 6];
 const FIRST_VISIT_GOAL_MS = 300;

@@ -2,7 +2,7 @@
 // holds its states in a few typed arrays, a few dozen bytes a card, that the store keeps
 // and reads back whole in one copy, instead of an object a card. Cards whose keys are no
 // longer in the deck (a card removed since) are kept beside them by key.
-import { cardFault } from './progress_check.mjs';
+import { cardFieldsFault } from './progress_check.mjs';
 import { dueDay, earliestDueDay, latestDueDay } from './study_day.mjs';
 
 const NONE = 255;  // in `state`: a card never graded
@@ -36,21 +36,11 @@ export class CardTable {
       if (!(columns[name] instanceof Type) || columns[name].length !== count) return null;
     }
     const { state, step, reps, lapses, stability, difficulty, due, last, first } = columns;
-    const row = { state: 0, step: 0, reps: 0, lapses: 0, stability: 0, difficulty: 0, due: 0,
-      last: 0, first: 0 };
     let held = 0;
     for (let i = 0; i < count; i++) {
       if (state[i] === NONE) continue;
-      row.state = state[i];
-      row.step = step[i];
-      row.reps = reps[i];
-      row.lapses = lapses[i];
-      row.stability = stability[i];
-      row.difficulty = difficulty[i];
-      row.due = due[i];
-      row.last = last[i];
-      row.first = first[i];
-      if (cardFault(row, latest)) state[i] = NONE;
+      if (cardFieldsFault(state[i], stability[i], difficulty[i], due[i], last[i], reps[i], lapses[i],
+        step[i], first[i], latest)) state[i] = NONE;
       else held += 1;
     }
     return new CardTable(count, keys, { state, step, reps, lapses, stability, difficulty, due,

@@ -31,22 +31,29 @@ const inRange = (x, low, high) => typeof x === 'number' && x >= low && x <= high
 // latest time a review may have.
 export function cardFault(c, latest) {
   if (!isObject(c)) return 'not an object';
-  if (!Number.isInteger(c.state) || c.state < 0 || c.state > 3) return 'state';
-  if (!count(c.reps)) return 'reps';
-  if (!count(c.lapses)) return 'lapses';
-  if (!Number.isInteger(c.step) || c.step < 0 || c.step > 1) return 'step';
-  if (c.state === NEW) {
-    if (!inRange(c.stability, 0, MAXIMUM_DAYS)) return 'stability';
-    if (!inRange(c.difficulty, 0, 10)) return 'difficulty';
-    if (!time(c.due, Infinity)) return 'due';
-    if (!time(c.last, latest)) return 'last';
+  return cardFieldsFault(c.state, c.stability, c.difficulty, c.due, c.last, c.reps, c.lapses,
+    c.step, c.first, latest);
+}
+// The same for a card's fields one by one (`first` may be undefined): a table of thousands
+// of cards is checked without an object a card.
+export function cardFieldsFault(state, stability, difficulty, due, last, reps, lapses, step, first,
+  latest) {
+  if (!Number.isInteger(state) || state < 0 || state > 3) return 'state';
+  if (!count(reps)) return 'reps';
+  if (!count(lapses)) return 'lapses';
+  if (!Number.isInteger(step) || step < 0 || step > 1) return 'step';
+  if (state === NEW) {
+    if (!inRange(stability, 0, MAXIMUM_DAYS)) return 'stability';
+    if (!inRange(difficulty, 0, 10)) return 'difficulty';
+    if (!time(due, Infinity)) return 'due';
+    if (!time(last, latest)) return 'last';
     return '';
   }
-  if (!inRange(c.stability, 0.001, MAXIMUM_DAYS)) return 'stability';
-  if (!inRange(c.difficulty, 1, 10)) return 'difficulty';
-  if (!time(c.last, latest) || c.last === 0) return 'last';
-  if (!time(c.due, c.last + (MAXIMUM_DAYS + 1) * DAY) || c.due < c.last) return 'due';
-  if (c.first !== undefined && !time(c.first, c.last)) return 'first';
+  if (!inRange(stability, 0.001, MAXIMUM_DAYS)) return 'stability';
+  if (!inRange(difficulty, 1, 10)) return 'difficulty';
+  if (!time(last, latest) || last === 0) return 'last';
+  if (!time(due, last + (MAXIMUM_DAYS + 1) * DAY) || due < last) return 'due';
+  if (first !== undefined && !time(first, last)) return 'first';
   return '';
 }
 

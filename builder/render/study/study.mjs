@@ -79,12 +79,24 @@ function sawLog(id) {
   if (!Number.isInteger(id) || id <= logBase) return;
   logSeen.add(id);
   while (logSeen.delete(logBase + 1)) logBase += 1;
+  snapshotSoon();
 }
 // The snapshot: the cards' states and keys in columns, for the texts they were made from.
 // Written when the page is hidden or after a while, so that the next opening reads one
 // record and the reviews since, not every card's record.
+// Also when the learner moves to another view, and half a minute after the first change
+// since the last one: a tab that is closed or killed may never get to write it on hiding,
+// and the next opening would read every review since. Never at a grade itself: its cost
+// grows with the deck.
 const SNAPSHOT_FORM = 2;
+const SNAPSHOT_AFTER_CHANGE_MS = 30000;
+let snapshotTimer = 0;
+function snapshotSoon() {
+  if (!snapshotTimer) snapshotTimer = setTimeout(keepSnapshot, SNAPSHOT_AFTER_CHANGE_MS);
+}
 function keepSnapshot() {
+  clearTimeout(snapshotTimer);
+  snapshotTimer = 0;
   if (!store || snapshotBase === logBase) return;
   snapshotBase = logBase;
   store.putSnapshot({ form: SNAPSHOT_FORM, texts: textsId, count, logId: logBase,
@@ -664,6 +676,7 @@ async function takeFile(fileName, read) {
   lastGrade = null;
   channel.post({ type: 'loaded' });
   snapshotBase = -1;
+  snapshotSoon();
   applySettings();
   const cards = (n) => (n === 1 ? '1 card' : n + ' cards');
   note($('file-note'), 'Loaded the progress of ' + cards(read.known) + ' from ' + fileName +
@@ -687,6 +700,7 @@ function setView(next) {
     keepSettings();
   }
   if (next === 'progress') { drawProgress(); updateCounts(); } else showCard();
+  if (started) keepSnapshot();
 }
 function applySettings() {
   $('retention').value = String(kept.settings.retention);
@@ -708,7 +722,7 @@ function numberSetting(id, name, valid, convert = Number) {
 }
 function forward() { if (view === 'drill') drillStep(1); }
 function onKey(key, onButton) {
-  if (view === 'progress') return false;
+  if (!started || view === 'progress') return false;
   if (key === ' ' || key === 'Enter') {
     // A focused button takes Space and Enter itself.
     if (onButton) return false;
@@ -755,11 +769,8 @@ async function start() {
     keyTable = null;
   }
   drill.order = DrillOrder.fileOrder(count);
-  await openStorage(earlyRead);
-  $('drill-order').textContent = DrillOrder.MODES[drill.mode].label;
-  $('drill-qa').textContent = drill.qa ? 'AQ' : 'QA';
-  applySettings();
-
+  // Wired while the store is read: the page is hidden until it is ready, and keys wait
+  // for it.
   $('tab-review').addEventListener('click', () => setView('review'));
   $('tab-drill').addEventListener('click', () => setView('drill'));
   $('tab-progress').addEventListener('click', () => setView('progress'));
@@ -804,6 +815,10 @@ async function start() {
     swipe: onSwipe,
   });
   speech = openSpeech(updateSpeak);
+  await openStorage(earlyRead);
+  $('drill-order').textContent = DrillOrder.MODES[drill.mode].label;
+  $('drill-qa').textContent = drill.qa ? 'AQ' : 'QA';
+  applySettings();
   setView(kept.settings.view);
   // Shown once it shows the deck's own state, in one layout.
   $('app').hidden = false;
