@@ -26,6 +26,20 @@ const RUNS = 11;      // loads of each page at each rate, taking turns
 const STEPS = 15;     // grades and drill steps timed on each loaded page
 const RATES = [1, 4, 6];
 const FIRST_VISIT_GOAL_MS = 300;
+// The returning learner's goals, on the throttled phones; each miss is named.
+const THROTTLED = [4, 6];
+const missed = [];
+function checkGoals(what, rate, m) {
+  const miss = (goal) => missed.push(`${what} at ${rate}×: ${goal}`);
+  if (rate === 1 && m.first >= FIRST_VISIT_GOAL_MS) miss(`first visit ${m.first.toFixed(1)} ms`);
+  if (!THROTTLED.includes(rate)) return;
+  if (m.returning > m.plain) miss(`ready ${(m.returning / m.plain).toFixed(2)}× the browser page`);
+  if (rate === 4 && m.grade > 20) miss(`grade to next card ${m.grade.toFixed(1)} ms`);
+  if (m.plainDrill && m.drill > 1.1 * m.plainDrill) {
+    miss(`drill step ${(m.drill / m.plainDrill).toFixed(2)}× the browser page's`);
+  }
+  if (m.plainHeap && m.heap > 1.5 * m.plainHeap) miss(`heap ${(m.heap / m.plainHeap).toFixed(2)}×`);
+}
 const [browserPage, studyPage, studyApp] = process.argv.slice(2);
 if (!browserPage || !studyPage) {
   console.error('usage: node study_page_ready.mjs BROWSER_PAGE.html STUDY_PAGE.html [STUDY_APP_FOLDER]');
@@ -137,14 +151,16 @@ async function takeProgress(context, url, progress) {
   await setup.close();
 }
 
-// The grades of a returning learner's loaded page, each to the next card painted.
-async function timeGrades(page) {
-  const times = [];
+// A returning learner's session on a loaded page: grades, each to the next card painted,
+// then drill steps, each to the next card painted; back to the review at the end.
+async function timeSession(page, rows) {
   for (let k = 0; k < STEPS; k++) {
     await page.evaluate(() => document.getElementById('show').click());
-    times.push(await timeStep(page, '.grade.good', '#question'));
+    rows.grade.push(await timeStep(page, '.grade.good', '#question'));
   }
-  return times;
+  await page.evaluate(() => document.getElementById('tab-drill').click());
+  for (let k = 0; k < STEPS; k++) rows.drill.push(await timeStep(page, '#drill-next', '#question'));
+  await page.evaluate(() => document.getElementById('tab-review').click());
 }
 
 async function measureRate(browser, rate, progress) {
@@ -175,12 +191,7 @@ async function measureRate(browser, rate, progress) {
     rows.returning.push(returning.ready);
     if (round === 0) {
       rows.heap.push(await heapOf(returning.cdp));
-      rows.grade.push(...await timeGrades(returning.page));
-      await returning.page.evaluate(() => document.getElementById('tab-drill').click());
-      for (let k = 0; k < STEPS; k++) {
-        rows.drill.push(await timeStep(returning.page, '#drill-next', '#question'));
-      }
-      await returning.page.evaluate(() => document.getElementById('tab-review').click());
+      await timeSession(returning.page, rows);
     }
     await returning.page.close();
   }
@@ -192,7 +203,7 @@ async function measureRate(browser, rate, progress) {
 // each time, and a returning learner whose app's worker serves it, with progress on every
 // card.
 async function measureApp(browser, rate, progress, origin) {
-  const rows = { plain: [], first: [], returning: [], grade: [] };
+  const rows = { plain: [], first: [], returning: [], grade: [], drill: [] };
   const returningContext = await browser.newContext(PHONE);
   await returningContext.addInitScript(watchReady);
   await takeProgress(returningContext, origin, progress);
@@ -208,7 +219,7 @@ async function measureApp(browser, rate, progress, origin) {
 
     const returning = await openAt(returningContext, rate, origin, true);
     rows.returning.push(returning.ready);
-    if (round === 0) rows.grade.push(...await timeGrades(returning.page));
+    if (round === 0) await timeSession(returning.page, rows);
     await returning.page.close();
   }
   await returningContext.close();
@@ -241,7 +252,6 @@ const work = mkdtempSync(path.join(tmpdir(), 'study-bench-'));
 const progress = path.join(work, 'limit.progress.json');
 writeFileSync(progress, JSON.stringify(progressFile(studyPage)));
 const browser = await launchChromium();
-let met = true;
 try {
   console.log('| CPU | browser page ready | study page, first visit | returning learner | ' +
     'ratio returning / browser page | grade to next card | drill step (browser page) | ' +
@@ -255,31 +265,29 @@ try {
       `${ms(m.returning)} | ${ratio.toFixed(2)}× | ${ms(m.grade)} | ${ms(m.drill)} (${ms(m.plainDrill)}, ` +
       `${(m.drill / m.plainDrill).toFixed(2)}×) | ${m.heap.toFixed(1)} MB (${m.plainHeap.toFixed(1)} MB, ` +
       `${(m.heap / m.plainHeap).toFixed(2)}×) |`);
-    if (rate === 1 && m.first >= FIRST_VISIT_GOAL_MS) met = false;
-    if (rate === 4 && m.grade > 20) met = false;
+    checkGoals('study page', rate, m);
   }
   console.log(`medians: loads ${RUNS} per page and rate, ${STEPS} grades and drill steps`);
   if (studyApp) {
     const { server, origin } = await serveApp(studyApp);
     try {
       console.log('\n| CPU | browser page ready | study app, first visit | returning learner | ' +
-        'ratio returning / browser page | grade to next card |');
-      console.log('|---|---|---|---|---|---|');
+        'ratio returning / browser page | grade to next card | drill step |');
+      console.log('|---|---|---|---|---|---|---|');
       for (const rate of RATES) {
         const m = await measureApp(browser, rate, progress, origin);
         const ms = (x) => x.toFixed(1) + ' ms';
         console.log(`| ${rate}× | ${ms(m.plain)} | ${ms(m.first)} (${(m.first / m.plain).toFixed(2)}×) | ` +
-          `${ms(m.returning)} | ${(m.returning / m.plain).toFixed(2)}× | ${ms(m.grade)} |`);
-        if (rate === 1 && m.first >= FIRST_VISIT_GOAL_MS) met = false;
-        if (rate === 4 && m.grade > 20) met = false;
+          `${ms(m.returning)} | ${(m.returning / m.plain).toFixed(2)}× | ${ms(m.grade)} | ${ms(m.drill)} |`);
+        checkGoals('study app', rate, m);
       }
       console.log(`the app served from 127.0.0.1; medians as above`);
     } finally {
       await new Promise((resolve) => server.close(resolve));
     }
   }
-  console.log(met ? 'goals: met' : 'goals: MISSED');
-  process.exitCode = met ? 0 : 1;
+  console.log(missed.length ? 'goals: MISSED (' + missed.join('; ') + ')' : 'goals: met');
+  process.exitCode = missed.length ? 1 : 0;
 } finally {
   await browser.close();
   rmSync(work, { recursive: true, force: true });

@@ -84,7 +84,7 @@ export class CardTable {
       due: c.due[i], last: c.last[i], reps: c.reps[i], lapses: c.lapses[i], step: c.step[i],
       first: c.first[i] };
   }
-  // `card` is a card's state in the page's own form (progress_check's cardOf); null clears.
+  // `card` is a card's state (progress_check's cardFault finds none in it); null clears.
   setAt(i, card) {
     const c = this.columns;
     if (this.has(i)) this.held -= 1;
@@ -94,6 +94,8 @@ export class CardTable {
       return;
     }
     for (const name of Object.keys(COLUMNS)) c[name][i] = card[name];
+    // A state kept before cards knew their first review counts it from the last.
+    if (card.first === undefined) c.first[i] = card.last;
     this.held += 1;
   }
 
