@@ -118,6 +118,57 @@ describe('the snapshot of the cards', () => {
   });
 });
 
+// A file page shares its origin with every other local page: what one of them wrote into
+// the snapshot is no reason to lose a card, nor to stop the page.
+describe('a damaged snapshot', () => {
+  test('the page reads the cards\' own records instead, whatever the snapshot holds', async () => {
+    const url = studyPage('snapshot-damaged', numbered(6));
+    const { context, page } = await openPhone(url);
+    await gradeShown(page, 'easy');
+    await gradeShown(page, 'easy');
+    await snapshotTaken(page, 2);
+    const damages = ['a state that is none', 'a column cut short', 'keys of another length',
+      'columns of another type', 'not an object'];
+    for (const damage of damages) {
+      await page.evaluate(async (damage) => {
+        const data = JSON.parse(document.getElementById('deck-data').textContent);
+        const name = 'zandel-study ' + data.deck + ' ' + location.href.split(/[?#]/)[0];
+        const db = await new Promise((resolve) => {
+          const request = indexedDB.open(name);
+          request.onsuccess = () => resolve(request.result);
+        });
+        const meta = (mode) => db.transaction('meta', mode).objectStore('meta');
+        const snapshot = await new Promise((resolve) => {
+          meta('readonly').get('snapshot').onsuccess = (event) => resolve(event.target.result);
+        });
+        const columns = snapshot.columns;
+        const damaged = {
+          'a state that is none': () => { columns.state[0] = 9; },
+          'a column cut short': () => { columns.due = columns.due.slice(1); },
+          'keys of another length': () => { snapshot.keys = snapshot.keys.slice(5); },
+          'columns of another type': () => { columns.stability = Array.from(columns.stability); },
+        }[damage];
+        const written = damaged ? (damaged(), snapshot) : 'not a snapshot';
+        await new Promise((resolve) => {
+          const transaction = db.transaction('meta', 'readwrite');
+          transaction.objectStore('meta').put(written, 'snapshot');
+          transaction.oncomplete = resolve;
+        });
+        db.close();
+      }, damage);
+      await page.reload();
+      await page.waitForFunction(() => document.body.dataset.ready === 'true');
+      assert.equal(await text(page, 'count-learned'), '2', damage);
+      assert.equal(await text(page, 'question'), 'question 2', damage);
+      await tap(page, '#tab-progress');
+      assert.match(await text(page, 'state-chart'), /Not seen yet\D*4/, damage);
+      await tap(page, '#tab-review');
+      await snapshotTaken(page, 2);
+    }
+    await context.close();
+  });
+});
+
 // The keys kept with the snapshot stand only for the texts they were made from.
 describe('the snapshot after an edit', () => {
   test('an edited card starts anew, and every other card keeps its progress', async () => {

@@ -27,9 +27,9 @@ export class CardTable {
     this.dueDayRollover = NaN;
   }
 
-  // The table of columns as a snapshot kept them, each row checked as a stored card is
-  // (a row that is not a card's state is left out); null where they are not a table of
-  // `count` rows.
+  // The table of columns as a snapshot kept them, each row checked as a stored card is;
+  // null where they are not a table of `count` rows of cards' states. A snapshot only
+  // stands for the cards' own records: where it is damaged, the page reads those.
   static fromColumns(count, keys, columns, latest) {
     if (!columns || typeof columns !== 'object') return null;
     for (const [name, Type] of Object.entries(COLUMNS)) {
@@ -40,8 +40,8 @@ export class CardTable {
     for (let i = 0; i < count; i++) {
       if (state[i] === NONE) continue;
       if (cardFieldsFault(state[i], stability[i], difficulty[i], due[i], last[i], reps[i], lapses[i],
-        step[i], first[i], latest)) state[i] = NONE;
-      else held += 1;
+        step[i], first[i], latest)) return null;
+      held += 1;
     }
     return new CardTable(count, keys, { state, step, reps, lapses, stability, difficulty, due,
       last, first }, held);

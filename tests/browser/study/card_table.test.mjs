@@ -44,8 +44,8 @@ test('a review card is due by the same day with and without its zone', () => {
   }
 });
 
-// A snapshot's columns come from the store: a row that is not a card's state is left out,
-// the others stay, and columns of another shape are no table at all.
+// A snapshot's columns come from the store: one row that is not a card's state, or columns
+// of another shape, and the snapshot is no table at all (the page reads the cards' records).
 test('a snapshot\'s rows are checked one by one, and its columns as a whole', () => {
   const keys = keysOf([['q0', 'a0'], ['q1', 'a1'], ['q2', 'a2'], ['q3', 'a3'], ['q4', 'a4']]);
   const good = new CardTable(5, keys);
@@ -55,29 +55,26 @@ test('a snapshot\'s rows are checked one by one, and its columns as a whole', ()
     change(columns);
     return columns;
   };
-  const rows = [
+  const damaged = [
     { name: 'a state that is none of the four', change: (c) => { c.state[1] = 7; } },
     { name: 'a stability of zero', change: (c) => { c.stability[1] = 0; } },
     { name: 'a difficulty that is not a number', change: (c) => { c.difficulty[1] = NaN; } },
     { name: 'a due time before the last review', change: (c) => { c.due[1] = c.last[1] - 1; } },
     { name: 'a first review after the last', change: (c) => { c.first[1] = c.last[1] + 1; } },
     { name: 'a step out of range', change: (c) => { c.step[1] = 2; } },
-  ];
-  for (const { name, change } of rows) {
-    const table = CardTable.fromColumns(5, keys, columnsWith(change), Infinity);
-    assert.deepEqual([0, 1, 2, 3, 4].map((i) => table.has(i)), [true, false, true, true, true], name);
-    assert.equal(table.size, 4, name);
-    assert.deepEqual(table.at(2), reviewed, name);
-  }
-  const shapes = [
     { name: 'a column too short', change: (c) => { c.due = c.due.slice(1); } },
     { name: 'a column of another type', change: (c) => { c.reps = new Float64Array(5); } },
     { name: 'a column missing', change: (c) => { delete c.last; } },
     { name: 'an array instead of a column', change: (c) => { c.state = Array.from(c.state); } },
   ];
-  for (const { name, change } of shapes) {
+  for (const { name, change } of damaged) {
     assert.equal(CardTable.fromColumns(5, keys, columnsWith(change), Infinity), null, name);
   }
+  // A card never graded is no damage.
+  const kept = CardTable.fromColumns(5, keys, columnsWith((c) => { c.state[3] = 255; }), Infinity);
+  assert.deepEqual([0, 1, 2, 3, 4].map((i) => kept.has(i)), [true, true, true, false, true]);
+  assert.equal(kept.size, 4);
+  assert.deepEqual(kept.at(2), reviewed);
   assert.equal(CardTable.fromColumns(5, keys, null, Infinity), null);
 });
 
