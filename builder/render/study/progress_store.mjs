@@ -30,7 +30,9 @@ const committed = (transaction, failure = () => null) => new Promise((resolve, r
 export async function openProgressStore(name) {
   if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('no IndexedDB');
   const request = indexedDB.open(name, VERSION);
-  request.onupgradeneeded = () => {
+  let made = false;
+  request.onupgradeneeded = (event) => {
+    made = event.oldVersion === 0;
     const db = request.result;
     const make = (name, options) => {
       if (!db.objectStoreNames.contains(name)) db.createObjectStore(name, options);
@@ -44,7 +46,7 @@ export async function openProgressStore(name) {
   const db = await done(request);
   // Another tab of a newer page wants the database: this one lets go.
   db.onversionchange = () => db.close();
-  return progressStore(db);
+  return progressStore(db, made);
 }
 
 // Asks the browser to keep what the page stores when it runs short of space (and Safari,
@@ -77,7 +79,10 @@ async function readHistoryIn(transaction) {
   return { cards, days, log, settings: settings || null, bases: bases || null };
 }
 
-function progressStore(db) {
+// `made`: the database was made just now, empty (a first visit), so its first read needs no
+// round to the database.
+function progressStore(db, made) {
+  let empty = made;
   const write = (stores, durability = 'strict') =>
     db.transaction(stores, 'readwrite', { durability });
   return {
@@ -89,6 +94,11 @@ function progressStore(db) {
     // usual case (a snapshot that takes in every review) that is one round to the
     // database and one record of cards.
     async readAll(fromSnapshot) {
+      if (empty) {
+        empty = false;
+        return { days: new Map(), meta: {}, generation: 0, cards: new Map(), logId: 0,
+          current: false };
+      }
       const transaction = db.transaction([CARDS, LOG, DAYS, META], 'readonly');
       const read = (store, range) => Promise.all([
         done(transaction.objectStore(store).getAllKeys(range)),
