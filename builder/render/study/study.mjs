@@ -250,12 +250,12 @@ function keepSettings() {
   if (store) store.putMeta('settings', settings).catch((e) => notKept('The setting', e));
 }
 
-// What another tab of this deck kept: taken in at once, so that this tab neither shows
-// old counts nor undoes it.
-// What comes before the page has read its store waits for it; what the store already
-// held by then is not taken twice.
+// What another tab says before this page has read its store waits for it; what the store
+// already held by then is not taken twice.
 let started = false;
 const early = [];
+// What another tab of this deck kept: taken in at once, so that this tab neither shows
+// old counts nor undoes it.
 function heard(message) {
   if (!message || typeof message !== 'object') return;
   if (!started) {
