@@ -15,12 +15,13 @@
 // the same goals, next to the browser page in the same run.
 //   node bench/study_page_ready.mjs BROWSER_PAGE.html STUDY_PAGE.html [STUDY_APP_FOLDER]
 import { readFileSync, writeFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { pathToFileURL } from 'node:url';
 import { cardKeys } from '../builder/render/study/card_keys.mjs';
 import { launchChromium } from '../tests/browser/launch_chromium.mjs';
+import { serveFolder } from '../tests/browser/static_host.mjs';
+import { PHONE } from '../tests/browser/study_page_support.mjs';
 
 const RUNS = 11;      // loads of each page at each rate, taking turns
 const STEPS = 15;     // grades and drill steps timed on each loaded page
@@ -45,8 +46,6 @@ if (!browserPage || !studyPage) {
   console.error('usage: node study_page_ready.mjs BROWSER_PAGE.html STUDY_PAGE.html [STUDY_APP_FOLDER]');
   process.exit(2);
 }
-const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
-  deviceScaleFactor: 2 };
 const median = (values) => {
   const kept = values.filter((x) => !Number.isNaN(x)).sort((a, b) => a - b);
   return kept.length ? kept[kept.length >> 1] : NaN;
@@ -226,28 +225,6 @@ async function measureApp(browser, rate, progress, origin) {
   return Object.fromEntries(Object.entries(rows).map(([name, values]) => [name, median(values)]));
 }
 
-// A static host of the app's folder on 127.0.0.1, as simple as any: its files by name.
-async function serveApp(folder) {
-  const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
-    '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
-  const server = createServer((request, response) => {
-    const name = new URL(request.url, 'http://host').pathname.slice(1) || 'index.html';
-    let bytes;
-    try {
-      if (name.includes('/') || name.startsWith('.')) throw new Error('not an app file');
-      bytes = readFileSync(path.join(folder, name));
-    } catch {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(name)] ?? 'application/octet-stream',
-      'Cache-Control': 'no-cache' });
-    response.end(bytes);
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { server, origin: `http://127.0.0.1:${server.address().port}/` };
-}
-
 const work = mkdtempSync(path.join(tmpdir(), 'study-bench-'));
 const progress = path.join(work, 'limit.progress.json');
 writeFileSync(progress, JSON.stringify(progressFile(studyPage)));
@@ -269,7 +246,8 @@ try {
   }
   console.log(`medians: loads ${RUNS} per page and rate, ${STEPS} grades and drill steps`);
   if (studyApp) {
-    const { server, origin } = await serveApp(studyApp);
+    const { server, origin: host } = await serveFolder(studyApp);
+    const origin = host + '/';
     try {
       console.log('\n| CPU | browser page ready | study app, first visit | returning learner | ' +
         'ratio returning / browser page | grade to next card | drill step |');

@@ -5,20 +5,17 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { createServer } from 'node:http';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { launchChromium } from './launch_chromium.mjs';
+import { serveFolder } from './static_host.mjs';
+import { PHONE, axeViolations } from './study_page_support.mjs';
 
 const cli = process.env.ZANDEL_CLI;
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
-  deviceScaleFactor: 2 };
-const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
-  '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 
 let browser;
 let work;
@@ -29,25 +26,7 @@ const served = []; // every path asked of the server, in order
 before(async () => {
   assert.ok(cli, 'ZANDEL_CLI must be set');
   work = mkdtempSync(path.join(tmpdir(), 'study-app-'));
-  // A static host of `work`, as simple as any: files by their path, nothing else.
-  server = createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    served.push(name);
-    let file = path.join(work, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
-    let bytes;
-    try {
-      if (statSync(file).isDirectory()) file = path.join(file, 'index.html');
-      bytes = readFileSync(file);
-    } catch {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream',
-      'Cache-Control': 'no-cache' });
-    response.end(bytes);
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  origin = `http://127.0.0.1:${server.address().port}`;
+  ({ server, origin } = await serveFolder(work, served));
   browser = await launchChromium();
 });
 
@@ -206,11 +185,7 @@ describe('the app from a web host', () => {
       await controlled(page);
       await page.addScriptTag({ path: axePath });
       const check = async (state) => {
-        await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
-        const result = await page.evaluate(() => axe.run(document));
-        const found = result.violations.map((v) => `${v.id} (${v.impact}): ` +
-          v.nodes.map((n) => n.target.join(' ')).join(', '));
-        assert.deepEqual(found, [], `${colorScheme}, ${state}`);
+        assert.deepEqual(await axeViolations(page), [], `${colorScheme}, ${state}`);
       };
       await check('question');
       await page.locator('#show').click();

@@ -11,8 +11,8 @@ import path from 'node:path';
 import { createEmptyCard, fsrs } from 'ts-fsrs';
 import { launchChromium } from './launch_chromium.mjs';
 import { FSRS_START, presses, rows } from './study/shared_tables.mjs';
-import { PHONE, exportStudyPage, numbered, openPhoneIn, settled, stored, storageSettled, tap, text,
-  visible } from './study_page_support.mjs';
+import { PHONE, axeViolations, exportStudyPage, numbered, openPhoneIn, settled, stored, storageSettled,
+  tap, text, visible } from './study_page_support.mjs';
 
 const cli = process.env.ZANDEL_CLI;
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -502,11 +502,7 @@ describe('axe-core', () => {
       const { page, errors } = await openPhone(url, { context });
       await page.addScriptTag({ path: axePath });
       const check = async (state) => {
-        await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
-        const result = await page.evaluate(() => axe.run(document));
-        const found = result.violations.map((v) => `${v.id} (${v.impact}): ` +
-          v.nodes.map((n) => n.target.join(' ')).join(', '));
-        assert.deepEqual(found, [], `${colorScheme}, ${state}`);
+        assert.deepEqual(await axeViolations(page), [], `${colorScheme}, ${state}`);
       };
       await check('question');
       await tap(page, '#type-switch');

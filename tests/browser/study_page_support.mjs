@@ -1,5 +1,5 @@
 // What the study page's tests in Chromium share: exporting a page, opening it as on a
-// phone, reading what it keeps, and a finger's tap.
+// phone, reading what it keeps, a finger's tap, and what axe-core finds.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -80,3 +80,12 @@ export const tap = async (page, selector) => {
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
   await settled(page);
 };
+
+// What axe-core (injected past the page's policy) finds in the page as it is once its
+// animations have ended, a line a violation.
+export async function axeViolations(page) {
+  await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
+  const result = await page.evaluate(() => axe.run(document));
+  return result.violations.map((v) => `${v.id} (${v.impact}): ` +
+    v.nodes.map((n) => n.target.join(' ')).join(', '));
+}
