@@ -23,8 +23,10 @@ const keysOf = (texts) => new KeyTable(keyTableOf(texts.length, (k, side) =>
 test('a review card is due by the same day with and without its zone', () => {
   let random = 7;
   const next = () => (random = (Math.imul(random, 1103515245) + 12345) >>> 0) / 4294967296;
-  for (const zone of ['Pacific/Kiritimati', 'Asia/Kathmandu', 'Europe/Berlin', 'America/St_Johns',
-    'Pacific/Pago_Pago', 'UTC']) {
+  // The zones at both ends of the span (UTC+14, UTC−12), and between them odd offsets and
+  // a night the clocks go back.
+  for (const zone of ['Pacific/Kiritimati', 'Etc/GMT+12', 'Asia/Kathmandu', 'Europe/Berlin',
+    'America/St_Johns', 'Pacific/Pago_Pago', 'UTC']) {
     process.env.TZ = zone;
     for (const rollover of [0, 4, 23]) {
       const dayOf = (time) => studyDay(time, rollover);
