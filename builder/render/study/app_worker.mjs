@@ -29,11 +29,7 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET') return;
   const url = new URL(request.url);
   if (url.origin !== self.location.origin) return;
-  event.respondWith((async () => {
-    const cache = await caches.open(cacheName);
-    const scope = new URL(self.registration.scope);
-    const atScope = url.pathname === scope.pathname;
-    const kept = await cache.match(atScope ? 'index.html' : request, { ignoreSearch: true });
-    return kept || fetch(request);
-  })());
+  const atScope = url.pathname === new URL(self.registration.scope).pathname;
+  event.respondWith(caches.match(atScope ? 'index.html' : request, { cacheName, ignoreSearch: true })
+    .then((kept) => kept || fetch(request)));
 });
